@@ -91,7 +91,8 @@ core::Result<std::string> decrypt(const Key& key, std::string_view sealed) {
 core::Result<std::string> sealed_body(std::string_view text) {
   if (!text.starts_with(kSealedPrefix)) return core::fail("The text is not a sealed value.");
   auto body = core::base64_decode(text.substr(kSealedPrefix.size()));
-  if (!body || body->size() < kNonceBytes + kTagBytes) return core::fail("The sealed value is malformed.");
+  if (body && body->size() < kNonceBytes + kTagBytes) body = core::fail("too short for nonce and tag");
+  if (!body) return core::fail("The sealed value is malformed.");
   return body;
 }
 

@@ -111,7 +111,8 @@ TEST_F(SecretSeal, AlteredValuesFailCleanly) {
 
 TEST_F(SecretSeal, PlainTextIsNotSealed) {
   for (const char* text : {"", "hunter2", "sealed:v1:", "sealed:v1:not base64!", "sealed:v1:QUJD",
-                           "SEALED:V1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "sealed:v2:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"}) {
+                           "SEALED:V1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+                           "sealed:v2:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"}) {
     EXPECT_FALSE(is_sealed(text)) << text;
     EXPECT_FALSE(unseal_secret(text).has_value()) << text;
   }
