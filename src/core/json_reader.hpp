@@ -58,8 +58,10 @@ struct JsonField {
 
 class JsonReader {
  public:
-  // Reads `text`; errors carry the line and column.
+  // Reads `text`, which must outlive the reader; errors carry the line and column.
   explicit JsonReader(std::string_view text);
+  explicit JsonReader(const char* text) : JsonReader(std::string_view(text)) {}
+  JsonReader(std::string&&) = delete;
   // Reads a value that is already parsed (command arguments); errors carry no position.
   static JsonReader for_value(const nlohmann::json& value) { return JsonReader(value, 0); }
   JsonReader(const JsonReader&) = delete;

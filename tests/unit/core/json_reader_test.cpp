@@ -258,7 +258,8 @@ TEST(JsonRecordReader, NestingOf128LevelsIsRefused) {
 
 TEST(JsonRecordReader, ReadsPlainValues) {
   bool flag = false;
-  tavrin::core::JsonReader from_string(std::string("[true]"));
+  const std::string text = "[true]";
+  tavrin::core::JsonReader from_string(text);
   EXPECT_TRUE(from_string.read_list([&flag](tavrin::core::JsonReader& in) { return read_json(in, flag); }));
   EXPECT_TRUE(flag);
   EXPECT_EQ(read_json_text<double>("2").value(), 2.0);
