@@ -56,7 +56,8 @@ class UnboundedQueue {
     auto core = core_;
     for (;;) {
       if (auto item = take(*core)) co_return std::move(*item);
-      co_await core->wait([c = core.get()] { return c->ready(); });
+      auto waiting = core->wait([c = core.get()] { return c->ready(); });
+      co_await std::move(waiting);
     }
   }
 
