@@ -29,16 +29,23 @@ add_custom_command(
   COMMENT "Packing the page into the asset table"
   VERBATIM)
 
+# The shell without its entry, so that the end-to-end tests can run it over a
+# stand-in core.
 file(GLOB TAVRIN_SHELL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/shell/*.cpp)
-list(REMOVE_ITEM TAVRIN_SHELL_SOURCES ${PROJECT_SOURCE_DIR}/src/shell/pack_assets.cpp)
-add_executable(tavrin ${TAVRIN_SHELL_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/embedded_assets.cpp)
-set_target_properties(tavrin PROPERTIES AUTOMOC ON)
-qt_add_resources(tavrin shell_scripts
+list(REMOVE_ITEM TAVRIN_SHELL_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/shell/main.cpp
+  ${PROJECT_SOURCE_DIR}/src/shell/pack_assets.cpp)
+add_library(tavrin_shell STATIC ${TAVRIN_SHELL_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/embedded_assets.cpp)
+set_target_properties(tavrin_shell PROPERTIES AUTOMOC ON)
+qt_add_resources(tavrin_shell shell_scripts
   PREFIX /shell
   BASE ${PROJECT_SOURCE_DIR}/src/shell
   FILES ${PROJECT_SOURCE_DIR}/src/shell/page_interface.js)
-target_link_libraries(tavrin PRIVATE
+target_link_libraries(tavrin_shell PUBLIC
   tavrin_core
   Qt6::Widgets Qt6::WebEngineWidgets Qt6::WebChannel Qt6::WebSockets)
 # The core's Shell interface has a member called emit: Qt's keyword macros stay off.
-target_compile_definitions(tavrin PRIVATE QT_NO_KEYWORDS)
+target_compile_definitions(tavrin_shell PUBLIC QT_NO_KEYWORDS)
+
+add_executable(tavrin ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
+target_link_libraries(tavrin PRIVATE tavrin_shell)

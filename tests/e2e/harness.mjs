@@ -13,6 +13,9 @@ import { start_cdp_proxy } from './cdp_proxy.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const EXECUTABLE = process.env.TAVRIN_EXE ?? path.join(ROOT, 'build/debug/tavrin');
+// The same shell over a stand-in core whose commands answer from other
+// threads, emit events and open windows (stand_in_core.cpp).
+export const STAND_IN_APP = process.env.TAVRIN_E2E_APP ?? path.join(ROOT, 'build/debug/tavrin_e2e_app');
 export const APP_ORIGIN = 'tavrin://app';
 
 export function free_port() {
@@ -58,9 +61,11 @@ export async function start_xvfb() {
 
 /**
  * Starts the application. Options: `home` (folder for its data; a fresh one
- * when absent), `display` (an X display; offscreen when absent).
+ * when absent), `display` (an X display; offscreen when absent),
+ * `executable` (the application by default), `playwright` (false: connect
+ * nothing, for tests that speak CDP themselves through `debug_port`).
  */
-export async function start_app({ home = make_home(), display } = {}) {
+export async function start_app({ home = make_home(), display, executable = EXECUTABLE, playwright = true } = {}) {
   for (const folder of ['data', 'config', 'cache', 'runtime']) mkdirSync(path.join(home, folder), { recursive: true, mode: 0o700 });
   const debug_port = await free_port();
   const env = {
@@ -78,7 +83,7 @@ export async function start_app({ home = make_home(), display } = {}) {
   } else {
     env.QT_QPA_PLATFORM = 'offscreen';
   }
-  const child = spawn(EXECUTABLE, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(executable, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
@@ -89,23 +94,25 @@ export async function start_app({ home = make_home(), display } = {}) {
     const answer = await fetch(`http://127.0.0.1:${debug_port}/json/version`);
     return answer.ok;
   });
-  const proxy = await start_cdp_proxy(debug_port);
-  const browser = await chromium.connectOverCDP(proxy.endpoint);
-  const page = await wait_for('the main page', async () =>
-    browser.contexts().flatMap((context) => context.pages()).find((p) => p.url().startsWith(APP_ORIGIN)),
-  );
-  await page.waitForLoadState('load');
+  const proxy = playwright ? await start_cdp_proxy(debug_port) : undefined;
+  const browser = proxy ? await chromium.connectOverCDP(proxy.endpoint) : undefined;
+  const page = browser
+    ? await wait_for('the main page', async () =>
+        browser.contexts().flatMap((context) => context.pages()).find((p) => p.url().startsWith(APP_ORIGIN)),
+      )
+    : undefined;
+  await page?.waitForLoadState('load');
 
   return {
     home,
     browser,
     page,
-    pid: child.pid,
+    debug_port,
     output: () => output,
     /** Asks the application to end as the system would; resolves with its exit. */
     async stop() {
-      await browser.close().catch(() => {});
-      await proxy.close();
+      await browser?.close().catch(() => {});
+      await proxy?.close();
       if (child.exitCode === null) child.kill('SIGTERM');
       const timer = setTimeout(() => child.kill('SIGKILL'), 20000);
       const result = await exited;
