@@ -26,7 +26,7 @@ class QtShell final : public app::Shell {
   // Shows the window with this label: restored and focused when it exists,
   // otherwise created from the options.
   AppWindow* open_window(const WindowOptions& options);
-  AppWindow* main_window_from_context() { return open_window(context_.main_window); }
+  AppWindow* open_main_window() { return open_window(context_.main_window); }
 
   // Safe from any thread; the windows get the event on the main thread.
   bool emit(std::string_view event, const nlohmann::json& payload) override;

@@ -37,7 +37,7 @@ int run_application(int argc, char** argv, Application application) {
   QApplication::setApplicationVersion(
       QString::fromUtf8(context::product_version.data(), context::product_version.size()));
 
-  // Single-instance enforcement comes first, before anything else is built.
+  // The single-instance check belongs here: first, before anything else is built.
 
   std::optional<core::Result<ApplicationContext>> built;
   auto thread = run_on_thread(context_stack_bytes, [&] {
@@ -53,7 +53,7 @@ int run_application(int argc, char** argv, Application application) {
                       (built ? ": " + built->error() : std::string()));
 
   QtShell shell(std::move(**built), std::move(application.invoke_handler));
-  shell.main_window_from_context();
+  shell.open_main_window();
   if (auto ready = application.setup(shell); !ready) return fail_start("Failed to setup app: " + ready.error());
   quit_on_termination_signals();
   return QApplication::exec();

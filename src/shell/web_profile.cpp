@@ -35,7 +35,6 @@ std::unique_ptr<QWebEngineProfile> make_web_profile(const ApplicationContext& co
   QWebEngineSettings* settings = profile->settings();
   settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
   settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   return profile;
 }
 
