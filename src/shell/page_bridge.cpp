@@ -37,7 +37,11 @@ PageBridge::PageBridge(QString label, QWidget* window, QWebEnginePage* page, con
       window_(window),
       page_(page),
       handler_(handler),
-      queue_(std::move(queue)) {}
+      queue_(std::move(queue)) {
+  // A new document starts with no listeners: the old one's callback ids
+  // mean nothing to it.
+  connect(page, &QWebEnginePage::loadStarted, this, [this] { listeners_.clear(); });
+}
 
 std::string PageBridge::origin() const { return AppPage::origin_of(page_->url()).toStdString(); }
 

@@ -108,3 +108,23 @@ test('a clips window may put itself into full screen and back', async () => {
   assert.deepEqual(await settle(clips, 'window.__TAVRIN__.window.setFullscreen(false)'), { value: null });
   assert.deepEqual(await settle(clips, 'window.__TAVRIN__.window.isFullscreen()'), { value: false });
 });
+
+test('a new document gets no events meant for the one before it; a fragment change keeps them', async () => {
+  const main = app.page;
+  await main.evaluate(() => (window.received = []));
+  await listen(main, 'show-state');
+  await main.evaluate(() => (location.hash = 'elsewhere'));
+  await settle(main, "window.__TAVRIN__.invoke('emit', {event: 'show-state', payload: 1})");
+  await main.waitForFunction(() => window.received.some((message) => message.event === 'show-state'));
+
+  await main.reload();
+  await main.waitForFunction(() => window.__TAVRIN__ !== undefined);
+  // The new document's first callbacks reuse the old document's ids.
+  await main.evaluate(() => {
+    window.stray = [];
+    for (let i = 0; i < 20; i += 1) window.__TAVRIN__.registerCallback((message) => window.stray.push(message), false);
+  });
+  await settle(main, "window.__TAVRIN__.invoke('emit', {event: 'show-state', payload: 2})");
+  await settle(main, "window.__TAVRIN__.invoke('echo_later', {})");
+  assert.deepEqual(await main.evaluate(() => window.stray), []);
+});
