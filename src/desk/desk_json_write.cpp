@@ -1,6 +1,7 @@
 #include "desk/desk_json_write.hpp"
 
 #include "desk/enum_names.hpp"
+#include "platform/secret_seal.hpp"
 
 namespace tavrin::desk {
 namespace {
@@ -26,6 +27,14 @@ Json optional_or_null(const std::optional<Value>& value) {
     return to_json(*value);
   else
     return *value;
+}
+
+// Every password the desk holds: the channels' and the tally source's.
+std::vector<std::string*> passwords_of(Desk& desk) {
+  std::vector<std::string*> out;
+  for (auto& channel : desk.channels) out.push_back(&channel.password);
+  out.push_back(&desk.tally.password);
+  return out;
 }
 
 }  // namespace
@@ -157,7 +166,14 @@ std::string serialize_midi_binding(const MidiBinding& binding) { return to_json(
 std::string serialize_camera_state(const CameraState& state) { return to_json(state).dump(); }
 
 core::Result<std::string> serialize_desk_pretty(const Desk& desk) {
-  return to_json(desk).dump(2);
+  Desk sealed = desk;
+  for (auto* password : passwords_of(sealed)) {
+    if (password->empty()) continue;
+    auto value = platform::seal_secret(*password);
+    if (!value) return core::fail("a password could not be sealed (" + value.error() + ")");
+    *password = std::move(*value);
+  }
+  return to_json(sealed).dump(2);
 }
 
 }  // namespace tavrin::desk
