@@ -1,13 +1,12 @@
 #include "desk/desk_file.hpp"
 
+#include "core/run_blocking.hpp"
 #include "desk/desk_json_read.hpp"
 #include "desk/desk_json_write.hpp"
 #include "desk/normalize.hpp"
 #include "platform/file_replace.hpp"
 #include "platform/secret_seal.hpp"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -92,10 +91,10 @@ WorkingDeskRead read_working_desk(const std::optional<fs::path>& path) {
   return read;
 }
 
-DeskFile::DeskFile(std::optional<fs::path> path, boost::asio::any_io_executor blocking,
+DeskFile::DeskFile(std::optional<fs::path> path, boost::asio::thread_pool& blocking,
                    std::optional<std::string> unreadable)
     : path_(std::move(path)),
-      blocking_(std::move(blocking)),
+      blocking_(blocking),
       unreadable_(std::move(unreadable)),
       save_order_() {}
 
@@ -129,12 +128,7 @@ boost::asio::awaitable<void> save_desk(core::Locked<Desk>& desk, DeskFile& file)
     auto guard = co_await desk.lock();
     copy = snapshot_desk(*guard);
   }
-  co_await boost::asio::co_spawn(
-      file.blocking_, [&]() -> boost::asio::awaitable<void> {
-        file.write(copy);
-        co_return;
-      },
-      boost::asio::use_awaitable);
+  co_await core::run_blocking(file.blocking_, [&] { file.write(copy); });
 }
 
 }  // namespace tavrin::desk

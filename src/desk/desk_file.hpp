@@ -4,8 +4,8 @@
 #include "core/async_mutex.hpp"
 #include "desk/desk.hpp"
 
-#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,8 +28,8 @@ class DeskFile {
   // `path` absent: nothing is ever written. `unreadable` is the reader's error
   // for a desk.json that start-up could not read: before the first save
   // replaces it, that file is kept beside it as "desk.json.unreadable".
-  // File work runs on `blocking`, never on the caller's executor.
-  DeskFile(std::optional<std::filesystem::path> path, boost::asio::any_io_executor blocking,
+  // File work runs on `blocking` (the runtime's pool for blocking work).
+  DeskFile(std::optional<std::filesystem::path> path, boost::asio::thread_pool& blocking,
            std::optional<std::string> unreadable = std::nullopt);
 
   const std::optional<std::filesystem::path>& path() const { return path_; }
@@ -42,7 +42,7 @@ class DeskFile {
   friend boost::asio::awaitable<void> save_desk(core::Locked<Desk>& desk, DeskFile& file);
 
   std::optional<std::filesystem::path> path_;
-  boost::asio::any_io_executor blocking_;
+  boost::asio::thread_pool& blocking_;
   std::optional<std::string> unreadable_;
   core::AsyncMutex save_order_;
 };

@@ -1,5 +1,6 @@
 #include "desk/desk_json_write.hpp"
 
+#include "core/json_writer.hpp"
 #include "desk/enum_names.hpp"
 #include "platform/secret_seal.hpp"
 
@@ -158,12 +159,12 @@ Json to_json(const PresetAdvancedTracking& t) {
   return Json{{"onlyMe", t.onlyMe}, {"trackMode", t.trackMode}, {"trackSpeed", t.trackSpeed}, {"autoZoom", t.autoZoom}};
 }
 
-std::string serialize_desk(const Desk& desk) { return to_json(desk).dump(); }
-std::string serialize_speeds(const Speeds& speeds) { return to_json(speeds).dump(); }
-std::string serialize_tally_config(const TallyConfig& tally) { return to_json(tally).dump(); }
-std::string serialize_midi_control_map(const MidiControlMap& map) { return to_json(map).dump(); }
-std::string serialize_midi_binding(const MidiBinding& binding) { return to_json(binding).dump(); }
-std::string serialize_camera_state(const CameraState& state) { return to_json(state).dump(); }
+std::string serialize_desk(const Desk& desk) { return core::write_json_compact(to_json(desk)); }
+std::string serialize_speeds(const Speeds& speeds) { return core::write_json_compact(to_json(speeds)); }
+std::string serialize_tally_config(const TallyConfig& tally) { return core::write_json_compact(to_json(tally)); }
+std::string serialize_midi_control_map(const MidiControlMap& map) { return core::write_json_compact(to_json(map)); }
+std::string serialize_midi_binding(const MidiBinding& binding) { return core::write_json_compact(to_json(binding)); }
+std::string serialize_camera_state(const CameraState& state) { return core::write_json_compact(to_json(state)); }
 
 core::Result<std::string> serialize_desk_pretty(const Desk& desk) {
   Desk sealed = desk;
@@ -173,7 +174,7 @@ core::Result<std::string> serialize_desk_pretty(const Desk& desk) {
     if (!value) return core::fail("a password could not be sealed (" + value.error() + ")");
     *password = std::move(*value);
   }
-  return to_json(sealed).dump(2);
+  return core::write_json_pretty(to_json(sealed));
 }
 
 }  // namespace tavrin::desk

@@ -1,27 +1,11 @@
 #include "desk/normalize.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "core/unicode.hpp"
 
 #include <algorithm>
 #include <array>
 
 namespace tavrin::desk {
-namespace {
-
-// Empty, or only Unicode White_Space characters.
-bool is_blank(std::string_view text) {
-  std::int32_t i = 0;
-  const auto length = static_cast<std::int32_t>(text.size());
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 Desk normalize_desk_channels(Desk desk) {
   std::vector<ChannelConfig> slots;
@@ -31,7 +15,7 @@ Desk normalize_desk_channels(Desk desk) {
     slots.push_back(found != desk.channels.end() ? std::move(*found) : default_channel(n));
   }
   for (auto& channel : slots)
-    if (is_blank(channel.name)) channel.name = "CAM " + std::to_string(channel.id);
+    if (core::is_blank(channel.name)) channel.name = "CAM " + std::to_string(channel.id);
   desk.channels = std::move(slots);
   desk.viewMode = normalize_view_mode(desk.viewMode);
   desk.speeds.pan = std::clamp(desk.speeds.pan, 1, 24);

@@ -1,6 +1,8 @@
 #include "desk/show_state.hpp"
 
-#include "core/text.hpp"
+#include "core/file_name.hpp"
+#include "core/json_writer.hpp"
+#include "core/unicode.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -15,29 +17,17 @@ nlohmann::ordered_json to_json(const ShowState& state) {
   return out;
 }
 
-// The last component of the path, ignoring trailing separators; none for a
-// root or a path that ends in "." or "..".
-std::optional<std::string> file_name(const std::filesystem::path& path) {
-  std::filesystem::path trimmed = path;
-  while (!trimmed.has_filename() && trimmed.has_relative_path()) trimmed = trimmed.parent_path();
-  const std::string name = trimmed.filename().string();
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  return name;
-}
-
 }  // namespace
 
 ShowState build_show_state(const CurrentShow& current) {
   if (!current.path) return {"Untitled", std::nullopt, current.dirty};
-  std::string name = "Untitled";
-  if (auto file = file_name(*current.path)) {
-    const auto dot = file->rfind('.');
-    name = dot == std::string::npos || dot == 0 ? *file : file->substr(0, dot);
-  }
-  return {core::lossy_utf8(name), core::lossy_utf8(current.path->string()), current.dirty};
+  const std::string path = current.path->string();
+  const auto file = core::path_file_name(path);
+  return {file ? core::decode_utf8_lossy(core::file_stem(*file)) : "Untitled", core::decode_utf8_lossy(path),
+          current.dirty};
 }
 
-std::string serialize_show_state(const ShowState& state) { return to_json(state).dump(); }
+std::string serialize_show_state(const ShowState& state) { return core::write_json_compact(to_json(state)); }
 
 bool emit_show_state(app::Shell& shell, const ShowState& state) {
   return shell.emit("show-state", nlohmann::json(to_json(state)));
