@@ -4,6 +4,8 @@
 #include "desk/enum_names.hpp"
 #include "platform/secret_seal.hpp"
 
+#include <cmath>
+
 namespace tavrin::desk {
 namespace {
 
@@ -167,6 +169,9 @@ std::string serialize_midi_binding(const MidiBinding& binding) { return core::wr
 std::string serialize_camera_state(const CameraState& state) { return core::write_json_compact(to_json(state)); }
 
 core::Result<std::string> serialize_desk_pretty(const Desk& desk) {
+  // The JSON form of a value that is not finite is null, which no reader takes
+  // back: such a file would cost the whole desk at the next start.
+  if (!std::isfinite(desk.presetTrackingDelay)) return core::fail("the preset tracking delay is not a finite number");
   Desk sealed = desk;
   for (auto* password : passwords_of(sealed)) {
     if (password->empty()) continue;

@@ -33,7 +33,8 @@ std::string serialize_midi_binding(const MidiBinding& binding);
 std::string serialize_camera_state(const CameraState& state);
 
 // The desk.json text: two-space indentation, no line break after the closing
-// brace, passwords sealed. Fails only when a password cannot be sealed.
+// brace, passwords sealed. Fails when a password cannot be sealed or the
+// preset tracking delay is not a finite number (null would not read back).
 core::Result<std::string> serialize_desk_pretty(const Desk& desk);
 
 }  // namespace tavrin::desk

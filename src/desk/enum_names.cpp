@@ -7,8 +7,8 @@ namespace {
 
 // The first name a table gives for the value: the one writers use.
 template <typename Enum, std::size_t N>
-std::string_view first_name(const std::array<EnumName<Enum>, N>& table, Enum value) {
-  return std::ranges::find(table, value, &EnumName<Enum>::value)->name;
+std::string_view first_name(const core::JsonEnumName<Enum> (&table)[N], Enum value) {
+  return std::ranges::find(table, value, &core::JsonEnumName<Enum>::value)->name;
 }
 
 }  // namespace

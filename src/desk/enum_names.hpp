@@ -2,21 +2,14 @@
 // readers accept, in the order their errors list them; `name_of` gives the one
 // name the writers write for each value.
 #pragma once
+#include "core/json_reader.hpp"
 #include "desk/desk.hpp"
 
-#include <array>
-#include <span>
 #include <string_view>
 
 namespace tavrin::desk {
 
-template <typename Enum>
-struct EnumName {
-  std::string_view name;
-  Enum value;
-};
-
-inline constexpr std::array<EnumName<ProtocolKind>, 8> kProtocolKindNames{{
+inline constexpr core::JsonEnumName<ProtocolKind> kProtocolKindNames[] = {
     {"obsbotTail2", ProtocolKind::ObsbotTail2},
     {"canonCinemaEOS", ProtocolKind::GenericVisca},  // read only
     {"genericVisca", ProtocolKind::GenericVisca},
@@ -25,26 +18,26 @@ inline constexpr std::array<EnumName<ProtocolKind>, 8> kProtocolKindNames{{
     {"onvif", ProtocolKind::Onvif},
     {"obsbotTailAir", ProtocolKind::ObsbotTailAir},
     {"panasonicHcRop", ProtocolKind::PanasonicHcRop},
-}};
+};
 
-inline constexpr std::array<EnumName<ViscaTransport>, 3> kViscaTransportNames{{
+inline constexpr core::JsonEnumName<ViscaTransport> kViscaTransportNames[] = {
     {"encapsulatedUDP", ViscaTransport::EncapsulatedUDP},
     {"rawTCP", ViscaTransport::RawTCP},
     {"rawUDP", ViscaTransport::RawUDP},
-}};
+};
 
-inline constexpr std::array<EnumName<TallyKind>, 5> kTallyKindNames{{
+inline constexpr core::JsonEnumName<TallyKind> kTallyKindNames[] = {
     {"none", TallyKind::None},
     {"relvo", TallyKind::Relvo},
     {"vMix", TallyKind::VMix},
     {"obs", TallyKind::Obs},
     {"atem", TallyKind::Atem},
-}};
+};
 
-inline constexpr std::array<EnumName<MidiBindingKind>, 2> kMidiBindingKindNames{{
+inline constexpr core::JsonEnumName<MidiBindingKind> kMidiBindingKindNames[] = {
     {"note", MidiBindingKind::Note},
     {"controlChange", MidiBindingKind::ControlChange},
-}};
+};
 
 std::string_view name_of(ProtocolKind kind);
 std::string_view name_of(ViscaTransport transport);

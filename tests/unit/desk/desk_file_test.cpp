@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -46,17 +47,19 @@ mode_t mode_of(const fs::path& path) {
   return info.st_mode & 07777;
 }
 
-// What python3's json module writes for the document in `path`:
+// What python3's json module writes for each document in `paths`:
 // json.dumps(json.load(file), indent=2, ensure_ascii=False).
-std::string python_dumps(const fs::path& path) {
-  const fs::path out = fs::path(path) += ".python";
-  const std::string command = "python3 -c 'import json, sys\n"
-                              "value = json.load(open(sys.argv[1], encoding=\"utf-8\"))\n"
-                              "open(sys.argv[2], \"w\", encoding=\"utf-8\", newline=\"\").write("
-                              "json.dumps(value, indent=2, ensure_ascii=False))' '" +
-                              path.string() + "' '" + out.string() + "'";
+std::vector<std::string> python_dumps(const std::vector<fs::path>& paths) {
+  std::string command = "python3 -c 'import json, sys\n"
+                        "for path in sys.argv[1:]:\n"
+                        "  value = json.load(open(path, encoding=\"utf-8\"))\n"
+                        "  open(path + \".python\", \"w\", encoding=\"utf-8\", newline=\"\").write("
+                        "json.dumps(value, indent=2, ensure_ascii=False))'";
+  for (const auto& path : paths) command += " '" + path.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0);
-  return read_text(out);
+  std::vector<std::string> out;
+  for (const auto& path : paths) out.push_back(read_text(fs::path(path) += ".python"));
+  return out;
 }
 
 // A desk that uses every record, with text that needs escaping.
@@ -145,7 +148,6 @@ TEST_F(DeskFileTest, FileIsWhatPythonWritesForItAndHoldsNoPlainPassword) {
   change([](Desk& desk) { desk = rich_desk(); });
   save(file);
   const std::string text = read_text(path_);
-  EXPECT_EQ(text, python_dumps(path_));
   EXPECT_THAT(text, Not(HasSubstr("hunter2-secret")));
   EXPECT_THAT(text, Not(HasSubstr("t4lly-secret")));
   EXPECT_THAT(text, HasSubstr(R"("password": "sealed:v1:)"));
@@ -155,11 +157,15 @@ TEST_F(DeskFileTest, FileIsWhatPythonWritesForItAndHoldsNoPlainPassword) {
   EXPECT_EQ(read.desk, rich_desk());
   EXPECT_THAT(serialize_desk(read.desk), HasSubstr(R"("password":"hunter2-secret")"));
 
-  // Rewriting the desk as read gives the same text (passwords aside, which
-  // are sealed afresh).
+  // The desk as read, written again (its passwords sealed afresh).
+  const fs::path first = dir_.path() / "first.json";
+  fs::rename(path_, first);
   change([&](Desk& desk) { desk = read.desk; });
   save(file);
-  EXPECT_EQ(read_text(path_), python_dumps(path_));
+  const std::vector<fs::path> files{first, path_};
+  const auto python = python_dumps(files);
+  EXPECT_EQ(text, python[0]);
+  EXPECT_EQ(read_text(path_), python[1]);
 }
 
 TEST_F(DeskFileTest, StartUpReadNormalisesTheDesk) {
@@ -284,6 +290,17 @@ TEST_F(DeskFileTest, AFailedWriteKeepsThePreviousFileAndSaysSo) {
   ::testing::internal::CaptureStderr();
   save(file);
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("desk.json: the desk was not saved"));
+  EXPECT_EQ(read_text(path_), before);
+}
+
+TEST_F(DeskFileTest, ADeskThatWouldNotReadBackIsNotWritten) {
+  DeskFile file(path_, runtime_.blocking());
+  save(file);
+  const std::string before = read_text(path_);
+  change([](Desk& desk) { desk.presetTrackingDelay = std::numeric_limits<double>::infinity(); });
+  ::testing::internal::CaptureStderr();
+  save(file);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("not a finite number"));
   EXPECT_EQ(read_text(path_), before);
 }
 

@@ -50,7 +50,7 @@ TEST(DeserializeDesk, MissingKeysTakeTheDefaults) {
 }
 
 TEST(DeserializeDesk, ReadsEveryField) {
-  const Desk desk = read(R"({
+  const Desk desk = read(R"json({
     "channels": [{
       "id": 2, "name": "Wide", "host": "10.0.0.9", "port": 5678, "isEnabled": true, "recordArmed": true,
       "protocolKind": "canonCinemaEOS", "viscaTransport": {"rawTCP": null}, "username": "op",
@@ -76,7 +76,7 @@ TEST(DeserializeDesk, ReadsEveryField) {
       "focusPosition": 8, "imageStyle": 9, "brightness": 10, "contrast": 11, "saturation": 12,
       "sharpness": 13, "hue": -14}}]},
     "presetTrackingDelay": 2
-  })");
+  })json");
   const ChannelConfig& c = desk.channels.at(0);
   EXPECT_EQ(c.id, 2u);
   EXPECT_EQ(c.protocolKind, ProtocolKind::GenericVisca);
