@@ -95,8 +95,7 @@ DeskFile::DeskFile(std::optional<fs::path> path, boost::asio::thread_pool& block
                    std::optional<std::string> unreadable)
     : path_(std::move(path)),
       blocking_(blocking),
-      unreadable_(std::move(unreadable)),
-      save_order_() {}
+      unreadable_(std::move(unreadable)) {}
 
 void DeskFile::write(const Desk& desk) {
   if (!path_) return;
