@@ -34,7 +34,8 @@ HcropChallenge read_hcrop_challenge(std::string_view message) {
 
 std::string hcrop_auth_digest(std::string_view user_name, std::string_view password,
                               const HcropChallenge& challenge) {
-  const auto ha1 = md5_hex(std::string(user_name) + ":" + challenge.realm + ":" + std::string(password));
+  const auto ha1 =
+      md5_hex(std::string(user_name) + ":" + challenge.realm + ":" + std::string(password));
   return md5_hex(ha1 + ":" + challenge.nonce);
 }
 

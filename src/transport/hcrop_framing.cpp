@@ -26,8 +26,8 @@ std::vector<std::string> HcropFramer::push(std::string_view bytes) {
 std::string utf8_lossy(std::string_view bytes) {
   UErrorCode status = U_ZERO_ERROR;
   int32_t units = 0;
-  u_strFromUTF8WithSub(nullptr, 0, &units, bytes.data(), static_cast<int32_t>(bytes.size()),
-                       0xFFFD, nullptr, &status);
+  u_strFromUTF8WithSub(nullptr, 0, &units, bytes.data(), static_cast<int32_t>(bytes.size()), 0xFFFD,
+                       nullptr, &status);
   if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
   std::u16string utf16(static_cast<std::size_t>(units), u'\0');
   status = U_ZERO_ERROR;

@@ -103,7 +103,8 @@ std::string hcrop_shutter_text(std::uint8_t mode, std::uint16_t value, std::uint
 std::string hcrop_nd_text(std::uint8_t value, bool density) {
   if (density) {
     const auto hundredths = value % 100;
-    return std::to_string(value / 100) + (hundredths < 10 ? ".0" : ".") + std::to_string(hundredths);
+    return std::to_string(value / 100) + (hundredths < 10 ? ".0" : ".") +
+           std::to_string(hundredths);
   }
   if (value == 0) return "OFF";
   return "1/" + std::to_string(value);

@@ -17,8 +17,8 @@ inline constexpr std::array<std::uint8_t, 3> hcrop_heartbeat = {0xFF, 0x01, 0xFF
 inline constexpr std::size_t hcrop_datagram_limit = 2048;
 
 struct HcropTelemetry {
-  std::string iris_text;        // "OPEN", "CLOSE" or "F2.8"
-  std::string gain_text;        // "ISO800" or "6dB"
+  std::string iris_text;  // "OPEN", "CLOSE" or "F2.8"
+  std::string gain_text;  // "ISO800" or "6dB"
   std::string shutter_text;
   std::string nd_text;          // "OFF", "1/16" or "0.25"
   std::string wb_channel_text;  // "A", "B" or "PRE"

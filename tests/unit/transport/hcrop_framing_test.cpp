@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "transport/hcrop_framing.hpp"
+
+#include <gtest/gtest.h>
 
 namespace tavrin::transport {
 namespace {

@@ -1,7 +1,8 @@
+#include "transport/hcrop_message.hpp"
+
 #include <gtest/gtest.h>
 
 #include "transport/hcrop_auth.hpp"
-#include "transport/hcrop_message.hpp"
 #include "transport/hcrop_range.hpp"
 #include "transport/hcrop_shutter.hpp"
 
@@ -40,7 +41,8 @@ TEST(HcropMessage, ExtractBetween) {
       {"</Nonce><Nonce>x</Nonce>", "<Nonce>", "</Nonce>", "x"},
       {"<A>1</A><A>2</A>", "<A>", "</A>", "1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(extract_between(c.text, c.start, c.end), c.expected) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(extract_between(c.text, c.start, c.end), c.expected) << c.text;
 }
 
 TEST(HcropMessage, CommandKey) {
@@ -141,9 +143,16 @@ TEST(HcropShutter, CodeOfExactLabel) {
     std::optional<std::uint8_t> expected;
   };
   const Case cases[] = {
-      {"1/8000", 9}, {"1/1250", 17}, {"1/100", 28}, {"1/60", 30},  {"1/25", 34},
-      {"1/90", std::nullopt}, {"1/60 ", std::nullopt}, {" 1/60", std::nullopt},
-      {"", std::nullopt}, {"1/30.0", std::nullopt},
+      {"1/8000", 9},
+      {"1/1250", 17},
+      {"1/100", 28},
+      {"1/60", 30},
+      {"1/25", 34},
+      {"1/90", std::nullopt},
+      {"1/60 ", std::nullopt},
+      {" 1/60", std::nullopt},
+      {"", std::nullopt},
+      {"1/30.0", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(hcrop_shutter_code(c.text), c.expected) << c.text;
 }

@@ -1,8 +1,8 @@
+#include "transport/hcrop_telemetry.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "transport/hcrop_telemetry.hpp"
 
 namespace tavrin::transport {
 namespace {
@@ -43,9 +43,9 @@ TEST(HcropTelemetryText, Shutter) {
     std::string_view text;
   };
   const Case cases[] = {
-      {0, 100, 0, "OFF"},        {1, 100, 0, "1/100"},       {3, 60, 2, "1/60.2"},
-      {5, 180, 0, "180.0deg"},   {6, 48, 5, "1/48.5"},       {2, 100, 0, "mode2"},
-      {4, 1, 1, "mode4"},        {7, 1, 1, "mode7"},         {255, 0, 0, "mode255"},
+      {0, 100, 0, "OFF"},      {1, 100, 0, "1/100"}, {3, 60, 2, "1/60.2"},
+      {5, 180, 0, "180.0deg"}, {6, 48, 5, "1/48.5"}, {2, 100, 0, "mode2"},
+      {4, 1, 1, "mode4"},      {7, 1, 1, "mode7"},   {255, 0, 0, "mode255"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(hcrop_shutter_text(c.mode, c.value, c.fraction), c.text) << int{c.mode};
