@@ -1,7 +1,6 @@
 #include "transport/hcrop_telemetry_task.hpp"
 
 #include <algorithm>
-#include <array>
 #include <boost/asio.hpp>
 #include <chrono>
 #include <optional>
@@ -64,7 +63,7 @@ core::Result<udp::socket> bind_hcrop_telemetry_socket(asio::any_io_executor exec
 asio::awaitable<void> hcrop_telemetry_task(udp::socket socket, std::string host,
                                            std::shared_ptr<core::Locked<HcropTelemetry>> record) {
   // One byte over the limit shows a datagram that is too long to decode.
-  std::array<std::uint8_t, hcrop_datagram_limit + 1> buffer;
+  std::vector<std::uint8_t> buffer(hcrop_datagram_limit + 1);
   std::vector<asio::ip::address> addresses;
   auto next_heartbeat = std::chrono::steady_clock::now();
   for (;;) {
