@@ -29,8 +29,10 @@ AsyncRwLock::~AsyncRwLock() { core_->abort_waiters(); }
 
 template <bool Exclusive>
 boost::asio::awaitable<AsyncRwLock::BasicGuard<Exclusive>> AsyncRwLock::acquire(std::shared_ptr<Core> core) {
-  if (!core->grant_now([&] { return core->take(Exclusive); }))
-    co_await core->wait([c = core.get()] { return c->take(Exclusive); });
+  if (!core->grant_now([&] { return core->take(Exclusive); })) {
+    auto waiting = core->wait([c = core.get()] { return c->take(Exclusive); });
+    co_await std::move(waiting);
+  }
   co_return BasicGuard<Exclusive>(std::move(core));
 }
 

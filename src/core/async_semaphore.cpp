@@ -21,8 +21,10 @@ AsyncSemaphore::~AsyncSemaphore() { core_->abort_waiters(); }
 
 boost::asio::awaitable<AsyncSemaphore::Permit> AsyncSemaphore::acquire() {
   auto core = core_;
-  if (!core->grant_now([&] { return core->take(); }))
-    co_await core->wait([c = core.get()] { return c->take(); });
+  if (!core->grant_now([&] { return core->take(); })) {
+    auto waiting = core->wait([c = core.get()] { return c->take(); });
+    co_await std::move(waiting);
+  }
   co_return Permit(std::move(core));
 }
 

@@ -78,7 +78,8 @@ class BroadcastChannel {
       auto cursor = cursor_;
       for (;;) {
         if (auto item = take(*core, *cursor)) co_return std::move(*item);
-        co_await core->wait([c = core.get(), cursor] { return ready(*c, *cursor); });
+        auto waiting = core->wait([c = core.get(), cursor] { return ready(*c, *cursor); });
+        co_await std::move(waiting);
       }
     }
     // What recv() would return at once, if anything.

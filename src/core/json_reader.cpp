@@ -140,16 +140,17 @@ long long magnitude(std::string_view literal) {
 
 JsonReader::JsonReader(std::string_view text) : text_(text) {}
 
-JsonReader::JsonReader(const nlohmann::json& value) : owned_(write_json_compact(value)), text_(owned_), positions_(false) {}
+JsonReader::JsonReader(const nlohmann::json& value, int) : owned_(write_json_compact(value)), text_(owned_), positions_(false) {}
 
-std::string JsonReader::error(std::string_view message) const {
+std::string JsonReader::error(std::string_view message) const { return message_at(pos_, message); }
+
+std::string JsonReader::message_at(std::size_t offset, std::string_view message) const {
   std::string out(message);
   if (!positions_) return out;
-  const size_t end = std::min(pos_, text_.size());
-  const std::string_view read = text_.substr(0, end);
-  const size_t lines = static_cast<size_t>(std::count(read.begin(), read.end(), '\n'));
-  const size_t last_break = read.rfind('\n');
-  const size_t column = last_break == std::string_view::npos ? end : end - last_break - 1;
+  const std::string_view read = text_.substr(0, std::min(offset, text_.size()));
+  const auto lines = static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n'));
+  const std::size_t last_break = read.rfind('\n');
+  const std::size_t column = last_break == std::string_view::npos ? read.size() : read.size() - last_break - 1;
   out += " at line " + std::to_string(lines + 1) + " column " + std::to_string(column);
   return out;
 }
@@ -158,12 +159,7 @@ std::unexpected<std::string> JsonReader::fail_here(std::string_view message) con
 
 // For problems with the next byte: the position takes that byte in.
 std::unexpected<std::string> JsonReader::fail_at_next(std::string_view message) const {
-  JsonReader* self = const_cast<JsonReader*>(this);
-  const size_t saved = pos_;
-  self->pos_ = std::min(pos_ + 1, text_.size());
-  std::string text = error(message);
-  self->pos_ = saved;
-  return fail(std::move(text));
+  return fail(message_at(pos_ + 1, message));
 }
 
 std::optional<char> JsonReader::peek_past_space() {
@@ -725,6 +721,18 @@ Result<std::size_t> JsonReader::read_variant(std::string_view type_name, std::sp
   if (*c != '}') return fail_here("expected value");
   ++pos_;
   return index;
+}
+
+Result<std::int32_t> JsonReader::parse_i32_key(std::string_view key) const {
+  std::string_view digits = key;
+  if (digits.starts_with('-')) digits.remove_prefix(1);
+  const bool decimal = !digits.empty() && std::all_of(digits.begin(), digits.end(), is_digit) &&
+                       (digits.front() != '0' || digits == key) && (digits.size() == 1 || digits.front() != '0');
+  if (!decimal) return fail_here("invalid value: expected key to be a number in quotes");
+  std::int32_t value = 0;
+  const auto parsed = std::from_chars(key.data(), key.data() + key.size(), value);
+  if (parsed.ec != std::errc{}) return fail_here("invalid value: integer `" + std::string(key) + "`, expected i32");
+  return value;
 }
 
 Result<void> JsonReader::finish() {

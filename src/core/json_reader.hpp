@@ -16,8 +16,18 @@
 // position.
 //
 // Reading a record type: give it a `read_json(JsonReader&, T&)` overload in
-// its own namespace, usually one call of `read_record` with `field` and
-// `required`; `read_json_text<T>` then reads a whole document.
+// its own namespace, usually one call of `read_record`; `read_json_text<T>`
+// then reads a whole document and `read_json_value<T>` a parsed value:
+//
+//   Result<void> read_json(core::JsonReader& in, Speeds& s) {   // s holds the defaults
+//     return in.read_record("Speeds", {core::field("pan", s.pan), core::field("tilt", s.tilt),
+//                                      core::field("zoom", s.zoom)});
+//   }
+//   constexpr core::JsonEnumName<TallyKind> kTallyKindNames[] = {{"none", TallyKind::none}, ...};
+//   Result<void> read_json(core::JsonReader& in, TallyKind& k) {
+//     return core::read_enum(in, "TallyKind", kTallyKindNames, k);
+//   }
+//   auto speeds = core::read_json_text<Speeds>(core::strip_leading_byte_order_marks(text));
 #pragma once
 #include "core/result.hpp"
 
@@ -48,10 +58,12 @@ struct JsonField {
 
 class JsonReader {
  public:
-  // Reads `text`; errors carry the line and column.
+  // Reads `text`, which must outlive the reader; errors carry the line and column.
   explicit JsonReader(std::string_view text);
+  explicit JsonReader(const char* text) : JsonReader(std::string_view(text)) {}
+  JsonReader(std::string&&) = delete;
   // Reads a value that is already parsed (command arguments); errors carry no position.
-  explicit JsonReader(const nlohmann::json& value);
+  static JsonReader for_value(const nlohmann::json& value) { return JsonReader(value, 0); }
   JsonReader(const JsonReader&) = delete;
   JsonReader& operator=(const JsonReader&) = delete;
 
@@ -102,6 +114,11 @@ class JsonReader {
   // Another name is "unknown variant" listing `names` in their order.
   Result<std::size_t> read_variant(std::string_view type_name, std::span<const std::string_view> names);
 
+  // An object key that must be the decimal text of an i32 exactly: an
+  // optional "-", then digits without a leading zero (0 itself excepted).
+  // Errors carry the position where reading stands (after the key).
+  Result<std::int32_t> parse_i32_key(std::string_view key) const;
+
   // Only white space may follow the value read last; else "trailing characters".
   Result<void> finish();
 
@@ -117,7 +134,9 @@ class JsonReader {
     double f = 0;
   };
 
+  JsonReader(const nlohmann::json& value, int);
   std::optional<char> peek_past_space();
+  std::string message_at(std::size_t offset, std::string_view message) const;
   std::unexpected<std::string> fail_here(std::string_view message) const;
   std::unexpected<std::string> fail_at_next(std::string_view message) const;
   std::unexpected<std::string> invalid_type(std::string_view expected);
@@ -247,7 +266,7 @@ Result<T> read_json_text(std::string_view text, T value = T{}) {
 // A T from an already parsed value; errors carry no position.
 template <typename T>
 Result<T> read_json_value(const nlohmann::json& json, T value = T{}) {
-  JsonReader in(json);
+  JsonReader in = JsonReader::for_value(json);
   if (auto read = read_json(in, value); !read) return fail(std::move(read.error()));
   return value;
 }

@@ -25,7 +25,7 @@ boost::asio::awaitable<std::invoke_result_t<F&>> run_blocking(boost::asio::threa
   namespace asio = boost::asio;
   using R = std::invoke_result_t<F&>;
   std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> result{};
-  co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr)>(
+  auto finished = asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr)>(
       [&](auto handler) {
         asio::post(pool, [&, handler = std::move(handler)]() mutable {
           std::exception_ptr failure;
@@ -42,6 +42,7 @@ boost::asio::awaitable<std::invoke_result_t<F&>> run_blocking(boost::asio::threa
         });
       },
       asio::use_awaitable);
+  co_await std::move(finished);
   if constexpr (!std::is_void_v<R>) co_return std::move(*result);
 }
 

@@ -41,8 +41,9 @@ boost::asio::awaitable<std::size_t> select_ready(Sources&... sources) {
     if (count > 0) co_return candidates[count == 1 ? 0 : detail::random_below(count)];
 
     auto executor = co_await asio::this_coro::executor;
-    co_await asio::experimental::make_parallel_group(asio::co_spawn(executor, sources.wait_ready(), asio::deferred)...)
-        .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+    auto group = asio::experimental::make_parallel_group(asio::co_spawn(executor, sources.wait_ready(), asio::deferred)...);
+    auto any_ready = group.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+    co_await std::move(any_ready);
   }
 }
 

@@ -57,7 +57,8 @@ class TaskSet {
     auto core = core_;
     for (;;) {
       if (auto result = take(*core)) co_return std::move(*result);
-      co_await core->wait([c = core.get()] { return c->ready(); });
+      auto waiting = core->wait([c = core.get()] { return c->ready(); });
+      co_await std::move(waiting);
     }
   }
 

@@ -14,10 +14,10 @@ asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration duration) {
 
 asio::awaitable<bool> with_timeout(std::chrono::steady_clock::duration limit, asio::awaitable<void> operation) {
   auto executor = co_await asio::this_coro::executor;
-  auto [order, failure, timer_failure] =
-      co_await asio::experimental::make_parallel_group(asio::co_spawn(executor, std::move(operation), asio::deferred),
-                                                       asio::co_spawn(executor, sleep_for(limit), asio::deferred))
-          .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+  auto group = asio::experimental::make_parallel_group(asio::co_spawn(executor, std::move(operation), asio::deferred),
+                                                      asio::co_spawn(executor, sleep_for(limit), asio::deferred));
+  auto first_done = group.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+  auto [order, failure, timer_failure] = co_await std::move(first_done);
   (void)timer_failure;
   if (!failure) co_return true;
   if (order[0] == 0) std::rethrow_exception(failure);

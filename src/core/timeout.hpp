@@ -29,11 +29,10 @@ boost::asio::awaitable<std::optional<T>> with_timeout(std::chrono::steady_clock:
                                                       boost::asio::awaitable<T> operation) {
   namespace asio = boost::asio;
   auto executor = co_await asio::this_coro::executor;
-  auto [order, failure, value, timer_failure] =
-      co_await asio::experimental::make_parallel_group(
-          asio::co_spawn(executor, std::move(operation), asio::deferred),
-          asio::co_spawn(executor, sleep_for(limit), asio::deferred))
-          .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+  auto group = asio::experimental::make_parallel_group(asio::co_spawn(executor, std::move(operation), asio::deferred),
+                                                      asio::co_spawn(executor, sleep_for(limit), asio::deferred));
+  auto first_done = group.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+  auto [order, failure, value, timer_failure] = co_await std::move(first_done);
   (void)timer_failure;
   if (!failure) co_return std::optional<T>(std::move(value));
   if (order[0] == 0) std::rethrow_exception(failure);

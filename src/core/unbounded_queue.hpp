@@ -5,6 +5,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -56,7 +57,8 @@ class UnboundedQueue {
     auto core = core_;
     for (;;) {
       if (auto item = take(*core)) co_return std::move(*item);
-      co_await core->wait([c = core.get()] { return c->ready(); });
+      auto waiting = core->wait([c = core.get()] { return c->ready(); });
+      co_await std::move(waiting);
     }
   }
 

@@ -33,6 +33,9 @@ class WaitQueue : public std::enable_shared_from_this<WaitQueue> {
 
   // Suspends until `try_grant` passes in turn. Throws
   // boost::system::system_error (operation_aborted) when cancelled or aborted.
+  // Keep the result in a named variable and co_await that: GCC 12 destroys
+  // some temporaries of a co_await expression twice (a lambda's captured
+  // shared_ptr loses a count it never had).
   boost::asio::awaitable<void> wait(std::function<bool()> try_grant);
 
   // Runs `try_grant` at once, as a newcomer would; true when it passed.

@@ -79,7 +79,8 @@ TEST(AsyncMutex, CancelledWaiterLeavesTheQueueWithoutTheLock) {
   });
   context.poll();
   aborted.abort();
-  context.run_for(50ms);  // the time-out passes while the lock stays held
+  // The time-out passes while the lock stays held.
+  while (events.empty() || !aborted.finished()) context.run_one();
   EXPECT_EQ(events, (std::vector<std::string>{"first timed out"}));
   EXPECT_TRUE(aborted.finished());
 

@@ -46,10 +46,8 @@ Result<void> read_json(JsonReader& in, Binding& b) {
 // An object keyed by decimal integers; a repeated key keeps the later value.
 Result<void> read_numbered(JsonReader& in, std::map<std::int32_t, bool>& out) {
   return in.read_map([&out](std::string key, JsonReader& value) -> Result<void> {
-    auto number = tavrin::core::read_json_text<std::int32_t>(key);
-    if (!number || key.empty() || key.front() == ' ' || (key.size() > 1 && key.front() == '0')) {
-      return tavrin::core::fail(value.error("invalid value: expected key to be a number in quotes"));
-    }
+    auto number = value.parse_i32_key(key);
+    if (!number) return tavrin::core::fail(number.error());
     auto flag = value.read_bool();
     if (!flag) return tavrin::core::fail(flag.error());
     out[*number] = *flag;
@@ -186,6 +184,8 @@ TEST(JsonRecordReader, ErrorsNameTheProblemAndWhereReadingStopped) {
       // Map keys checked by the caller.
       {R"({"id":1,"name":"","tracking":{"01":true}})",
        "invalid value: expected key to be a number in quotes at line 1 column 35"},
+      {R"({"id":1,"name":"","tracking":{"2147483648":true}})",
+       "invalid value: integer `2147483648`, expected i32 at line 1 column 43"},
       // Syntax.
       {"", "EOF while parsing a value at line 1 column 0"},
       {"   \n ", "EOF while parsing a value at line 2 column 1"},
@@ -219,6 +219,18 @@ TEST(JsonRecordReader, ErrorsNameTheProblemAndWhereReadingStopped) {
   for (const auto& c : cases) EXPECT_EQ(channel_error(c.text), c.error) << c.text;
 }
 
+TEST(JsonRecordReader, IntegerKeysMustBeExactDecimalText) {
+  tavrin::core::JsonReader in("");
+  for (const char* bad : {"01", "+1", "1.0", "1e2", " 1", "1 ", "", "-", "a", "-0", "--1", "00"}) {
+    EXPECT_EQ(in.parse_i32_key(bad).error(), "invalid value: expected key to be a number in quotes at line 1 column 0") << bad;
+  }
+  EXPECT_EQ(in.parse_i32_key("0").value(), 0);
+  EXPECT_EQ(in.parse_i32_key("-1").value(), -1);
+  EXPECT_EQ(in.parse_i32_key("10").value(), 10);
+  EXPECT_EQ(in.parse_i32_key("-2147483648").value(), INT32_MIN);
+  EXPECT_EQ(in.parse_i32_key("-2147483649").error(), "invalid value: integer `-2147483649`, expected i32 at line 1 column 0");
+}
+
 TEST(JsonRecordReader, AcceptanceDuplicateKeyInOneRecord) {
   auto read = read_json_text<sample::Speeds>(R"({"pan":1,"pan":2})");
   ASSERT_FALSE(read);
@@ -245,6 +257,11 @@ TEST(JsonRecordReader, NestingOf128LevelsIsRefused) {
 }
 
 TEST(JsonRecordReader, ReadsPlainValues) {
+  bool flag = false;
+  const std::string text = "[true]";
+  tavrin::core::JsonReader from_string(text);
+  EXPECT_TRUE(from_string.read_list([&flag](tavrin::core::JsonReader& in) { return read_json(in, flag); }));
+  EXPECT_TRUE(flag);
   EXPECT_EQ(read_json_text<double>("2").value(), 2.0);
   EXPECT_EQ(read_json_text<double>("-2.5e-3").value(), -0.0025);
   EXPECT_EQ(read_json_text<double>("1e-400").value(), 0.0);
@@ -266,7 +283,7 @@ TEST(JsonValueReader, ErrorsFromParsedValuesCarryNoPosition) {
   EXPECT_EQ(read_json_value<sample::Binding>(json::parse(R"({"kind":"note","channel":1})")).error(),
             "missing field `number`");
   EXPECT_EQ(read_json_value<sample::Speeds>(json::parse(R"({"pan":5})")).value().pan, 5);
-  tavrin::core::JsonReader index(json(-1));
+  auto index = tavrin::core::JsonReader::for_value(json(-1));
   EXPECT_EQ(index.read_usize().error(), "invalid value: integer `-1`, expected usize");
 }
 

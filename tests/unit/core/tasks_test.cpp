@@ -4,6 +4,7 @@
 #include "core/task_handle.hpp"
 #include "core/task_set.hpp"
 #include "core/timeout.hpp"
+#include "core/unbounded_queue.hpp"
 #include "support/run_async.hpp"
 
 #include <boost/asio/post.hpp>
@@ -106,18 +107,44 @@ TEST(TaskHandle, DroppedHandleLeavesTheTaskRunning) {
 
 TEST(TaskSet, ResultsComeInCompletionOrder) {
   Runtime runtime(3);
+  // Sleeps of 30, 10 and 20 units: results in the order 10, 20, 30. The unit
+  // is wide enough that late wake-ups on a loaded machine do not reorder them.
+  constexpr auto unit = 10ms;
   auto order = run_async(runtime.executor(), [&]() -> asio::awaitable<std::vector<int>> {
     TaskSet<int> tasks(runtime.executor());
-    for (int ms : {30, 10, 20})
-      tasks.spawn([ms]() -> asio::awaitable<int> {
-        co_await sleep_for(std::chrono::milliseconds(ms));
-        co_return ms;
+    for (int units : {30, 10, 20})
+      tasks.spawn([units, unit]() -> asio::awaitable<int> {
+        co_await sleep_for(units * unit);
+        co_return units;
       });
     std::vector<int> order;
     while (auto result = co_await tasks.next()) order.push_back(*result);
     co_return order;
   }());
   EXPECT_EQ(order, (std::vector<int>{10, 20, 30}));
+}
+
+TEST(TaskSet, ResultsFollowTheOrderTheTasksFinishIn) {
+  Runtime runtime(3);
+  auto order = run_async(runtime.executor(), [&]() -> asio::awaitable<std::vector<int>> {
+    TaskSet<int> tasks(runtime.executor());
+    std::vector<std::unique_ptr<tavrin::core::UnboundedQueue<int>>> gates;
+    for (int i = 0; i < 3; ++i) {
+      gates.push_back(std::make_unique<tavrin::core::UnboundedQueue<int>>());
+      tasks.spawn([gate = gates.back().get(), i]() -> asio::awaitable<int> {
+        co_await gate->pop();
+        co_return i;
+      });
+    }
+    std::vector<int> order;
+    for (int i : {1, 2, 0}) {
+      gates[i]->push(0);
+      order.push_back(*co_await tasks.next());
+    }
+    EXPECT_EQ(co_await tasks.next(), std::nullopt);
+    co_return order;
+  }());
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 0}));
 }
 
 TEST(TaskSet, FailedAndAbortedTasksGiveNoResult) {
