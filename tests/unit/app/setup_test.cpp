@@ -4,6 +4,7 @@
 #include "support/run_async.hpp"
 #include "support/scoped_env.hpp"
 #include "support/test_app.hpp"
+#include "platform/data_folders.hpp"
 #include "support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 class Setup : public ::testing::Test {
  protected:
-  fs::path app_folder() const { return config_.path() / "com.kelmworks.tavrin"; }
+  fs::path app_folder() const { return config_.path() / platform::kAppIdentifier; }
 
   void write_config_file(const std::string& name, std::string_view text) {
     fs::create_directories(app_folder());
@@ -57,7 +58,7 @@ TEST_F(Setup, EmptyConfigFolderGivesTheDefaultDeskAndWritesNothing) {
     EXPECT_EQ(desk.channels[i].name, "CAM " + std::to_string(i + 1));
   }
   EXPECT_FALSE(fs::exists(app_folder())) << "set-up writes no desk.json or recording.json";
-  EXPECT_TRUE(fs::is_directory(data_.path() / "com.kelmworks.tavrin" / "logs"));
+  EXPECT_TRUE(fs::is_directory(data_.path() / platform::kAppIdentifier / "logs"));
   EXPECT_TRUE(app_.shell->events().empty());
 
   EXPECT_EQ(state->desk_file.path(), app_folder() / "desk.json");

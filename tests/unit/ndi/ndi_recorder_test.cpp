@@ -30,7 +30,7 @@ class RecorderFile : public ::testing::Test {
   }
 
   test::TempDir dir_;
-  fs::path path_ = dir_.path() / "com.kelmworks.tavrin" / "recording.json";
+  fs::path path_ = dir_.path() / "app" / "recording.json";
 };
 
 TEST_F(RecorderFile, WritesTheSettingsCreatingTheFolder) {
