@@ -1,7 +1,5 @@
 #include "peers/aw_camera.hpp"
 
-#include "net/http_status.hpp"
-
 namespace tavrin::test {
 namespace {
 
@@ -36,17 +34,7 @@ HttpPeerReply AwCamera::reply_to(const HttpPeerRequest& request) {
     std::lock_guard lock(mutex_);
     if (auto found = answers_.find(split_target(request.target)); found != answers_.end()) answer = found->second;
   }
-  if (answer.silent) return HttpPeerReply::silence();
-  std::vector<std::pair<std::string, std::string>> headers = {{"Content-Type", "text/plain"}};
-  HttpPeerReply reply;
-  if (answer.stall_body) {
-    headers.emplace_back("Content-Length", std::to_string(answer.body.size() + 10));
-    reply.pieces.push_back({answer.delay, http_head(answer.status, net::standard_reason_phrase(answer.status), headers) + answer.body});
-    reply.hold = true;
-  } else {
-    reply.pieces.push_back({answer.delay, http_response(answer.status, net::standard_reason_phrase(answer.status), answer.body, headers)});
-  }
-  return reply;
+  return play(answer, {{"Content-Type", "text/plain"}});
 }
 
 }  // namespace tavrin::test

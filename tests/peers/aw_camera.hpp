@@ -16,13 +16,7 @@ namespace tavrin::test {
 
 class AwCamera {
  public:
-  struct Answer {
-    std::string body;
-    unsigned status = 200;
-    std::chrono::milliseconds delay{0};  // before the response head
-    bool stall_body = false;             // send the head and part of the body, then nothing
-    bool silent = false;                 // read the request, never answer
-  };
+  using Answer = CannedAnswer;
 
   AwCamera();
 

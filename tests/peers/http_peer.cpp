@@ -1,5 +1,7 @@
 #include "peers/http_peer.hpp"
 
+#include "net/http_status.hpp"
+
 #include <boost/asio.hpp>
 
 #include <list>
@@ -86,6 +88,20 @@ std::string http_response(unsigned status, std::string_view reason, std::string_
   auto all = headers;
   all.emplace_back("Content-Length", std::to_string(body.size()));
   return http_head(status, reason, all) + std::string(body);
+}
+
+HttpPeerReply play(const CannedAnswer& answer, std::vector<std::pair<std::string, std::string>> headers) {
+  auto reason = net::standard_reason_phrase(answer.status);
+  if (answer.silent) return HttpPeerReply::silence();
+  HttpPeerReply reply;
+  if (answer.stall_body) {
+    headers.emplace_back("Content-Length", std::to_string(answer.body.size() + 10));
+    reply.pieces.push_back({answer.delay, http_head(answer.status, reason, headers) + answer.body});
+    reply.hold = true;
+  } else {
+    reply.pieces.push_back({answer.delay, http_response(answer.status, reason, answer.body, headers)});
+  }
+  return reply;
 }
 
 struct HttpPeer::Impl {

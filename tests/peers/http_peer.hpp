@@ -38,6 +38,19 @@ struct HttpPeerReply {
   static HttpPeerReply silence();
 };
 
+// One answer of a stand-in device, and what can go wrong with it.
+struct CannedAnswer {
+  std::string body;
+  unsigned status = 200;
+  std::chrono::milliseconds delay{0};  // before the response head
+  bool stall_body = false;             // send the head and part of the body, then nothing
+  bool silent = false;                 // read the request, never answer
+};
+
+// The reply that plays a canned answer, with the given headers, the status's
+// standard phrase and Content-Length.
+HttpPeerReply play(const CannedAnswer& answer, std::vector<std::pair<std::string, std::string>> headers);
+
 // A complete response: status line, the given headers, Content-Length, body.
 std::string http_response(unsigned status, std::string_view reason, std::string_view body,
                           const std::vector<std::pair<std::string, std::string>>& headers = {});
