@@ -3,7 +3,7 @@
 #include "net/http_client.hpp"
 
 #include "net/http_url.hpp"
-#include "net/text_stub.hpp"
+#include "core/unicode.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -47,13 +47,6 @@ Deadline after(std::optional<Duration> bound, Clock::time_point from) {
   return from + *bound;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 http::verb verb_of(HttpMethod method) {
   switch (method) {
     case HttpMethod::Get: return http::verb::get;
@@ -76,7 +69,7 @@ bool is_parse_error(const error_code& ec) {
 
 std::optional<std::string_view> find_header(const HttpHeaders& headers, std::string_view name) {
   for (const auto& header : headers) {
-    if (equals_ignoring_case(header.name, name)) return header.value;
+    if (core::equals_ignore_ascii_case(header.name, name)) return header.value;
   }
   return std::nullopt;
 }
@@ -90,7 +83,7 @@ std::optional<std::uint64_t> HttpResponseHead::content_length() const {
   return value;
 }
 
-std::string HttpResponse::text() const { return stub::lossy_utf8(body); }
+std::string HttpResponse::text() const { return core::decode_utf8_lossy(body); }
 
 struct HttpBodyStream::State {
   State(asio::any_io_executor strand_executor, std::size_t limit)

@@ -1,21 +1,13 @@
 #include "net/http_url.hpp"
 
+#include "core/unicode.hpp"
+
 #include <boost/asio/ip/address_v6.hpp>
 
 #include <charconv>
 
 namespace tavrin::net {
 namespace {
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 // Characters that never belong in a host name: they would end the authority,
 // start user information or an IPv6 literal, or cannot be sent at all.
@@ -70,7 +62,7 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 
 std::optional<HttpUrl> parse_http_url(std::string_view url) {
   constexpr std::string_view kScheme = "http://";
-  if (!starts_with_ignoring_case(url, kScheme)) return std::nullopt;
+  if (!core::equals_ignore_ascii_case(url.substr(0, kScheme.size()), kScheme)) return std::nullopt;
   std::string_view rest = url.substr(kScheme.size());
   std::size_t authority_end = rest.find_first_of("/?#");
   std::string_view authority = rest.substr(0, authority_end);

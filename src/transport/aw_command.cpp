@@ -1,6 +1,6 @@
 #include "transport/aw_command.hpp"
 
-#include "net/text_stub.hpp"
+#include "core/unicode.hpp"
 #include "transport/camera_url.hpp"
 
 #include <chrono>
@@ -18,12 +18,7 @@ net::HttpClientOptions aw_client_options() {
 }
 
 bool starts_with_code(std::string_view answer, std::string_view code) {
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    char c = answer[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != code[i]) return false;
-  }
-  return true;
+  return core::equals_ignore_ascii_case(answer.substr(0, code.size()), code);
 }
 
 }  // namespace
@@ -33,7 +28,7 @@ AwTarget::AwTarget(std::string_view host, std::uint16_t port)
 
 core::Result<std::string> read_aw_answer(std::string_view cgi, const net::HttpResponse& response) {
   std::string text = response.text();
-  std::string_view answer = net::stub::trim_white_space(text);
+  std::string_view answer = core::trim_white_space(text);
   while (!answer.empty() && answer.front() == '"') answer.remove_prefix(1);
   while (!answer.empty() && answer.back() == '"') answer.remove_suffix(1);
   if (answer.size() > 2) {

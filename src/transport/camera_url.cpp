@@ -1,6 +1,6 @@
 #include "transport/camera_url.hpp"
 
-#include "net/text_stub.hpp"
+#include "core/unicode.hpp"
 
 #include <boost/asio/ip/address_v6.hpp>
 
@@ -31,7 +31,7 @@ bool fits_in_authority(std::string_view name) {
 }  // namespace
 
 core::Result<std::string> camera_http_base(std::string_view host, std::uint16_t port) {
-  std::string_view trimmed = net::stub::trim_white_space(host);
+  std::string_view trimmed = core::trim_white_space(host);
   std::string_view literal = trimmed;
   if (literal.size() >= 2 && literal.front() == '[' && literal.back() == ']') {
     literal = literal.substr(1, literal.size() - 2);

@@ -1,6 +1,6 @@
 #include "transport/xml_lookup.hpp"
 
-#include "net/text_stub.hpp"
+#include "core/unicode.hpp"
 
 #include <cstring>
 
@@ -30,7 +30,7 @@ pugi::xml_node first_child(const pugi::xml_node& parent, std::string_view local_
 std::optional<std::string> element_text(const pugi::xml_node& element) {
   pugi::xml_node first = element.first_child();
   if (first.type() != pugi::node_pcdata && first.type() != pugi::node_cdata) return std::nullopt;
-  return std::string(net::stub::trim_white_space(first.value()));
+  return std::string(core::trim_white_space(first.value()));
 }
 
 std::optional<std::string> attribute_text(const pugi::xml_node& element, const char* name) {

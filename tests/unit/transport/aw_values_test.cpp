@@ -50,6 +50,7 @@ TEST(AwAnswer, TrimsAndTellsCameraErrorsApart) {
   };
   const Case cases[] = {
       {"aw_cam", 200, "  \"p1\"\n", "p1"},
+      {"aw_cam", 200, "\xE2\x80\x83\"p1\"\xC2\x85", "p1"},
       {"aw_cam", 200, "\"\" p1 \"\"", " p1 "},
       {"aw_cam", 200, "", ""},
       {"aw_cam", 200, "er", "er"},
@@ -76,6 +77,7 @@ TEST(CameraUrl, HostsAsTheyStandOrRefused) {
   const Case cases[] = {
       {"10.0.0.5", "http://10.0.0.5:80"},
       {"  cam-1.local\t", "http://cam-1.local:80"},
+      {"\xE3\x80\x80" "cam\xC2\xA0", "http://cam:80"},
       {"::1", "http://[::1]:80"},
       {"[2001:db8::7]", "http://[2001:db8::7]:80"},
       {"fe80::1%eth0", "http://[fe80::1%25eth0]:80"},
