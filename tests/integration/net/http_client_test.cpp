@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/runtime.hpp"
+#include "core/task_set.hpp"
 
 #include "net/http_client.hpp"
 #include "peers/http_peer.hpp"
@@ -262,6 +263,32 @@ TEST_F(HttpClientTest, StreamedBodyEndsWhenThePeerPausesLongerThanTheIdleBound) 
   auto pieces = run(read_pieces(peer.origin() + "/", 300ms, &error));
   EXPECT_EQ(error, "timed out");
   EXPECT_EQ(pieces, std::vector<std::string>{"abc"});
+}
+
+asio::awaitable<bool> fetch_succeeds(const HttpClient& client, std::string url) {
+  std::string path = url.substr(url.rfind('/'));
+  HttpRequest request{.url = std::move(url)};
+  auto response = co_await client.fetch(std::move(request));
+  co_return response.has_value() && response->body == path;
+}
+
+asio::awaitable<int> fetch_at_once(std::string origin, int count) {
+  HttpClient client;
+  core::TaskSet<bool> fetches(co_await asio::this_coro::executor);
+  for (int i = 0; i < count; ++i) fetches.spawn(fetch_succeeds(client, origin + "/" + std::to_string(i)));
+  int succeeded = 0;
+  while (auto done = co_await fetches.next()) succeeded += *done ? 1 : 0;
+  co_return succeeded;
+}
+
+TEST_F(HttpClientTest, CarriesManyRequestsAtOnce) {
+  HttpPeer peer([](const HttpPeerRequest& request) {
+    HttpPeerReply reply = HttpPeerReply::bytes(test::http_response(200, "OK", request.target));
+    reply.pieces.front().delay = 50ms;
+    return reply;
+  });
+  EXPECT_EQ(run(fetch_at_once(peer.origin(), 24)), 24);
+  EXPECT_EQ(peer.requests().size(), 24u);
 }
 
 asio::awaitable<bool> fetch_or_give_up(std::string url) {
