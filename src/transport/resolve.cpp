@@ -8,7 +8,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/white_space.hpp"
+#include "core/unicode.hpp"
 
 namespace tavrin::transport {
 

@@ -16,7 +16,7 @@
 
 #include "core/async_mutex.hpp"
 #include "core/timeout.hpp"
-#include "core/white_space.hpp"
+#include "core/unicode.hpp"
 #include "transport/resolve.hpp"
 #include "transport/visca_framer.hpp"
 #include "transport/visca_over_ip.hpp"
@@ -89,8 +89,12 @@ asio::awaitable<std::optional<ReadOutcome>> receive_until(ViscaLink::Carrier& li
   const auto remaining = deadline - Clock::now();
   if (remaining <= Clock::duration::zero()) co_return std::nullopt;
   auto buffer = asio::buffer(link.receive);
-  if (link.tcp_socket) co_return co_await core::with_timeout(remaining, link.tcp_socket->async_read_some(buffer, kAsTuple));
-  co_return co_await core::with_timeout(remaining, link.udp_socket->async_receive(buffer, kAsTuple));
+  auto outcome = link.tcp_socket
+                     ? co_await core::with_timeout(remaining, link.tcp_socket->async_read_some(buffer, kAsTuple))
+                     : co_await core::with_timeout(remaining, link.udp_socket->async_receive(buffer, kAsTuple));
+  // The read cut short by the time limit reports itself as aborted.
+  if (outcome && std::get<0>(*outcome) == asio::error::operation_aborted) co_return std::nullopt;
+  co_return outcome;
 }
 
 asio::awaitable<ViscaResult<ViscaReply>> exchange_encapsulated(ViscaLink::Carrier& link, const ViscaPacket& packet,

@@ -14,14 +14,16 @@ std::vector<std::uint8_t> encapsulate_visca(std::span<const std::uint8_t> payloa
                                             ViscaPayloadType type) {
   const std::uint16_t code = visca_payload_type_code(type);
   const auto length = static_cast<std::uint16_t>(payload.size());
-  std::vector<std::uint8_t> datagram;
-  datagram.reserve(kViscaIpHeaderSize + payload.size());
-  datagram.insert(datagram.end(),
-                  {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code),
-                   static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length),
-                   static_cast<std::uint8_t>(sequence >> 24), static_cast<std::uint8_t>(sequence >> 16),
-                   static_cast<std::uint8_t>(sequence >> 8), static_cast<std::uint8_t>(sequence)});
-  datagram.insert(datagram.end(), payload.begin(), payload.end());
+  std::vector<std::uint8_t> datagram(kViscaIpHeaderSize + payload.size());
+  datagram[0] = static_cast<std::uint8_t>(code >> 8);
+  datagram[1] = static_cast<std::uint8_t>(code);
+  datagram[2] = static_cast<std::uint8_t>(length >> 8);
+  datagram[3] = static_cast<std::uint8_t>(length);
+  datagram[4] = static_cast<std::uint8_t>(sequence >> 24);
+  datagram[5] = static_cast<std::uint8_t>(sequence >> 16);
+  datagram[6] = static_cast<std::uint8_t>(sequence >> 8);
+  datagram[7] = static_cast<std::uint8_t>(sequence);
+  std::copy(payload.begin(), payload.end(), datagram.begin() + kViscaIpHeaderSize);
   return datagram;
 }
 

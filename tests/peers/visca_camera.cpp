@@ -46,7 +46,7 @@ struct ViscaCamera::Server {
   std::vector<Received> log;
   std::deque<Answer> queue;
   Answer rest;
-  std::map<Bytes, Bytes> inquiries;
+  std::vector<std::pair<Bytes, Bytes>> inquiries;  // inquiry packet, completion payload
   bool answer_resets = true;
 
   // Where an answer goes: the UDP peer, or one TCP connection.
@@ -96,7 +96,7 @@ struct ViscaCamera::Server {
   std::vector<Send> normal_sends(const Bytes& packet) {
     if (packet.size() >= 2 && packet[1] == 0x01) return {{ack()}, {completion()}};
     std::lock_guard lock(mutex);
-    const auto found = inquiries.find(packet);
+    const auto found = std::find_if(inquiries.begin(), inquiries.end(), [&](const auto& i) { return i.first == packet; });
     if (packet.size() >= 2 && packet[1] == 0x09 && found != inquiries.end()) return {{completion(found->second)}};
     return {{error_message(0x02)}};
   }
@@ -152,7 +152,7 @@ struct ViscaCamera::Server {
       boost::system::error_code ignored;
       if (reply.connection) {
         asio::write(*reply.connection, asio::buffer(send.bytes), ignored);
-      } else if (transport == Transport::EncapsulatedUdp) {
+      } else if (transport == Transport::EncapsulatedUdp && !send.bare) {
         const auto sequence = static_cast<std::uint32_t>(reply.sequence + send.sequence_shift);
         auto datagram = transport::encapsulate_visca(send.bytes, sequence, transport::ViscaPayloadType::Reply);
         datagram[0] = static_cast<std::uint8_t>(send.payload_type >> 8);
@@ -210,6 +210,8 @@ struct ViscaCamera::Server {
   asio::awaitable<void> accept_loop() {
     while (true) {
       auto connection = std::make_shared<tcp::socket>(co_await acceptor->async_accept(asio::use_awaitable));
+      // Each send goes out at once, as its own segment.
+      connection->set_option(tcp::no_delay(true));
       asio::co_spawn(context, read_loop(connection), asio::detached);
     }
   }
@@ -245,7 +247,9 @@ void ViscaCamera::answer_rest(Answer answer) {
 
 void ViscaCamera::set_inquiry_answer(const Bytes& inquiry, const Bytes& payload) {
   std::lock_guard lock(server_->mutex);
-  server_->inquiries[inquiry] = payload;
+  auto& table = server_->inquiries;
+  std::erase_if(table, [&](const auto& i) { return i.first == inquiry; });
+  table.emplace_back(inquiry, payload);
 }
 
 void ViscaCamera::answer_resets(bool answer) {

@@ -23,7 +23,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,6 +41,7 @@ class ViscaCamera {
     std::chrono::milliseconds delay{0};  // waited before this send
     std::int64_t sequence_shift = 0;     // VISCA over IP: added to the answered packet's sequence number
     std::uint16_t payload_type = 0x0111; // VISCA over IP: the header's payload type (VISCA reply)
+    bool bare = false;                   // VISCA over IP: the bytes as they are, without a header
   };
 
   // How the camera answers one packet.
