@@ -48,7 +48,8 @@ asio::awaitable<std::optional<ProbeHit>> probe_visca_tcp(std::uint32_t host, std
   if (!co_await connect_within(socket, asio::ip::tcp::endpoint(asio::ip::address_v4(host), port), kConnectWait)) {
     co_return std::nullopt;
   }
-  if (!co_await write_all(socket, asio::buffer(visca_version_inquiry()))) co_return std::nullopt;
+  const auto inquiry = visca_version_inquiry();
+  if (!co_await write_all(socket, asio::buffer(inquiry.data(), inquiry.size()))) co_return std::nullopt;
   std::array<std::uint8_t, 64> buffer{};
   const auto size = co_await read_some_within(socket, asio::buffer(buffer), kReplyWait);
   if (!size) co_return std::nullopt;

@@ -38,10 +38,12 @@ class ProbeTest : public ::testing::Test {
   }
 };
 
+using Answers = std::map<std::string, CannedAnswer>;
+
 // An HTTP device answering by request target; anything else gets 404.
 class HttpDevice {
  public:
-  explicit HttpDevice(std::map<std::string, CannedAnswer> answers)
+  explicit HttpDevice(Answers answers)
       : answers_(std::move(answers)), peer_([this](const test::HttpPeerRequest& request) {
           auto found = answers_.find(request.target);
           return test::play(found != answers_.end() ? found->second : CannedAnswer{"", 404}, {});
@@ -55,7 +57,7 @@ class HttpDevice {
   std::vector<test::HttpPeerRequest> requests() const { return peer_.requests(); }
 
  private:
-  std::map<std::string, CannedAnswer> answers_;
+  Answers answers_;
   test::HttpPeer peer_;
 };
 
@@ -63,7 +65,7 @@ const std::string kInfo = "/camera/sdk/setting_info";
 const std::string kPower = "/cgi-bin/aw_ptz?cmd=%23O&res=1";
 
 TEST_F(ProbeTest, ObsbotInformationAnswerGivesTheTrimmedNameAndNoAwQuery) {
-  HttpDevice device({{kInfo, {R"({"dev_name":" Stage Left ","fw":"1.2"})"}}});
+  HttpDevice device(Answers{{kInfo, {R"({"dev_name":" Stage Left ","fw":"1.2"})"}}});
   const auto hit = run(probe_http, device.port());
   ASSERT_TRUE(hit);
   EXPECT_EQ(*hit, make_obsbot_hit(kLoopback, "Stage Left"));
@@ -95,16 +97,18 @@ TEST_F(ProbeTest, AnythingButAStringDevNameLeadsToTheAwPowerQuery) {
       {{"", 404}, {"p1", 200, 0ms, /*stall_body=*/true}, false},
   };
   for (const auto& c : cases) {
-    HttpDevice device({{kInfo, c.info}, {kPower, c.power}});
+    HttpDevice device(Answers{{kInfo, c.info}, {kPower, c.power}});
     const auto hit = run(probe_http, device.port());
     EXPECT_EQ(hit.has_value(), c.aw) << c.info.body << " / " << c.power.body;
-    if (hit) EXPECT_EQ(*hit, make_aw_hit(kLoopback));
+    if (hit) {
+      EXPECT_EQ(*hit, make_aw_hit(kLoopback));
+    }
     EXPECT_EQ(device.targets(), (std::vector<std::string>{kInfo, kPower}));
   }
 }
 
 TEST_F(ProbeTest, SilentOrAbsentHttpServersGiveNoHit) {
-  HttpDevice silent({{kInfo, {.silent = true}}, {kPower, {.silent = true}}});
+  HttpDevice silent(Answers{{kInfo, {.silent = true}}, {kPower, {.silent = true}}});
   EXPECT_FALSE(run(probe_http, silent.port()));
   EXPECT_EQ(silent.targets().size(), 2u);
 

@@ -53,7 +53,8 @@ TEST(ViscaUdpProbeReply, TheVersionCompletionWithAnyPayloadType) {
   } cases[] = {
       {"01 11 00 0A 00 00 00 01 90 50 00 01 05 1D 01 00 02 FF", 0x0001},
       {"01 11 00 0A 00 00 00 01 90 50 00 20 05 1D 01 00 02 FF", 0x0020},
-      {"02 01 00 0A 00 00 00 01 A0 50 00 01 05 1D 01 00 02 FF", 0x0001},  // any type, any camera address
+      {"02 01 00 0A 00 00 00 01 90 50 00 01 05 1D 01 00 02 FF", 0x0001},  // any of the six types
+      {"01 11 00 0A 00 00 00 01 A0 50 00 01 05 1D 01 00 02 FF", {}},
       {"01 00 00 09 00 00 00 07 90 50 00 01 05 1D 01 00 02", 0x0001},     // nine payload bytes suffice
       {"01 11 00 03 00 00 00 01 90 41 FF", {}},                           // acknowledgement
       {"01 11 00 04 00 00 00 01 90 60 02 FF", {}},                        // error

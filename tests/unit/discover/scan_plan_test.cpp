@@ -84,11 +84,11 @@ TEST(ScanPlan, OnlyThe2048LowestHostsAreProbedAndSkippingFreesNoRoom) {
   const auto plan = plan_scan(three, {});
   ASSERT_EQ(plan.hosts.size(), kMaxScanHosts);
   EXPECT_EQ(plan.hosts.front(), ip("10.1.0.2"));
-  // 10.1.0.0/22 gives 1021 hosts, 10.2.0.0/22 the other 1027 from 10.2.0.2 on.
-  EXPECT_EQ(plan.hosts.back(), ip("10.2.0.0") + 1028);
+  // 1021 hosts from each of the two lower networks, then 10.3.0.2 to 10.3.0.7.
+  EXPECT_EQ(plan.hosts.back(), ip("10.3.0.7"));
   EXPECT_EQ(plan.networks, (std::vector<std::string>{"10.3.0.0/22", "10.1.0.0/22", "10.2.0.0/22"}));
 
-  const auto skipped = plan_scan(three, {"10.1.0.2", "10.1.0.3", "10.3.0.7"});
+  const auto skipped = plan_scan(three, {"10.1.0.2", "10.1.0.3", "10.3.0.8"});
   EXPECT_EQ(skipped.hosts.size(), kMaxScanHosts - 2);
   EXPECT_EQ(skipped.hosts.back(), plan.hosts.back());
 }

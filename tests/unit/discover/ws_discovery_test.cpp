@@ -89,7 +89,7 @@ TEST(XAddrsPort, FirstWellFormedHttpAddress) {
       {"HTTP://192.168.1.50:8080/", {}},
       // Not well-formed: passed over, and a later good address counts.
       {"http://192.168.1.50:99999/onvif http://192.168.1.50:8000/onvif", 8000},
-      {"http://http://192.168.1.50:8080/onvif", {}},
+      {"http:///onvif", {}},
       {"http://192.168.1.50:+8080/onvif", {}},
       {"http://192.168.1.50:80a/onvif", {}},
       {"http://user@192.168.1.50:8080/onvif", {}},
