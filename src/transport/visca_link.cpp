@@ -45,7 +45,7 @@ constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
 
 struct ViscaLink::Carrier {
   Carrier(ViscaTransport transport, udp::socket socket) : transport(transport), udp_socket(std::move(socket)) {}
-  Carrier(tcp::socket socket) : transport(ViscaTransport::RawTCP), tcp_socket(std::move(socket)) {}
+  explicit Carrier(tcp::socket socket) : transport(ViscaTransport::RawTCP), tcp_socket(std::move(socket)) {}
 
   const ViscaTransport transport;
   core::AsyncMutex lock;

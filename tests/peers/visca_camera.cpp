@@ -44,6 +44,7 @@ struct ViscaCamera::Server {
   mutable std::mutex mutex;
   mutable std::condition_variable arrived;
   std::vector<Received> log;
+  std::size_t sent = 0;
   std::deque<Answer> queue;
   Answer rest;
   std::vector<std::pair<Bytes, Bytes>> inquiries;  // inquiry packet, completion payload
@@ -161,6 +162,11 @@ struct ViscaCamera::Server {
       } else {
         udp_socket->send_to(asio::buffer(send.bytes), reply.peer, 0, ignored);
       }
+      {
+        std::lock_guard lock(mutex);
+        ++sent;
+      }
+      arrived.notify_all();
     }
   }
 
@@ -275,6 +281,11 @@ bool ViscaCamera::wait_for_packets(std::size_t count, std::chrono::milliseconds 
     return static_cast<std::size_t>(std::count_if(server_->log.begin(), server_->log.end(),
                                                   [](const Received& r) { return !r.reset; })) >= count;
   });
+}
+
+bool ViscaCamera::wait_for_sent(std::size_t count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(server_->mutex);
+  return server_->arrived.wait_for(lock, limit, [&] { return server_->sent >= count; });
 }
 
 }  // namespace tavrin::test

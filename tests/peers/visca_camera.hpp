@@ -113,6 +113,9 @@ class ViscaCamera {
   std::vector<Bytes> packets() const;
   // Waits until `count` packets (resets left out) have arrived; false on time-out.
   bool wait_for_packets(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(3)) const;
+  // Waits until the camera has made `count` sends of answers (resets left out);
+  // false on time-out. Tells when a late answer has gone out.
+  bool wait_for_sent(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(3)) const;
 
   struct Server;
 

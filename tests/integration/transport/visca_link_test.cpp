@@ -249,7 +249,8 @@ TEST_F(ViscaLinkTest, ARawCompletionThatCameLateIsNotTakenForTheNextOne) {
     auto link = open_for(transport, camera);
     camera.answer_next(Answer::late(900ms));
     EXPECT_EQ(run(visca_inquire(link, ViscaInquiryKind::Gain)), std::unexpected(ViscaError::no_reply()));
-    std::this_thread::sleep_for(300ms);  // the late completion has arrived by now
+    ASSERT_TRUE(camera.wait_for_sent(1));  // the late completion has gone out
+    std::this_thread::sleep_for(50ms);
     camera.answer_next(Answer::ack_only());
     EXPECT_EQ(command(link, build_visca_home()), std::unexpected(ViscaError::no_reply()));
     EXPECT_EQ(command(link, build_visca_home()), kEmptyCompletion);
@@ -264,7 +265,8 @@ TEST_F(ViscaLinkTest, TheRestOfALateRawMessageIsSkippedToo) {
     // The late answer is under way when the next exchange sends: 90 50 05 now, its FF later.
     camera.answer_next(Answer::exact({{ViscaCamera::ack()}, {hex_bytes("90 50 05"), 850ms}}));
     EXPECT_EQ(command(link, build_visca_home()), std::unexpected(ViscaError::no_reply()));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(camera.wait_for_sent(2));
+    std::this_thread::sleep_for(50ms);
     camera.answer_next(Answer::exact({{hex_bytes("FF 90 41 FF 90 50 07 FF"), 50ms}}));
     EXPECT_EQ(command(link, build_visca_home()), ViscaReply{ViscaCompletion{{0x07}}});
   }
