@@ -156,7 +156,8 @@ asio::awaitable<HttpResult<std::vector<tcp::endpoint>>> look_up(const HttpUrl& u
     timer.expires_at(Clock::time_point::max());
   }
   using namespace asio::experimental::awaitable_operators;
-  auto outcome = co_await (lookup->done.async_receive(kTuple) || timer.async_wait(kTuple));
+  auto either = lookup->done.async_receive(kTuple) || timer.async_wait(kTuple);
+  auto outcome = co_await std::move(either);
   if (outcome.index() == 1) {
     lookup->resolver.cancel();
     co_return failure(HttpStage::Request, true, "Timed out looking up " + url.host);
@@ -283,11 +284,13 @@ HttpBodyStream& HttpBodyStream::operator=(HttpBodyStream&&) noexcept = default;
 const HttpResponseHead& HttpBodyStream::head() const { return state_->head; }
 
 asio::awaitable<HttpResult<std::string>> HttpBodyStream::read_some(std::optional<Duration> idle) {
-  co_return co_await asio::co_spawn(state_->strand, read_piece(state_, idle), asio::use_awaitable);
+  auto reading = asio::co_spawn(state_->strand, read_piece(state_, idle), asio::use_awaitable);
+  co_return co_await std::move(reading);
 }
 
 asio::awaitable<HttpResult<std::string>> HttpBodyStream::read_all() {
-  co_return co_await asio::co_spawn(state_->strand, read_rest(state_), asio::use_awaitable);
+  auto reading = asio::co_spawn(state_->strand, read_rest(state_), asio::use_awaitable);
+  co_return co_await std::move(reading);
 }
 
 HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {}
@@ -296,8 +299,11 @@ asio::awaitable<HttpResult<HttpBodyStream>> HttpClient::open(HttpRequest request
   auto url = parse_http_url(request.url);
   if (!url) co_return failure(HttpStage::Request, false, "Invalid URL (" + request.url + ")");
   auto state = make_state(co_await asio::this_coro::executor, options_.body_limit);
-  auto started = co_await asio::co_spawn(state->strand, start(state, std::move(*url), std::move(request), options_),
-                                         asio::use_awaitable);
+  // The awaitables are named first: GCC 12 may destroy temporaries of a
+  // co_await expression twice.
+  auto starting = asio::co_spawn(state->strand, start(state, std::move(*url), std::move(request), options_),
+                                 asio::use_awaitable);
+  auto started = co_await std::move(starting);
   if (!started) co_return std::unexpected(std::move(started.error()));
   co_return HttpBodyStream(std::move(state));
 }

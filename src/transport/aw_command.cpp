@@ -53,11 +53,14 @@ boost::asio::awaitable<core::Result<std::string>> aw_http_command(const AwTarget
 }
 
 boost::asio::awaitable<core::Result<std::string>> aw_camera_command(const AwTarget& target, std::string command) {
-  co_return co_await aw_http_command(target, "aw_cam", std::move(command));
+  std::string cgi = "aw_cam";
+  co_return co_await aw_http_command(target, std::move(cgi), std::move(command));
 }
 
 boost::asio::awaitable<core::Result<std::string>> aw_ptz_command(const AwTarget& target, std::string command) {
-  co_return co_await aw_http_command(target, "aw_ptz", "%23" + command);
+  std::string cgi = "aw_ptz";
+  std::string sent = "%23" + command;
+  co_return co_await aw_http_command(target, std::move(cgi), std::move(sent));
 }
 
 }  // namespace tavrin::transport

@@ -24,39 +24,48 @@ boost::asio::awaitable<core::Result<void>> onvif_set_imaging_settings(const Onvi
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_set_exposure_mode(const OnvifSession& session, bool automatic) {
-  co_return co_await onvif_set_imaging_settings(session, onvif_exposure_mode_fragment(automatic));
+  std::string fragment = onvif_exposure_mode_fragment(automatic);
+  co_return co_await onvif_set_imaging_settings(session, std::move(fragment));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_set_backlight(const OnvifSession& session, bool on) {
-  co_return co_await onvif_set_imaging_settings(session, onvif_backlight_fragment(on));
+  std::string fragment = onvif_backlight_fragment(on);
+  co_return co_await onvif_set_imaging_settings(session, std::move(fragment));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_set_exposure_time(const OnvifSession& session, std::int32_t value) {
-  co_return co_await onvif_set_imaging_settings(session, onvif_exposure_time_fragment(value));
+  std::string fragment = onvif_exposure_time_fragment(value);
+  co_return co_await onvif_set_imaging_settings(session, std::move(fragment));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_set_iris(const OnvifSession& session, std::int32_t value) {
-  co_return co_await onvif_set_imaging_settings(session, onvif_iris_fragment(value));
+  std::string fragment = onvif_iris_fragment(value);
+  co_return co_await onvif_set_imaging_settings(session, std::move(fragment));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_set_wb_mode(const OnvifSession& session, bool automatic) {
-  co_return co_await onvif_set_imaging_settings(session, onvif_wb_mode_fragment(automatic));
+  std::string fragment = onvif_wb_mode_fragment(automatic);
+  co_return co_await onvif_set_imaging_settings(session, std::move(fragment));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_set_brightness(const OnvifSession& session, std::int32_t value) {
-  co_return co_await onvif_set_imaging_settings(session, onvif_brightness_fragment(value));
+  std::string fragment = onvif_brightness_fragment(value);
+  co_return co_await onvif_set_imaging_settings(session, std::move(fragment));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_set_contrast(const OnvifSession& session, std::int32_t value) {
-  co_return co_await onvif_set_imaging_settings(session, onvif_contrast_fragment(value));
+  std::string fragment = onvif_contrast_fragment(value);
+  co_return co_await onvif_set_imaging_settings(session, std::move(fragment));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_set_saturation(const OnvifSession& session, std::int32_t value) {
-  co_return co_await onvif_set_imaging_settings(session, onvif_saturation_fragment(value));
+  std::string fragment = onvif_saturation_fragment(value);
+  co_return co_await onvif_set_imaging_settings(session, std::move(fragment));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_set_sharpness(const OnvifSession& session, std::int32_t value) {
-  co_return co_await onvif_set_imaging_settings(session, onvif_sharpness_fragment(value));
+  std::string fragment = onvif_sharpness_fragment(value);
+  co_return co_await onvif_set_imaging_settings(session, std::move(fragment));
 }
 
 }  // namespace tavrin::transport

@@ -5,13 +5,10 @@
 namespace tavrin::transport {
 namespace {
 
-// Builds the body for the PTZ target and sends it; the answer is not needed.
-template <typename Build>
-boost::asio::awaitable<core::Result<void>> ptz_request(const OnvifSession& session, Build build) {
-  auto target = onvif_ptz_target(session);
-  if (!target) co_return core::fail(std::move(target.error()));
-  std::string body = build(target->token);
-  auto answer = co_await onvif_soap_call(session.client, std::move(target->address), std::move(body));
+// Posts a PTZ body; the answer of a successful request is not needed.
+boost::asio::awaitable<core::Result<void>> send_ptz(const OnvifSession& session, std::string address,
+                                                    std::string body) {
+  auto answer = co_await onvif_soap_call(session.client, std::move(address), std::move(body));
   if (!answer) co_return core::fail(std::move(answer.error()));
   co_return core::Result<void>();
 }
@@ -28,36 +25,52 @@ boost::asio::awaitable<core::Result<OnvifPtzPosition>> onvif_get_status(const On
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_absolute_zoom(const OnvifSession& session, double zoom) {
-  co_return co_await ptz_request(session, [zoom](const std::string& token) { return onvif_absolute_zoom_body(token, zoom); });
+  auto target = onvif_ptz_target(session);
+  if (!target) co_return core::fail(std::move(target.error()));
+  std::string body = onvif_absolute_zoom_body(target->token, zoom);
+  co_return co_await send_ptz(session, std::move(target->address), std::move(body));
 }
 
-boost::asio::awaitable<core::Result<void>> onvif_continuous_move(const OnvifSession& session, double pan,
-                                                                 double tilt, double zoom) {
-  co_return co_await ptz_request(
-      session, [=](const std::string& token) { return onvif_continuous_move_body(token, pan, tilt, zoom); });
+boost::asio::awaitable<core::Result<void>> onvif_continuous_move(const OnvifSession& session, double pan, double tilt, double zoom) {
+  auto target = onvif_ptz_target(session);
+  if (!target) co_return core::fail(std::move(target.error()));
+  std::string body = onvif_continuous_move_body(target->token, pan, tilt, zoom);
+  co_return co_await send_ptz(session, std::move(target->address), std::move(body));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_stop(const OnvifSession& session) {
-  co_return co_await ptz_request(session, [](const std::string& token) { return onvif_stop_body(token); });
+  auto target = onvif_ptz_target(session);
+  if (!target) co_return core::fail(std::move(target.error()));
+  std::string body = onvif_stop_body(target->token);
+  co_return co_await send_ptz(session, std::move(target->address), std::move(body));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_goto_home(const OnvifSession& session) {
-  co_return co_await ptz_request(session, [](const std::string& token) { return onvif_goto_home_body(token); });
+  auto target = onvif_ptz_target(session);
+  if (!target) co_return core::fail(std::move(target.error()));
+  std::string body = onvif_goto_home_body(target->token);
+  co_return co_await send_ptz(session, std::move(target->address), std::move(body));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_goto_preset(const OnvifSession& session, std::int32_t preset) {
-  co_return co_await ptz_request(
-      session, [preset](const std::string& token) { return onvif_goto_preset_body(token, preset); });
+  auto target = onvif_ptz_target(session);
+  if (!target) co_return core::fail(std::move(target.error()));
+  std::string body = onvif_goto_preset_body(target->token, preset);
+  co_return co_await send_ptz(session, std::move(target->address), std::move(body));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_set_preset(const OnvifSession& session, std::int32_t preset) {
-  co_return co_await ptz_request(
-      session, [preset](const std::string& token) { return onvif_set_preset_body(token, preset); });
+  auto target = onvif_ptz_target(session);
+  if (!target) co_return core::fail(std::move(target.error()));
+  std::string body = onvif_set_preset_body(target->token, preset);
+  co_return co_await send_ptz(session, std::move(target->address), std::move(body));
 }
 
 boost::asio::awaitable<core::Result<void>> onvif_remove_preset(const OnvifSession& session, std::int32_t preset) {
-  co_return co_await ptz_request(
-      session, [preset](const std::string& token) { return onvif_remove_preset_body(token, preset); });
+  auto target = onvif_ptz_target(session);
+  if (!target) co_return core::fail(std::move(target.error()));
+  std::string body = onvif_remove_preset_body(target->token, preset);
+  co_return co_await send_ptz(session, std::move(target->address), std::move(body));
 }
 
 }  // namespace tavrin::transport

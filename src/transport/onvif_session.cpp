@@ -48,7 +48,8 @@ boost::asio::awaitable<core::Result<std::string>> onvif_soap_call(const net::Htt
 
 boost::asio::awaitable<core::Result<void>> onvif_connect(OnvifSession& session) {
   if (!session.device_address) co_return core::fail(session.device_address.error());
-  auto capabilities = co_await onvif_soap_call(session.client, *session.device_address, onvif_get_capabilities_body());
+  std::string operation = onvif_get_capabilities_body();
+  auto capabilities = co_await onvif_soap_call(session.client, *session.device_address, std::move(operation));
   if (!capabilities) co_return core::fail(std::move(capabilities.error()));
   auto ptz = find_service_xaddr(*capabilities, "PTZ");
   if (!ptz) co_return core::fail("Camera has no PTZ service");
@@ -56,7 +57,8 @@ boost::asio::awaitable<core::Result<void>> onvif_connect(OnvifSession& session) 
   if (!media) co_return core::fail("Camera has no Media service");
   auto imaging = find_service_xaddr(*capabilities, "Imaging");
 
-  auto profiles = co_await onvif_soap_call(session.client, *media, onvif_get_profiles_body());
+  operation = onvif_get_profiles_body();
+  auto profiles = co_await onvif_soap_call(session.client, *media, std::move(operation));
   if (!profiles) co_return core::fail(std::move(profiles.error()));
   auto tokens = read_profile_tokens(*profiles);
   if (!tokens) co_return core::fail(std::move(tokens.error()));

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/runtime.hpp"
+#include "core/task_set.hpp"
+
 #include "net/http_client.hpp"
 #include "peers/http_peer.hpp"
-#include "support/run_blocking.hpp"
+#include "support/run_async.hpp"
 
 #include <boost/asio.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -15,17 +18,27 @@ using namespace std::chrono_literals;
 using test::HttpPeer;
 using test::HttpPeerReply;
 using test::HttpPeerRequest;
-using test::run_blocking;
 
-HttpResult<HttpResponse> fetch(const HttpClient& client, HttpRequest request) {
-  return run_blocking(client.fetch(std::move(request)));
-}
+class HttpClientTest : public ::testing::Test {
+ protected:
+  template <typename T>
+  T run(boost::asio::awaitable<T> task) {
+    return test::run_async(runtime_.executor(), std::move(task));
+  }
+
+  HttpResult<HttpResponse> fetch(const HttpClient& client, HttpRequest request) {
+    return run(client.fetch(std::move(request)));
+  }
+
+ private:
+  core::Runtime runtime_;
+};
 
 HttpPeer::Handler always(std::string bytes) {
   return [bytes](const HttpPeerRequest&) { return HttpPeerReply::bytes(bytes); };
 }
 
-TEST(HttpClient, GetSendsOnlyTheHeadersItMustAndReadsTheWholeAnswer) {
+TEST_F(HttpClientTest, GetSendsOnlyTheHeadersItMustAndReadsTheWholeAnswer) {
   HttpPeer peer(always(test::http_response(200, "OK", "p1", {{"X-Thing", "a"}})));
   auto response = fetch(HttpClient(), {.url = peer.origin() + "/cgi-bin/aw_ptz?cmd=%23O&res=1"});
   ASSERT_TRUE(response.has_value()) << response.error().message;
@@ -44,7 +57,7 @@ TEST(HttpClient, GetSendsOnlyTheHeadersItMustAndReadsTheWholeAnswer) {
   EXPECT_EQ(requests[0].headers, expected);
 }
 
-TEST(HttpClient, PostAndPutCarryTheirBodyAndHeaders) {
+TEST_F(HttpClientTest, PostAndPutCarryTheirBodyAndHeaders) {
   HttpPeer peer(always(test::http_response(500, "Server Error", "<html/>")));
   for (auto method : {HttpMethod::Post, HttpMethod::Put}) {
     auto response = fetch(HttpClient(), {.method = method,
@@ -67,7 +80,7 @@ TEST(HttpClient, PostAndPutCarryTheirBodyAndHeaders) {
   }
 }
 
-TEST(HttpClient, BodiesInEveryFramingAreReadAndDecodedLossily) {
+TEST_F(HttpClientTest, BodiesInEveryFramingAreReadAndDecodedLossily) {
   struct Case {
     const char* name;
     std::string reply;
@@ -93,7 +106,7 @@ TEST(HttpClient, BodiesInEveryFramingAreReadAndDecodedLossily) {
   EXPECT_EQ(response->text(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 }
 
-TEST(HttpClient, RedirectsAreReturnedNotFollowed) {
+TEST_F(HttpClientTest, RedirectsAreReturnedNotFollowed) {
   HttpPeer peer([](const HttpPeerRequest& request) {
     if (request.target == "/moved") return HttpPeerReply::bytes(test::http_response(200, "OK", "there"));
     return HttpPeerReply::bytes(test::http_response(301, "Moved Permanently", "", {{"Location", "/moved"}}));
@@ -104,7 +117,7 @@ TEST(HttpClient, RedirectsAreReturnedNotFollowed) {
   EXPECT_EQ(peer.requests().size(), 1u);
 }
 
-TEST(HttpClient, BodyLargerThanTheLimitIsRefused) {
+TEST_F(HttpClientTest, BodyLargerThanTheLimitIsRefused) {
   HttpPeer peer(always(test::http_response(200, "OK", std::string(11, 'x'))));
   auto response = fetch(HttpClient({.body_limit = 10}), {.url = peer.origin() + "/"});
   ASSERT_FALSE(response.has_value());
@@ -113,7 +126,7 @@ TEST(HttpClient, BodyLargerThanTheLimitIsRefused) {
   EXPECT_NE(response.error().message.find("larger than 10 bytes"), std::string::npos);
 }
 
-TEST(HttpClient, ConnectionRefusedNamesThePeer) {
+TEST_F(HttpClientTest, ConnectionRefusedNamesThePeer) {
   std::uint16_t port;
   {
     asio::io_context io;
@@ -128,13 +141,13 @@ TEST(HttpClient, ConnectionRefusedNamesThePeer) {
       << response.error().message;
 }
 
-TEST(HttpClient, InvalidAddressSendsNothing) {
+TEST_F(HttpClientTest, InvalidAddressSendsNothing) {
   auto response = fetch(HttpClient(), {.url = "http://a b/"});
   ASSERT_FALSE(response.has_value());
   EXPECT_EQ(response.error().message, "Invalid URL (http://a b/)");
 }
 
-TEST(HttpClient, ReachesAnIpv6Literal) {
+TEST_F(HttpClientTest, ReachesAnIpv6Literal) {
   HttpPeer peer(always(test::http_response(200, "OK", "six")), "::1");
   auto response = fetch(HttpClient(), {.url = peer.origin() + "/x"});
   ASSERT_TRUE(response.has_value()) << response.error().message;
@@ -142,7 +155,7 @@ TEST(HttpClient, ReachesAnIpv6Literal) {
   EXPECT_EQ(peer.requests().at(0).header("host"), "[::1]:" + std::to_string(peer.port()));
 }
 
-TEST(HttpClient, ReachesANameThroughTheResolver) {
+TEST_F(HttpClientTest, ReachesANameThroughTheResolver) {
   HttpPeer peer(always(test::http_response(200, "OK", "named")));
   auto response = fetch(HttpClient({.connect_timeout = 5s}),
                         {.url = "http://localhost:" + std::to_string(peer.port()) + "/"});
@@ -150,7 +163,7 @@ TEST(HttpClient, ReachesANameThroughTheResolver) {
   EXPECT_EQ(response->body, "named");
 }
 
-TEST(HttpClient, SilentPeerEndsAtTheHeadBound) {
+TEST_F(HttpClientTest, SilentPeerEndsAtTheHeadBound) {
   HttpPeer peer([](const HttpPeerRequest&) { return HttpPeerReply::silence(); });
   auto started = std::chrono::steady_clock::now();
   auto response = fetch(HttpClient(), {.url = peer.origin() + "/", .head_timeout = 300ms});
@@ -160,7 +173,7 @@ TEST(HttpClient, SilentPeerEndsAtTheHeadBound) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
-TEST(HttpClient, StalledBodyEndsAtTheRequestBound) {
+TEST_F(HttpClientTest, StalledBodyEndsAtTheRequestBound) {
   HttpPeerReply stall;
   stall.pieces.push_back({0ms, test::http_head(200, "OK", {{"Content-Length", "100"}}) + "0123456789"});
   stall.hold = true;
@@ -173,7 +186,7 @@ TEST(HttpClient, StalledBodyEndsAtTheRequestBound) {
   }
 }
 
-TEST(HttpClient, BodyCutShortIsAReadFailure) {
+TEST_F(HttpClientTest, BodyCutShortIsAReadFailure) {
   HttpPeer peer(always(test::http_head(200, "OK", {{"Content-Length", "100"}}) + "only ten.."));
   auto response = fetch(HttpClient(), {.url = peer.origin() + "/"});
   ASSERT_FALSE(response.has_value());
@@ -181,7 +194,7 @@ TEST(HttpClient, BodyCutShortIsAReadFailure) {
   EXPECT_FALSE(response.error().timed_out);
 }
 
-TEST(HttpClient, GarbageInsteadOfAReplyIsAFailure) {
+TEST_F(HttpClientTest, GarbageInsteadOfAReplyIsAFailure) {
   for (std::string reply : {std::string("SSH-2.0-nope\r\n\r\n"), std::string()}) {
     HttpPeer peer(always(reply));
     auto response = fetch(HttpClient(), {.url = peer.origin() + "/"});
@@ -191,7 +204,7 @@ TEST(HttpClient, GarbageInsteadOfAReplyIsAFailure) {
   }
 }
 
-TEST(HttpClient, ConnectBoundEndsAConnectThatHangs) {
+TEST_F(HttpClientTest, ConnectBoundEndsAConnectThatHangs) {
   // A listener that never accepts, with its queue full: further connects wait.
   asio::io_context io;
   asio::ip::tcp::acceptor full(io, {asio::ip::make_address("127.0.0.1"), 0});
@@ -230,26 +243,52 @@ asio::awaitable<std::vector<std::string>> read_pieces(std::string url, std::opti
   }
 }
 
-TEST(HttpClient, StreamedBodyArrivesPieceByPieceAndASlowSteadyPeerIsNeverCutOff) {
+TEST_F(HttpClientTest, StreamedBodyArrivesPieceByPieceAndASlowSteadyPeerIsNeverCutOff) {
   HttpPeerReply slow;
   slow.pieces.push_back({0ms, test::http_head(200, "OK", {{"Content-Length", "9"}})});
   for (const char* part : {"abc", "def", "ghi"}) slow.pieces.push_back({150ms, part});
   HttpPeer peer([slow](const HttpPeerRequest&) { return slow; });
   std::string error;
-  auto pieces = run_blocking(read_pieces(peer.origin() + "/", 400ms, &error));
+  auto pieces = run(read_pieces(peer.origin() + "/", 400ms, &error));
   EXPECT_EQ(error, "");
   EXPECT_EQ(pieces, (std::vector<std::string>{"abc", "def", "ghi"}));
 }
 
-TEST(HttpClient, StreamedBodyEndsWhenThePeerPausesLongerThanTheIdleBound) {
+TEST_F(HttpClientTest, StreamedBodyEndsWhenThePeerPausesLongerThanTheIdleBound) {
   HttpPeerReply pause;
   pause.pieces.push_back({0ms, test::http_head(200, "OK", {{"Content-Length", "6"}}) + "abc"});
   pause.pieces.push_back({2000ms, "def"});
   HttpPeer peer([pause](const HttpPeerRequest&) { return pause; });
   std::string error;
-  auto pieces = run_blocking(read_pieces(peer.origin() + "/", 300ms, &error));
+  auto pieces = run(read_pieces(peer.origin() + "/", 300ms, &error));
   EXPECT_EQ(error, "timed out");
   EXPECT_EQ(pieces, std::vector<std::string>{"abc"});
+}
+
+asio::awaitable<bool> fetch_succeeds(const HttpClient& client, std::string url) {
+  std::string path = url.substr(url.rfind('/'));
+  HttpRequest request{.url = std::move(url)};
+  auto response = co_await client.fetch(std::move(request));
+  co_return response.has_value() && response->body == path;
+}
+
+asio::awaitable<int> fetch_at_once(std::string origin, int count) {
+  HttpClient client;
+  core::TaskSet<bool> fetches(co_await asio::this_coro::executor);
+  for (int i = 0; i < count; ++i) fetches.spawn(fetch_succeeds(client, origin + "/" + std::to_string(i)));
+  int succeeded = 0;
+  while (auto done = co_await fetches.next()) succeeded += *done ? 1 : 0;
+  co_return succeeded;
+}
+
+TEST_F(HttpClientTest, CarriesManyRequestsAtOnce) {
+  HttpPeer peer([](const HttpPeerRequest& request) {
+    HttpPeerReply reply = HttpPeerReply::bytes(test::http_response(200, "OK", request.target));
+    reply.pieces.front().delay = 50ms;
+    return reply;
+  });
+  EXPECT_EQ(run(fetch_at_once(peer.origin(), 24)), 24);
+  EXPECT_EQ(peer.requests().size(), 24u);
 }
 
 asio::awaitable<bool> fetch_or_give_up(std::string url) {
@@ -261,10 +300,10 @@ asio::awaitable<bool> fetch_or_give_up(std::string url) {
   co_return outcome.index() == 1;
 }
 
-TEST(HttpClient, CancellationEndsAWaitingRequest) {
+TEST_F(HttpClientTest, CancellationEndsAWaitingRequest) {
   HttpPeer peer([](const HttpPeerRequest&) { return HttpPeerReply::silence(); });
   auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(run_blocking(fetch_or_give_up(peer.origin() + "/")));
+  EXPECT_TRUE(run(fetch_or_give_up(peer.origin() + "/")));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/runtime.hpp"
+
 #include "peers/aw_camera.hpp"
-#include "support/run_blocking.hpp"
+#include "support/run_async.hpp"
 #include "transport/aw_command.hpp"
 
 namespace tavrin::transport {
@@ -9,17 +11,27 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::AwCamera;
-using test::run_blocking;
 
-core::Result<std::string> ptz(const AwTarget& target, std::string command) {
-  return run_blocking(aw_ptz_command(target, std::move(command)));
-}
+class AwCommandTest : public ::testing::Test {
+ protected:
+  template <typename T>
+  T run(boost::asio::awaitable<T> task) {
+    return test::run_async(runtime_.executor(), std::move(task));
+  }
 
-core::Result<std::string> cam(const AwTarget& target, std::string command) {
-  return run_blocking(aw_camera_command(target, std::move(command)));
-}
+  core::Result<std::string> ptz(const AwTarget& target, std::string command) {
+    return run(aw_ptz_command(target, std::move(command)));
+  }
 
-TEST(AwCommand, SendsEachFamilyThroughItsProgram) {
+  core::Result<std::string> cam(const AwTarget& target, std::string command) {
+    return run(aw_camera_command(target, std::move(command)));
+  }
+
+ private:
+  core::Runtime runtime_;
+};
+
+TEST_F(AwCommandTest, SendsEachFamilyThroughItsProgram) {
   AwCamera camera;
   camera.answer("aw_ptz", "%23O", {.body = "  \"p1\"\n"});
   camera.answer("aw_cam", "QSH", {.body = "OSH:0A"});
@@ -29,7 +41,7 @@ TEST(AwCommand, SendsEachFamilyThroughItsProgram) {
   EXPECT_EQ(camera.targets(), (std::vector<std::string>{"/cgi-bin/aw_ptz?cmd=%23O&res=1", "/cgi-bin/aw_cam?cmd=QSH&res=1"}));
 }
 
-TEST(AwCommand, CameraRefusalsAndErrorStatuses) {
+TEST_F(AwCommandTest, CameraRefusalsAndErrorStatuses) {
   AwCamera camera;
   camera.answer("aw_cam", "OSH:FF", {.body = "ER3:OSH:FF"});
   camera.answer("aw_cam", "QXX", {.body = "er1", .status = 404});
@@ -43,13 +55,13 @@ TEST(AwCommand, CameraRefusalsAndErrorStatuses) {
   EXPECT_EQ(ptz(target, "UNKNOWN"), core::fail("aw_ptz does not support this command: er1"));
 }
 
-TEST(AwCommand, SlowAnswerWithinTheBoundIsRead) {
+TEST_F(AwCommandTest, SlowAnswerWithinTheBoundIsRead) {
   AwCamera camera;
   camera.answer("aw_cam", "QAF", {.body = "OAF:1", .delay = 500ms});
   EXPECT_EQ(cam(AwTarget(camera.host(), camera.port()), "QAF"), "OAF:1");
 }
 
-TEST(AwCommand, SilentOrStalledCameraFailsAfterThreeSeconds) {
+TEST_F(AwCommandTest, SilentOrStalledCameraFailsAfterThreeSeconds) {
   AwCamera camera;
   camera.answer("aw_cam", "QRS", {.silent = true});
   camera.answer("aw_cam", "QGU", {.body = "OGU:", .stall_body = true});
@@ -66,14 +78,14 @@ TEST(AwCommand, SilentOrStalledCameraFailsAfterThreeSeconds) {
   }
 }
 
-TEST(AwCommand, UnreachableCameraGivesTheClientsText) {
+TEST_F(AwCommandTest, UnreachableCameraGivesTheClientsText) {
   AwTarget target("127.0.0.1", 1);
   auto answer = cam(target, "QRS");
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error().rfind("Cannot reach 127.0.0.1:1 (", 0), 0u) << answer.error();
 }
 
-TEST(AwCommand, HostThatCannotStandInAUrlSendsNothing) {
+TEST_F(AwCommandTest, HostThatCannotStandInAUrlSendsNothing) {
   AwCamera camera;
   AwTarget target(camera.host() + "/x", camera.port());
   EXPECT_EQ(cam(target, "QRS"), core::fail("Cannot reach 127.0.0.1/x"));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/runtime.hpp"
+
 #include "peers/onvif_device.hpp"
-#include "support/run_blocking.hpp"
+#include "support/run_async.hpp"
 #include "support/xmllint.hpp"
 #include "transport/onvif_imaging.hpp"
 #include "transport/onvif_ptz.hpp"
@@ -13,11 +15,21 @@ namespace {
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using test::OnvifDevice;
-using test::run_blocking;
 
 const std::string kSoapContentType = "application/soap+xml; charset=utf-8";
 
-core::Result<void> connect(OnvifSession& session) { return run_blocking(onvif_connect(session)); }
+class OnvifTest : public ::testing::Test {
+ protected:
+  template <typename T>
+  T run(boost::asio::awaitable<T> task) {
+    return test::run_async(runtime_.executor(), std::move(task));
+  }
+
+  core::Result<void> connect(OnvifSession& session) { return run(onvif_connect(session)); }
+
+ private:
+  core::Runtime runtime_;
+};
 
 std::vector<std::string> operations(const OnvifDevice& device) {
   std::vector<std::string> out;
@@ -25,7 +37,7 @@ std::vector<std::string> operations(const OnvifDevice& device) {
   return out;
 }
 
-TEST(Onvif, ConnectFindsServicesAndTheFirstProfile) {
+TEST_F(OnvifTest, ConnectFindsServicesAndTheFirstProfile) {
   OnvifDevice device;
   OnvifSession session(" " + device.host() + "\n", device.port());
   ASSERT_EQ(connect(session), core::Result<void>());
@@ -46,7 +58,7 @@ TEST(Onvif, ConnectFindsServicesAndTheFirstProfile) {
   }
 }
 
-TEST(Onvif, ConnectFailures) {
+TEST_F(OnvifTest, ConnectFailures) {
   struct Case {
     const char* name;
     const char* operation;
@@ -74,22 +86,22 @@ TEST(Onvif, ConnectFailures) {
   }
 }
 
-TEST(Onvif, CameraWithoutImagingGoesOnlineButRefusesImaging) {
+TEST_F(OnvifTest, CameraWithoutImagingGoesOnlineButRefusesImaging) {
   OnvifDevice device;
   device.answer("GetCapabilities", {.body = OnvifDevice::capabilities(device.service_address("ptz"),
                                                                       device.service_address("media"), std::nullopt)});
   OnvifSession session(device.host(), device.port());
   ASSERT_EQ(connect(session), core::Result<void>());
-  EXPECT_EQ(run_blocking(onvif_get_imaging_settings(session)), core::fail("Camera has no Imaging service"));
-  EXPECT_EQ(run_blocking(onvif_set_brightness(session, 3)), core::fail("Camera has no Imaging service"));
+  EXPECT_EQ(run(onvif_get_imaging_settings(session)), core::fail("Camera has no Imaging service"));
+  EXPECT_EQ(run(onvif_set_brightness(session, 3)), core::fail("Camera has no Imaging service"));
   EXPECT_EQ(device.requests().size(), 2u);
 }
 
-TEST(Onvif, ContinuousMoveIsValidXmlInTheGenericSpaces) {
+TEST_F(OnvifTest, ContinuousMoveIsValidXmlInTheGenericSpaces) {
   OnvifDevice device;
   OnvifSession session(device.host(), device.port());
   ASSERT_EQ(connect(session), core::Result<void>());
-  ASSERT_EQ(run_blocking(onvif_continuous_move(session, 0.5, -1, 0)), core::Result<void>());
+  ASSERT_EQ(run(onvif_continuous_move(session, 0.5, -1, 0)), core::Result<void>());
   auto move = device.requests().back();
   EXPECT_EQ(move.path, "/onvif/ptz");
   EXPECT_EQ(move.operation, "ContinuousMove");
@@ -102,26 +114,26 @@ TEST(Onvif, ContinuousMoveIsValidXmlInTheGenericSpaces) {
   EXPECT_NE(move.body.find("<tptz:ProfileToken>main_profile</tptz:ProfileToken>"), std::string::npos);
 }
 
-TEST(Onvif, EveryPtzAndImagingOperationReachesItsService) {
+TEST_F(OnvifTest, EveryPtzAndImagingOperationReachesItsService) {
   OnvifDevice device;
   OnvifSession session(device.host(), device.port());
   ASSERT_EQ(connect(session), core::Result<void>());
   auto ok = core::Result<void>();
-  EXPECT_EQ(run_blocking(onvif_absolute_zoom(session, 0.5)), ok);
-  EXPECT_EQ(run_blocking(onvif_stop(session)), ok);
-  EXPECT_EQ(run_blocking(onvif_goto_home(session)), ok);
-  EXPECT_EQ(run_blocking(onvif_goto_preset(session, 3)), ok);
-  EXPECT_EQ(run_blocking(onvif_set_preset(session, 3)), ok);
-  EXPECT_EQ(run_blocking(onvif_remove_preset(session, 3)), ok);
-  EXPECT_EQ(run_blocking(onvif_set_exposure_mode(session, true)), ok);
-  EXPECT_EQ(run_blocking(onvif_set_backlight(session, true)), ok);
-  EXPECT_EQ(run_blocking(onvif_set_exposure_time(session, 12)), ok);
-  EXPECT_EQ(run_blocking(onvif_set_iris(session, 4)), ok);
-  EXPECT_EQ(run_blocking(onvif_set_wb_mode(session, false)), ok);
-  EXPECT_EQ(run_blocking(onvif_set_brightness(session, 1)), ok);
-  EXPECT_EQ(run_blocking(onvif_set_contrast(session, 2)), ok);
-  EXPECT_EQ(run_blocking(onvif_set_saturation(session, 3)), ok);
-  EXPECT_EQ(run_blocking(onvif_set_sharpness(session, 4)), ok);
+  EXPECT_EQ(run(onvif_absolute_zoom(session, 0.5)), ok);
+  EXPECT_EQ(run(onvif_stop(session)), ok);
+  EXPECT_EQ(run(onvif_goto_home(session)), ok);
+  EXPECT_EQ(run(onvif_goto_preset(session, 3)), ok);
+  EXPECT_EQ(run(onvif_set_preset(session, 3)), ok);
+  EXPECT_EQ(run(onvif_remove_preset(session, 3)), ok);
+  EXPECT_EQ(run(onvif_set_exposure_mode(session, true)), ok);
+  EXPECT_EQ(run(onvif_set_backlight(session, true)), ok);
+  EXPECT_EQ(run(onvif_set_exposure_time(session, 12)), ok);
+  EXPECT_EQ(run(onvif_set_iris(session, 4)), ok);
+  EXPECT_EQ(run(onvif_set_wb_mode(session, false)), ok);
+  EXPECT_EQ(run(onvif_set_brightness(session, 1)), ok);
+  EXPECT_EQ(run(onvif_set_contrast(session, 2)), ok);
+  EXPECT_EQ(run(onvif_set_saturation(session, 3)), ok);
+  EXPECT_EQ(run(onvif_set_sharpness(session, 4)), ok);
   auto requests = device.requests();
   ASSERT_EQ(requests.size(), 17u);
   std::vector<std::string> expected = {"GetCapabilities", "GetProfiles", "AbsoluteMove", "Stop", "GotoHomePosition",
@@ -140,12 +152,12 @@ TEST(Onvif, EveryPtzAndImagingOperationReachesItsService) {
             std::string::npos);
 }
 
-TEST(Onvif, ReadingsFromStatusAndImaging) {
+TEST_F(OnvifTest, ReadingsFromStatusAndImaging) {
   OnvifDevice device;
   OnvifSession session(device.host(), device.port());
   ASSERT_EQ(connect(session), core::Result<void>());
-  EXPECT_EQ(run_blocking(onvif_get_status(session)), (OnvifPtzPosition{0.5, -0.25, 0.2}));
-  EXPECT_EQ(run_blocking(onvif_get_imaging_settings(session)),
+  EXPECT_EQ(run(onvif_get_status(session)), (OnvifPtzPosition{0.5, -0.25, 0.2}));
+  EXPECT_EQ(run(onvif_get_imaging_settings(session)),
             (OnvifImagingReading{8, 9, 7, 6, false, false, 5, 12, 3, false, 140, 120}));
   auto requests = device.requests();
   EXPECT_NE(requests[2].body.find("<tptz:GetStatus><tptz:ProfileToken>main_profile</tptz:ProfileToken></tptz:GetStatus>"),
@@ -155,15 +167,15 @@ TEST(Onvif, ReadingsFromStatusAndImaging) {
             std::string::npos);
 }
 
-TEST(Onvif, CameraTokensAreEscaped) {
+TEST_F(OnvifTest, CameraTokensAreEscaped) {
   OnvifDevice device;
   device.answer("GetProfiles", {.body = OnvifDevice::envelope(
                                     "<Profiles token=\"a&amp;b\"><VideoSourceConfiguration token=\"v&lt;1\"/></Profiles>")});
   OnvifSession session(device.host(), device.port());
   ASSERT_EQ(connect(session), core::Result<void>());
   EXPECT_EQ(session.profile_token.get(), "a&b");
-  run_blocking(onvif_stop(session));
-  run_blocking(onvif_set_iris(session, 2));
+  run(onvif_stop(session));
+  run(onvif_set_iris(session, 2));
   auto requests = device.requests();
   EXPECT_NE(requests[2].body.find("<tptz:ProfileToken>a&amp;b</tptz:ProfileToken>"), std::string::npos);
   EXPECT_NE(requests[3].body.find("<timg:VideoSourceToken>v&lt;1</timg:VideoSourceToken>"), std::string::npos);
@@ -171,7 +183,7 @@ TEST(Onvif, CameraTokensAreEscaped) {
   EXPECT_EQ(test::xmllint_complaints(requests[3].body), "");
 }
 
-TEST(Onvif, FaultsAndErrorStatuses) {
+TEST_F(OnvifTest, FaultsAndErrorStatuses) {
   struct Case {
     const char* name;
     OnvifDevice::Answer answer;
@@ -193,21 +205,21 @@ TEST(Onvif, FaultsAndErrorStatuses) {
     OnvifSession session(device.host(), device.port());
     ASSERT_EQ(connect(session), core::Result<void>());
     device.answer("GotoHomePosition", c.answer);
-    EXPECT_EQ(run_blocking(onvif_goto_home(session)), core::fail(c.error));
+    EXPECT_EQ(run(onvif_goto_home(session)), core::fail(c.error));
   }
 }
 
-TEST(Onvif, NonXmlSuccessPassesTheCallButNotTheReaders) {
+TEST_F(OnvifTest, NonXmlSuccessPassesTheCallButNotTheReaders) {
   OnvifDevice device;
   OnvifSession session(device.host(), device.port());
   ASSERT_EQ(connect(session), core::Result<void>());
   device.answer("GetStatus", {.body = "fine"});
   device.answer("Stop", {.body = "fine"});
-  EXPECT_EQ(run_blocking(onvif_soap_call(session.client, device.service_address("ptz"), "<tptz:Stop/>")), "fine");
-  EXPECT_EQ(run_blocking(onvif_get_status(session)), core::fail("Unreadable reply"));
+  EXPECT_EQ(run(onvif_soap_call(session.client, device.service_address("ptz"), "<tptz:Stop/>")), "fine");
+  EXPECT_EQ(run(onvif_get_status(session)), core::fail("Unreadable reply"));
 }
 
-TEST(Onvif, SilenceAndStalledBodiesAreBounded) {
+TEST_F(OnvifTest, SilenceAndStalledBodiesAreBounded) {
   OnvifDevice device;
   device.answer("GetCapabilities", {.silent = true});
   device.answer("GetStatus", {.body = "<env:Envelope", .stall_body = true});
@@ -223,33 +235,33 @@ TEST(Onvif, SilenceAndStalledBodiesAreBounded) {
   stalled.ptz_address.set(device.service_address("ptz"));
   stalled.profile_token.set("p");
   started = std::chrono::steady_clock::now();
-  EXPECT_EQ(run_blocking(onvif_get_status(stalled)), core::fail("Unreadable reply"));
+  EXPECT_EQ(run(onvif_get_status(stalled)), core::fail("Unreadable reply"));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
 
-TEST(Onvif, SlowHeadWithinTheBoundIsRead) {
+TEST_F(OnvifTest, SlowHeadWithinTheBoundIsRead) {
   OnvifDevice device;
   device.answer("Stop", {.body = OnvifDevice::envelope("<StopResponse/>"), .delay = 1500ms});
   OnvifSession session(device.host(), device.port());
   ASSERT_EQ(connect(session), core::Result<void>());
-  EXPECT_EQ(run_blocking(onvif_stop(session)), core::Result<void>());
+  EXPECT_EQ(run(onvif_stop(session)), core::Result<void>());
 }
 
-TEST(Onvif, NothingIsSentBeforeConnectOrToAHostNoUrlCanCarry) {
+TEST_F(OnvifTest, NothingIsSentBeforeConnectOrToAHostNoUrlCanCarry) {
   OnvifDevice device;
   OnvifSession session(device.host(), device.port());
-  EXPECT_EQ(run_blocking(onvif_continuous_move(session, 1, 0, 0)), core::fail("Not connected"));
-  EXPECT_EQ(run_blocking(onvif_get_status(session)), core::fail("Not connected"));
-  EXPECT_EQ(run_blocking(onvif_get_imaging_settings(session)), core::fail("Camera has no Imaging service"));
+  EXPECT_EQ(run(onvif_continuous_move(session, 1, 0, 0)), core::fail("Not connected"));
+  EXPECT_EQ(run(onvif_get_status(session)), core::fail("Not connected"));
+  EXPECT_EQ(run(onvif_get_imaging_settings(session)), core::fail("Camera has no Imaging service"));
   session.imaging_address.set(device.service_address("imaging"));
-  EXPECT_EQ(run_blocking(onvif_set_contrast(session, 1)), core::fail("Not connected"));
+  EXPECT_EQ(run(onvif_set_contrast(session, 1)), core::fail("Not connected"));
 
   OnvifSession bad(device.host() + "@evil", device.port());
   EXPECT_EQ(connect(bad), core::fail("Cannot reach 127.0.0.1@evil"));
   EXPECT_TRUE(device.requests().empty());
 }
 
-TEST(Onvif, UnreachableCameraGivesTheClientsText) {
+TEST_F(OnvifTest, UnreachableCameraGivesTheClientsText) {
   OnvifSession session("127.0.0.1", 1);
   auto result = connect(session);
   ASSERT_FALSE(result.has_value());
