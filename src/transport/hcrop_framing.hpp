@@ -24,7 +24,4 @@ class HcropFramer {
   std::string pending_;
 };
 
-// `bytes` as valid UTF-8: every invalid sequence becomes U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace tavrin::transport

@@ -2,18 +2,13 @@
 
 #include <charconv>
 
+#include "core/unicode.hpp"
+
 namespace tavrin::transport {
 namespace {
 
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view space = " \t\n\v\f\r";
-  const auto first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
 std::optional<std::int32_t> read_int32(std::string_view text) {
-  text = trim(text);
+  text = core::trim_white_space(text);
   if (text.starts_with('+')) text.remove_prefix(1);
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

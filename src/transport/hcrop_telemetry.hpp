@@ -13,7 +13,8 @@ namespace tavrin::transport {
 // Local and remote UDP port of the heartbeat and the status datagrams.
 inline constexpr std::uint16_t hcrop_telemetry_port = 49153;
 inline constexpr std::array<std::uint8_t, 3> hcrop_heartbeat = {0xFF, 0x01, 0xFF};
-// Longest datagram decoded. The receiver reads one byte more to see a longer one.
+// Longest datagram decoded. The receiver reads one byte more to see a longer
+// one, whose length then reads as hcrop_datagram_limit + 1.
 inline constexpr std::size_t hcrop_datagram_limit = 2048;
 
 struct HcropTelemetry {
@@ -22,6 +23,8 @@ struct HcropTelemetry {
   std::string shutter_text;
   std::string nd_text;          // "OFF", "1/16" or "0.25"
   std::string wb_channel_text;  // "A", "B" or "PRE"
+  // The last problem ("heartbeat failed: ..." or "UDP 49153 unavailable: ..."); kept until
+  // replaced.
   std::optional<std::string> problem;
   std::optional<std::int32_t> red_gain;
   std::optional<std::int32_t> blue_gain;
@@ -33,7 +36,7 @@ struct HcropTelemetry {
   std::uint64_t last_datagram_length = 0;
   std::uint64_t heartbeats_sent = 0;
   std::uint32_t colour_temperature = 0;  // kelvin
-  std::optional<bool> answer;
+  std::optional<bool> answer;            // from the answer datagram (type 0x00): byte 2 is 0 or 1
   std::uint8_t last_datagram_type = 0;
 };
 

@@ -48,27 +48,81 @@ struct HcropCamera::Impl {
   std::vector<std::shared_ptr<tcp::socket>> open;
   std::thread thread;
 
-  // Serves one connection: cuts messages and answers them as the options say.
-  static asio::awaitable<void> serve(HcropCamera* camera, std::shared_ptr<tcp::socket> socket) {
-    const auto& options = camera->options_;
-    auto note = [camera](const std::function<void()>& change) { camera->note(change); };
-    auto reply = [&](std::string text) -> asio::awaitable<void> {
-      text = options.before_reply + text;
-      if (!options.split_replies) {
-        co_await asio::async_write(*socket, asio::buffer(text),
-                                   asio::as_tuple(asio::use_awaitable));
-        co_return;
+  // The replies to one message, as the options say; records what arrived.
+  static std::vector<std::string> answer(HcropCamera& camera, const std::string& message,
+                                         bool& stop_reading) {
+    const auto& options = camera.options_;
+    camera.note([&] { camera.messages_.push_back(message); });
+    if (message.find("<Login>") != std::string::npos) {
+      camera.note([&] { camera.login_times_.push_back(Clock::now()); });
+      if (!options.answer_login) return {};
+      std::string challenge = "<Nonce>" + options.nonce + (options.close_nonce ? "</Nonce>" : "");
+      if (options.realm) challenge += "<Realm>" + *options.realm + "</Realm>";
+      return {response(challenge)};
+    }
+    if (message.find("<Query Type=\"env\"/>") != std::string::npos) {
+      const auto auth = between(message, "<Auth>", "</Auth>");
+      camera.note([&] { camera.login_answers_.push_back(auth); });
+      if (!options.answer_auth) return {};
+      const transport::HcropChallenge challenge{
+          options.close_nonce ? options.nonce : "",
+          options.realm.value_or(std::string(transport::hcrop_default_realm))};
+      if (auth != transport::hcrop_auth_digest(options.user_name, options.password, challenge))
+        return {response("<Error>Login failed</Error>")};
+      return {response("<Env><ModelName>" + options.model_name + "</ModelName></Env>")};
+    }
+    const auto commands = camctl_commands(message);
+    if (commands.empty()) return {};
+    const auto auth = between(message, "<Auth>", "</Auth>");
+    const auto session_id = between(message, "<SessionID>", "</SessionID>");
+    camera.note([&] {
+      for (const auto& command : commands) camera.camctls_.push_back({auth, session_id, command});
+    });
+    if (commands.front() == "$Connect:=On") {
+      stop_reading = options.stop_reading_after_session;
+      using Reply = HcropCameraOptions::SessionReply;
+      const auto id = "SessionID=\"" + options.session_id + "\"";
+      const auto error = "<Error>" + options.session_error + "</Error>";
+      switch (options.session_reply) {
+        case Reply::Id:
+          return {"<P2Control><Response " + id +
+                  "><CamCtl>$Connect:On</CamCtl></Response></P2Control>"};
+        case Reply::EmptyId: return {"<P2Control><Response SessionID=\"\"></Response></P2Control>"};
+        case Reply::Error: return {response(error)};
+        case Reply::IdAndError:
+          return {"<P2Control><Response " + id + ">" + error + "</Response></P2Control>"};
+        case Reply::Silent: return {};
       }
-      asio::steady_timer pause(socket->get_executor());
-      for (std::size_t at = 0; at < text.size(); at += 5) {
-        co_await asio::async_write(
-            *socket, asio::buffer(text.data() + at, std::min<std::size_t>(5, text.size() - at)),
-            asio::as_tuple(asio::use_awaitable));
-        pause.expires_after(std::chrono::milliseconds(2));
-        co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
-      }
-    };
+    }
+    std::vector<std::string> replies;
+    for (const auto& command : commands) {
+      const auto found = options.answers.find(command.substr(command.starts_with('$') ? 1 : 0));
+      if (found == options.answers.end()) continue;
+      const auto name = command.substr(0, command.find(':'));
+      replies.push_back(response("<CamCtl>" + name + ":" + found->second + "</CamCtl>"));
+    }
+    return replies;
+  }
 
+  // Writes one reply, in small pieces when asked to.
+  static asio::awaitable<void> reply(HcropCamera* camera, std::shared_ptr<tcp::socket> socket,
+                                     std::string text) {
+    text = camera->options_.before_reply + text;
+    const std::size_t piece = camera->options_.split_replies ? 5 : text.size();
+    asio::steady_timer pause(socket->get_executor());
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+      const auto bytes = asio::buffer(text.data() + at, std::min(piece, text.size() - at));
+      auto [error, written] =
+          co_await asio::async_write(*socket, bytes, asio::as_tuple(asio::use_awaitable));
+      if (error) co_return;
+      if (piece == text.size()) co_return;
+      pause.expires_after(std::chrono::milliseconds(2));
+      co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
+    }
+  }
+
+  // Serves one connection: cuts messages and answers them.
+  static asio::awaitable<void> serve(HcropCamera* camera, std::shared_ptr<tcp::socket> socket) {
     std::string pending;
     std::array<char, 4096> buffer;
     for (;;) {
@@ -81,71 +135,15 @@ struct HcropCamera::Impl {
            end = pending.find(message_end)) {
         const std::string message = pending.substr(0, end + message_end.size());
         pending.erase(0, end + message_end.size());
-        note([&] { camera->messages_.push_back(message); });
-
-        if (message.find("<Login>") != std::string::npos) {
-          note([&] { camera->login_times_.push_back(Clock::now()); });
-          if (!options.answer_login) continue;
-          std::string challenge =
-              "<Nonce>" + options.nonce + (options.close_nonce ? "</Nonce>" : "");
-          if (options.realm) challenge += "<Realm>" + *options.realm + "</Realm>";
-          co_await reply(response(challenge));
-        } else if (message.find("<Query Type=\"env\"/>") != std::string::npos) {
-          const auto auth = between(message, "<Auth>", "</Auth>");
-          note([&] { camera->login_answers_.push_back(auth); });
-          if (!options.answer_auth) continue;
-          const transport::HcropChallenge challenge{
-              options.close_nonce ? options.nonce : "",
-              options.realm.value_or(std::string(transport::hcrop_default_realm))};
-          const auto expected =
-              transport::hcrop_auth_digest(options.user_name, options.password, challenge);
-          co_await reply(response(auth == expected ? "<Env><ModelName>" + options.model_name +
-                                                         "</ModelName></Env>"
-                                                   : "<Error>Login failed</Error>"));
-        } else if (const auto commands = camctl_commands(message); !commands.empty()) {
-          const auto auth = between(message, "<Auth>", "</Auth>");
-          const auto session_id = between(message, "<SessionID>", "</SessionID>");
-          note([&] {
-            for (const auto& command : commands)
-              camera->camctls_.push_back({auth, session_id, command});
-          });
-          if (commands.front() == "$Connect:=On") {
-            using Reply = HcropCameraOptions::SessionReply;
-            const auto id = "SessionID=\"" + options.session_id + "\"";
-            const auto error = "<Error>" + options.session_error + "</Error>";
-            switch (options.session_reply) {
-              case Reply::Id:
-                co_await reply("<P2Control><Response " + id +
-                               "><CamCtl>$Connect:On</CamCtl></Response></P2Control>");
-                break;
-              case Reply::EmptyId:
-                co_await reply("<P2Control><Response SessionID=\"\"></Response></P2Control>");
-                break;
-              case Reply::Error: co_await reply(response(error)); break;
-              case Reply::IdAndError:
-                co_await reply("<P2Control><Response " + id + ">" + error +
-                               "</Response></P2Control>");
-                break;
-              case Reply::Silent: break;
-            }
-            stop_reading = options.stop_reading_after_session;
-            continue;
-          }
-          for (const auto& command : commands) {
-            const auto answer =
-                options.answers.find(command.substr(command.starts_with('$') ? 1 : 0));
-            if (answer == options.answers.end()) continue;
-            const auto name = command.substr(0, command.find(':'));
-            co_await reply(response("<CamCtl>" + name + ":" + answer->second + "</CamCtl>"));
-          }
-        }
+        for (auto& text : answer(*camera, message, stop_reading))
+          co_await reply(camera, socket, std::move(text));
       }
       // A stalled camera keeps the connection open and reads nothing more.
       if (stop_reading) co_return;
     }
     // A connection this stand-in dropped is not counted as closed by the client.
     if (!socket->is_open()) co_return;
-    note([&] { ++camera->closed_; });
+    camera->note([&] { ++camera->closed_; });
     boost::system::error_code ignored;
     socket->close(ignored);
   }

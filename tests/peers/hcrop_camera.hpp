@@ -36,8 +36,12 @@ struct HcropCameraOptions {
   std::string session_id = "5E55";
   std::string session_error = "Busy";
   // Answers to camera controls, by command without its "$": "Irs:?" -> "1800"
-  // answers "$Irs:?" with "$Irs:1800". Commands not listed get no answer.
-  std::map<std::string, std::string> answers;
+  // answers "$Irs:?" with "$Irs:1800". Commands not listed get no answer. By
+  // default the ranges the session asks for when it opens.
+  std::map<std::string, std::string> answers = {{"Irs:c", "i1695,8000"},
+                                                {"RGain:c", "i-30,30"},
+                                                {"BGain:c", "i-30,30"},
+                                                {"MPed:c", "i-30,30"}};
   std::string before_reply;    // written in front of every reply, in the same write
   bool split_replies = false;  // replies go out a few bytes at a time
   bool stop_reading_after_session = false;

@@ -44,7 +44,6 @@ TEST(HcropFraming, InvalidBytesBecomeReplacementCharacters) {
   HcropFramer framer;
   EXPECT_EQ(framer.push("<P2Control>\xFF\xC3</P2Control>"),
             Messages{"<P2Control>\xEF\xBF\xBD\xEF\xBF\xBD</P2Control>"});
-  EXPECT_EQ(utf8_lossy(std::string("a\0b", 3)), std::string("a\0b", 3));
 }
 
 TEST(HcropFraming, OverlongPendingTextIsDiscarded) {

@@ -122,6 +122,9 @@ TEST(HcropRange, Parse) {
       {"i-30,30", HcropRange{-30, 30}},
       {"i 1 , 99", HcropRange{1, 99}},
       {"i\t-5,\t+5 ", HcropRange{-5, 5}},
+      {"i\xC2\xA0"
+       "2,3\xE2\x80\x83",
+       HcropRange{2, 3}},  // no-break space, em space
       {"i7,7", HcropRange{7, 7}},
       {"i-2147483648,2147483647", HcropRange{INT32_MIN, INT32_MAX}},
       {"i5", std::nullopt},
