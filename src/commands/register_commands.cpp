@@ -45,7 +45,9 @@ void register_ndi_commands(app::Dispatcher& dispatcher) {
   dispatcher.add_async("ndi_log", [](CommandCall call) -> boost::asio::awaitable<Reply> {
     auto line = call.arg<std::string>("line");
     if (!line) co_return core::fail(line.error());
-    co_await core::run_blocking(call.app().runtime->blocking(), [text = "page: " + *line] { ndi::append_ndi_log(text); });
+    // GCC 12: the work is built before the co_await, not inside it.
+    auto append = [text = "page: " + *line] { ndi::append_ndi_log(text); };
+    co_await core::run_blocking(call.app().runtime->blocking(), std::move(append));
     co_return std::string(app::kNullReply);
   });
   dispatcher.add_async("rec_get_config", [](CommandCall call) -> boost::asio::awaitable<Reply> {
