@@ -18,6 +18,7 @@ void register_commands(app::Dispatcher& dispatcher) {
   register_panel_commands(dispatcher);
   register_ndi_commands(dispatcher);
   register_control_commands(dispatcher);
+  register_discover_commands(dispatcher);
 }
 
 void register_panel_commands(app::Dispatcher& dispatcher) {

@@ -57,13 +57,13 @@ struct ViscaCamera::Server {
     std::uint32_t sequence = 0;
   };
 
-  Server(Transport transport, const std::string& address) : transport(transport) {
+  Server(Transport transport, const std::string& address, std::uint16_t port) : transport(transport) {
     const auto ip = asio::ip::make_address(address);
     if (transport == Transport::RawTcp) {
-      acceptor.emplace(context, tcp::endpoint(ip, 0));
+      acceptor.emplace(context, tcp::endpoint(ip, port));
       asio::co_spawn(context, accept_loop(), asio::detached);
     } else {
-      udp_socket.emplace(context, udp::endpoint(ip, 0));
+      udp_socket.emplace(context, udp::endpoint(ip, port));
       asio::co_spawn(context, datagram_loop(), asio::detached);
     }
     thread = std::thread([this] { context.run(); });
@@ -234,8 +234,8 @@ struct ViscaCamera::Server {
   }
 };
 
-ViscaCamera::ViscaCamera(Transport transport, const std::string& address)
-    : server_(std::make_unique<Server>(transport, address)) {}
+ViscaCamera::ViscaCamera(Transport transport, const std::string& address, std::uint16_t port)
+    : server_(std::make_unique<Server>(transport, address, port)) {}
 
 ViscaCamera::~ViscaCamera() = default;
 

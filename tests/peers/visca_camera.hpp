@@ -89,8 +89,9 @@ class ViscaCamera {
   static Bytes completion(const Bytes& payload = {});  // 90 51 FF, or 90 50 <payload> FF
   static Bytes error_message(std::uint8_t code) { return {0x90, 0x60, code, 0xFF}; }
 
-  // Listens on `address` (a loopback address) at a free port.
-  explicit ViscaCamera(Transport transport, const std::string& address = "127.0.0.1");
+  // Listens on `address` (a loopback address, or one in a test's own network
+  // namespace) at `port`, or at a free port when it is 0.
+  explicit ViscaCamera(Transport transport, const std::string& address = "127.0.0.1", std::uint16_t port = 0);
   ~ViscaCamera();
   ViscaCamera(const ViscaCamera&) = delete;
   ViscaCamera& operator=(const ViscaCamera&) = delete;
