@@ -1,0 +1,67 @@
+// Starting and aborting tasks.
+#include "core/task_handle.hpp"
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <atomic>
+#include <exception>
+#include <iostream>
+
+namespace tavrin::core {
+
+namespace asio = boost::asio;
+
+struct TaskHandle::State {
+  explicit State(asio::strand<asio::any_io_executor> s) : strand(std::move(s)) {}
+  asio::strand<asio::any_io_executor> strand;
+  // Emitted and read only on the strand.
+  asio::cancellation_signal signal;
+  bool ended = false;
+  std::atomic<bool> finished{false};
+};
+
+namespace {
+
+void report_failure(const std::exception_ptr& failure) {
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const boost::system::system_error& e) {
+    if (e.code() == asio::error::operation_aborted) return;
+    std::cerr << "task failed: " << e.what() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << "task failed: " << e.what() << '\n';
+  } catch (...) {
+    std::cerr << "task failed with an unknown exception\n";
+  }
+}
+
+}  // namespace
+
+TaskHandle TaskHandle::spawn(asio::any_io_executor executor, asio::awaitable<void> task) {
+  auto state = std::make_shared<State>(asio::make_strand(std::move(executor)));
+  asio::co_spawn(state->strand, std::move(task),
+                 asio::bind_cancellation_slot(state->signal.slot(), [state](std::exception_ptr failure) {
+                   state->ended = true;
+                   state->finished = true;
+                   report_failure(failure);
+                 }));
+  return TaskHandle(std::move(state));
+}
+
+void TaskHandle::abort() {
+  if (!state_) return;
+  asio::post(state_->strand, [state = state_] {
+    if (!state->ended) state->signal.emit(asio::cancellation_type::terminal);
+  });
+}
+
+bool TaskHandle::finished() const { return !state_ || state_->finished; }
+
+}  // namespace tavrin::core

@@ -1,0 +1,216 @@
+// Runtime, TaskHandle, TaskSet, time-outs and blocking work.
+#include "core/run_blocking.hpp"
+#include "core/runtime.hpp"
+#include "core/task_handle.hpp"
+#include "core/task_set.hpp"
+#include "core/timeout.hpp"
+#include "core/unbounded_queue.hpp"
+#include "support/run_async.hpp"
+
+#include <boost/asio/post.hpp>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using tavrin::core::Runtime;
+using tavrin::core::sleep_for;
+using tavrin::core::TaskHandle;
+using tavrin::core::TaskSet;
+using tavrin::core::with_timeout;
+using tavrin::test::run_async;
+
+TEST(Runtime, RunsWorkOnItsThreadsAndStopsCleanly) {
+  Runtime runtime(3);
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  std::atomic<int> done{0};
+  for (int i = 0; i < 200; ++i)
+    asio::post(runtime.executor(), [&] {
+      std::this_thread::sleep_for(100us);
+      std::lock_guard lock(mutex);
+      threads.insert(std::this_thread::get_id());
+      ++done;
+    });
+  while (done < 200) std::this_thread::sleep_for(1ms);
+  EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+  EXPECT_GT(threads.size(), 1u);
+  // A task that never ends does not keep the runtime from stopping.
+  auto forever = TaskHandle::spawn(runtime.executor(), []() -> asio::awaitable<void> { co_await sleep_for(1h); });
+  runtime.stop();
+  runtime.stop();
+  EXPECT_FALSE(forever.finished());
+}
+
+TEST(TaskHandle, AbortStopsTheTaskAtItsNextWait) {
+  Runtime runtime(2);
+  std::promise<std::string> outcome;
+  auto task = TaskHandle::spawn(runtime.executor(), [&]() -> asio::awaitable<void> {
+    try {
+      co_await sleep_for(1h);
+      outcome.set_value("slept");
+    } catch (const boost::system::system_error& e) {
+      outcome.set_value(e.code() == asio::error::operation_aborted ? "aborted" : e.what());
+    }
+  });
+  EXPECT_FALSE(task.finished());
+  task.abort();
+  task.abort();  // twice is harmless
+  auto result = outcome.get_future();
+  ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(result.get(), "aborted");
+  while (!task.finished()) std::this_thread::sleep_for(1ms);
+  task.abort();  // after it finished too
+  TaskHandle().abort();
+  EXPECT_TRUE(TaskHandle().finished());
+}
+
+TEST(TaskHandle, AbortIsTerminalEvenIfTheTaskCatchesIt) {
+  Runtime runtime(2);
+  std::promise<std::string> outcome;
+  auto task = TaskHandle::spawn(runtime.executor(), [&]() -> asio::awaitable<void> {
+    try {
+      co_await sleep_for(1h);
+    } catch (const boost::system::system_error&) {
+    }
+    try {
+      co_await sleep_for(1ms);  // the next wait ends at once
+      outcome.set_value("went on");
+    } catch (const boost::system::system_error&) {
+      outcome.set_value("stopped");
+    }
+  });
+  task.abort();
+  auto result = outcome.get_future();
+  ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(result.get(), "stopped");
+}
+
+TEST(TaskHandle, DroppedHandleLeavesTheTaskRunning) {
+  Runtime runtime(2);
+  std::promise<void> ran;
+  TaskHandle::spawn(runtime.executor(), [&]() -> asio::awaitable<void> {
+    co_await sleep_for(5ms);
+    ran.set_value();
+  });
+  EXPECT_EQ(ran.get_future().wait_for(5s), std::future_status::ready);
+}
+
+TEST(TaskSet, ResultsComeInCompletionOrder) {
+  Runtime runtime(3);
+  // Sleeps of 30, 10 and 20 units: results in the order 10, 20, 30. The unit
+  // is wide enough that late wake-ups on a loaded machine do not reorder them.
+  constexpr auto unit = 10ms;
+  auto order = run_async(runtime.executor(), [&]() -> asio::awaitable<std::vector<int>> {
+    TaskSet<int> tasks(runtime.executor());
+    for (int units : {30, 10, 20})
+      tasks.spawn([units, unit]() -> asio::awaitable<int> {
+        co_await sleep_for(units * unit);
+        co_return units;
+      });
+    std::vector<int> order;
+    while (auto result = co_await tasks.next()) order.push_back(*result);
+    co_return order;
+  }());
+  EXPECT_EQ(order, (std::vector<int>{10, 20, 30}));
+}
+
+TEST(TaskSet, ResultsFollowTheOrderTheTasksFinishIn) {
+  Runtime runtime(3);
+  auto order = run_async(runtime.executor(), [&]() -> asio::awaitable<std::vector<int>> {
+    TaskSet<int> tasks(runtime.executor());
+    std::vector<std::unique_ptr<tavrin::core::UnboundedQueue<int>>> gates;
+    for (int i = 0; i < 3; ++i) {
+      gates.push_back(std::make_unique<tavrin::core::UnboundedQueue<int>>());
+      tasks.spawn([gate = gates.back().get(), i]() -> asio::awaitable<int> {
+        co_await gate->pop();
+        co_return i;
+      });
+    }
+    std::vector<int> order;
+    for (int i : {1, 2, 0}) {
+      gates[i]->push(0);
+      order.push_back(*co_await tasks.next());
+    }
+    EXPECT_EQ(co_await tasks.next(), std::nullopt);
+    co_return order;
+  }());
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 0}));
+}
+
+TEST(TaskSet, FailedAndAbortedTasksGiveNoResult) {
+  Runtime runtime(2);
+  auto results = run_async(runtime.executor(), [&]() -> asio::awaitable<std::vector<int>> {
+    TaskSet<int> tasks(runtime.executor());
+    tasks.spawn([]() -> asio::awaitable<int> { co_return 1; });
+    tasks.spawn([]() -> asio::awaitable<int> {
+      co_await sleep_for(1ms);
+      throw std::runtime_error("planned failure");
+    });
+    std::vector<int> results;
+    while (auto result = co_await tasks.next()) results.push_back(*result);
+    EXPECT_TRUE(tasks.empty());
+
+    tasks.spawn([]() -> asio::awaitable<int> {
+      co_await sleep_for(1h);
+      co_return 2;
+    });
+    tasks.abort_all();
+    auto after_abort = co_await with_timeout(5s, tasks.next());
+    EXPECT_TRUE(after_abort.has_value());
+    if (after_abort) {
+      EXPECT_FALSE(after_abort->has_value());
+    }
+    co_return results;
+  }());
+  EXPECT_EQ(results, (std::vector<int>{1}));
+}
+
+TEST(WithTimeout, GivesTheValueOrNothing) {
+  Runtime runtime(2);
+  run_async(runtime.executor(), []() -> asio::awaitable<void> {
+    auto quick = co_await with_timeout(5s, []() -> asio::awaitable<int> { co_return 4; }());
+    EXPECT_EQ(quick, std::optional<int>(4));
+    auto slow = co_await with_timeout(5ms, []() -> asio::awaitable<int> {
+      co_await sleep_for(1h);
+      co_return 5;
+    }());
+    EXPECT_EQ(slow, std::nullopt);
+    EXPECT_TRUE(co_await with_timeout(5s, sleep_for(1ms)));
+    EXPECT_FALSE(co_await with_timeout(5ms, sleep_for(1h)));
+    // An error of the operation itself passes through.
+    EXPECT_THROW(co_await with_timeout(5s,
+                                       []() -> asio::awaitable<int> {
+                                         throw std::runtime_error("refused");
+                                         co_return 0;
+                                       }()),
+                 std::runtime_error);
+  }());
+}
+
+TEST(RunBlocking, RunsOffTheRuntimeThreadsAndReturnsTheResult) {
+  Runtime runtime(2);
+  run_async(runtime.executor(), [&]() -> asio::awaitable<void> {
+    const auto caller = std::this_thread::get_id();
+    auto worker = co_await tavrin::core::run_blocking(runtime.blocking(), [] { return std::this_thread::get_id(); });
+    EXPECT_NE(worker, caller);
+    bool threw = false;
+    try {
+      co_await tavrin::core::run_blocking(runtime.blocking(), [] { throw std::runtime_error("disk full"); });
+    } catch (const std::runtime_error& e) {
+      threw = std::string(e.what()) == "disk full";
+    }
+    EXPECT_TRUE(threw);
+  }());
+}
+
+}  // namespace
