@@ -1,0 +1,133 @@
+#include "desk/desk_file.hpp"
+
+#include "core/run_blocking.hpp"
+#include "desk/desk_json_read.hpp"
+#include "desk/desk_json_write.hpp"
+#include "desk/normalize.hpp"
+#include "platform/file_replace.hpp"
+#include "platform/secret_seal.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace tavrin::desk {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kFileMode = fs::perms::owner_read | fs::perms::owner_write;
+constexpr auto kFolderMode = fs::perms::owner_all;
+
+void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+fs::path beside(const fs::path& path, std::string_view suffix) {
+  fs::path out = path;
+  out += suffix;
+  return out;
+}
+
+// The file's bytes; absent when there is no file, an error when there is one
+// that cannot be read.
+core::Result<std::optional<std::string>> read_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return core::fail(std::generic_category().message(errno));
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return core::fail(std::generic_category().message(error));
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+// A sealed password becomes its plain text; one that cannot be unsealed reads
+// as empty so that it never reaches a camera as its password.
+void unseal_password(std::string& password, const std::string& owner) {
+  if (!platform::is_sealed(password)) return;
+  auto plain = platform::unseal_secret(password);
+  if (!plain) report("desk.json: the password of " + owner + " could not be unsealed (" + plain.error() +
+                     "); it reads as empty");
+  password = plain ? std::move(*plain) : std::string();
+}
+
+void unseal_passwords(Desk& desk) {
+  for (auto& channel : desk.channels) unseal_password(channel.password, "channel " + std::to_string(channel.id));
+  unseal_password(desk.tally.password, "the tally source");
+}
+
+}  // namespace
+
+WorkingDeskRead read_working_desk(const std::optional<fs::path>& path) {
+  WorkingDeskRead read{desk_default(), std::nullopt};
+  if (path) {
+    auto text = read_file(*path);
+    if (!text) {
+      read.unreadable = text.error();
+    } else if (*text) {
+      auto desk = deserialize_desk(**text);
+      if (desk) {
+        read.desk = std::move(*desk);
+        unseal_passwords(read.desk);
+      } else {
+        read.unreadable = desk.error();
+      }
+    }
+  }
+  read.desk = normalize_desk_channels(std::move(read.desk));
+  return read;
+}
+
+DeskFile::DeskFile(std::optional<fs::path> path, boost::asio::thread_pool& blocking,
+                   std::optional<std::string> unreadable)
+    : path_(std::move(path)),
+      blocking_(blocking),
+      unreadable_(std::move(unreadable)) {}
+
+void DeskFile::write(const Desk& desk) {
+  if (!path_) return;
+  auto text = serialize_desk_pretty(desk);
+  if (!text) return report("desk.json: the desk was not saved: " + text.error());
+  if (auto made = platform::create_folders(path_->parent_path(), kFolderMode); !made)
+    return report("desk.json: the desk was not saved: " + made.error());
+  if (unreadable_) {
+    // Keep the file start-up could not read before anything replaces it.
+    const fs::path kept = beside(*path_, ".unreadable");
+    std::error_code error;
+    fs::rename(*path_, kept, error);
+    if (error && error != std::errc::no_such_file_or_directory)
+      return report("desk.json: the desk was not saved: the unreadable desk.json could not be kept (" +
+                    error.message() + ")");
+    if (!error)
+      report("desk.json could not be read (" + *unreadable_ + "); it is kept as " + kept.string());
+    unreadable_.reset();
+  }
+  if (auto written = platform::replace_file(*path_, beside(*path_, ".saving"), *text, kFileMode); !written)
+    report("desk.json: the desk was not saved: " + written.error());
+}
+
+boost::asio::awaitable<void> save_desk(core::Locked<Desk>& desk, DeskFile& file) {
+  if (!file.path_) co_return;
+  auto order = co_await file.save_order_.lock();
+  Desk copy;
+  {
+    auto guard = co_await desk.lock();
+    copy = snapshot_desk(*guard);
+  }
+  co_await core::run_blocking(file.blocking_, [&] { file.write(copy); });
+}
+
+}  // namespace tavrin::desk

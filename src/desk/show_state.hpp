@@ -1,0 +1,44 @@
+// The open show: which show file the desk came from and whether the desk has
+// changed since, and its public form, the payload of "show-state".
+#pragma once
+#include "app/shell.hpp"
+#include "core/async_mutex.hpp"
+
+#include <boost/asio/awaitable.hpp>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tavrin::desk {
+
+struct CurrentShow {
+  std::optional<std::filesystem::path> path;  // absent for an untitled show
+  bool dirty = false;
+};
+
+struct ShowState {
+  std::string name;
+  std::optional<std::string> path;
+  bool dirty = false;
+  bool operator==(const ShowState&) const = default;
+};
+
+// The display name is the file name less its last extension ("Untitled"
+// without a path or a file name); text that is not valid UTF-8 shows as U+FFFD.
+ShowState build_show_state(const CurrentShow& current);
+
+// {"name":…,"path":…,"dirty":…}, compact, in that key order.
+std::string serialize_show_state(const ShowState& state);
+
+// Sends "show-state" to every window; false when the shell could not send it.
+bool emit_show_state(app::Shell& shell, const ShowState& state);
+
+// Marks the show changed. Only the change from clean to dirty sends "show-state".
+boost::asio::awaitable<void> mark_show_dirty(core::Locked<CurrentShow>& current, app::Shell& shell);
+
+// Makes `path` (none for a new show) the open show, clean, and always sends
+// "show-state". Returns the new state.
+boost::asio::awaitable<ShowState> set_current_show(core::Locked<CurrentShow>& current, app::Shell& shell,
+                                                   std::optional<std::filesystem::path> path);
+
+}  // namespace tavrin::desk
