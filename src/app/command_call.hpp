@@ -69,7 +69,7 @@ core::Result<T> CommandCall::arg(std::string_view key) const {
                                          "command " + command_ + " missing required key " + std::string(key)));
   }
   using core::read_json;
-  core::JsonReader in(*value);
+  core::JsonReader in = core::JsonReader::for_value(*value);
   T out{};
   if (auto read = read_json(in, out); !read) return core::fail(argument_rejection(command_, key, read.error()));
   return out;
