@@ -29,3 +29,23 @@ foreach(label unit integration netns)
       PROPERTIES LABELS ${label} TIMEOUT 120)
   endforeach()
 endforeach()
+
+# The page's own tests (Vitest), and the end-to-end tests: the application run
+# offscreen or under Xvfb and driven by Playwright over CDP, one test per file
+# of tests/e2e/.
+if(TARGET tavrin)
+  add_test(NAME web_page COMMAND ${NPM_PROGRAM} run --silent test:web WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  set_tests_properties(web_page PROPERTIES LABELS unit TIMEOUT 300)
+
+  add_executable(tavrin_e2e_app ${PROJECT_SOURCE_DIR}/tests/e2e/stand_in_core.cpp)
+  target_link_libraries(tavrin_e2e_app PRIVATE tavrin_shell)
+  find_program(NODE_PROGRAM node REQUIRED)
+  file(GLOB e2e_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*.test.mjs)
+  foreach(test ${e2e_tests})
+    get_filename_component(name ${test} NAME_WE)
+    add_test(NAME e2e_${name} COMMAND ${NODE_PROGRAM} --test ${test} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(e2e_${name} PROPERTIES
+      LABELS e2e TIMEOUT 300
+      ENVIRONMENT "TAVRIN_EXE=$<TARGET_FILE:tavrin>;TAVRIN_E2E_APP=$<TARGET_FILE:tavrin_e2e_app>")
+  endforeach()
+endif()

@@ -6,10 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "context/identity.hpp"
+
 namespace tavrin::platform {
 
 // Names the application's folder inside each data folder.
-inline constexpr std::string_view kAppIdentifier = "com.kelmworks.tavrin";
+inline constexpr std::string_view kAppIdentifier = context::identifier;
 
 // Settings that follow the user: $XDG_CONFIG_HOME, else $HOME/.config.
 std::optional<std::filesystem::path> roaming_folder();

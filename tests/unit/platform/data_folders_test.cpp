@@ -15,10 +15,10 @@ TEST(DataFolders, XdgVariablesNameTheFolders) {
   ScopedEnv data("XDG_DATA_HOME", "/data");
   EXPECT_EQ(roaming_folder(), Path("/cfg"));
   EXPECT_EQ(local_folder(), Path("/data"));
-  EXPECT_EQ(desk_json_path(), Path("/cfg/com.kelmworks.tavrin/desk.json"));
-  EXPECT_EQ(recording_json_path(), Path("/cfg/com.kelmworks.tavrin/recording.json"));
-  EXPECT_EQ(log_folder(), Path("/data/com.kelmworks.tavrin/logs"));
-  EXPECT_EQ(ndi_log_path(), Path("/data/com.kelmworks.tavrin/logs/ndi.log"));
+  EXPECT_EQ(desk_json_path(), Path("/cfg/com.kelmworks.tavrin2/desk.json"));
+  EXPECT_EQ(recording_json_path(), Path("/cfg/com.kelmworks.tavrin2/recording.json"));
+  EXPECT_EQ(log_folder(), Path("/data/com.kelmworks.tavrin2/logs"));
+  EXPECT_EQ(ndi_log_path(), Path("/data/com.kelmworks.tavrin2/logs/ndi.log"));
 }
 
 TEST(DataFolders, UnsetEmptyOrRelativeXdgFallsBackToHome) {
@@ -27,8 +27,8 @@ TEST(DataFolders, UnsetEmptyOrRelativeXdgFallsBackToHome) {
     ScopedEnv home("HOME", "/home/op");
     ScopedEnv config("XDG_CONFIG_HOME", value);
     ScopedEnv data("XDG_DATA_HOME", value);
-    EXPECT_EQ(desk_json_path(), Path("/home/op/.config/com.kelmworks.tavrin/desk.json"));
-    EXPECT_EQ(ndi_log_path(), Path("/home/op/.local/share/com.kelmworks.tavrin/logs/ndi.log"));
+    EXPECT_EQ(desk_json_path(), Path("/home/op/.config/com.kelmworks.tavrin2/desk.json"));
+    EXPECT_EQ(ndi_log_path(), Path("/home/op/.local/share/com.kelmworks.tavrin2/logs/ndi.log"));
   }
 }
 
@@ -46,9 +46,9 @@ TEST(DataFolders, NoFolderMeansNoPath) {
 
 TEST(DataFolders, EachCallReadsTheEnvironmentAgain) {
   ScopedEnv config("XDG_CONFIG_HOME", "/first");
-  EXPECT_EQ(desk_json_path(), Path("/first/com.kelmworks.tavrin/desk.json"));
+  EXPECT_EQ(desk_json_path(), Path("/first/com.kelmworks.tavrin2/desk.json"));
   setenv("XDG_CONFIG_HOME", "/second", 1);
-  EXPECT_EQ(desk_json_path(), Path("/second/com.kelmworks.tavrin/desk.json"));
+  EXPECT_EQ(desk_json_path(), Path("/second/com.kelmworks.tavrin2/desk.json"));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_F(SecretSeal, FirstSealCreatesAPrivateKeyFile) {
   ASSERT_TRUE(sealed.has_value()) << sealed.error();
   auto key = sealing_key_path();
   ASSERT_TRUE(key.has_value());
-  EXPECT_EQ(key->parent_path().parent_path(), data_.path() / "com.kelmworks.tavrin");
+  EXPECT_EQ(key->parent_path().parent_path(), data_.path() / "com.kelmworks.tavrin2");
   EXPECT_EQ(std::filesystem::file_size(*key), kSealingKeyBytes);
   EXPECT_EQ(mode_of(*key), 0600u);
   EXPECT_EQ(mode_of(key->parent_path()), 0700u);

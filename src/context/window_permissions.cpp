@@ -1,0 +1,63 @@
+#include "context/window_permissions.hpp"
+
+#include "context/identity.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace tavrin::context {
+
+namespace {
+
+bool is_application_page(const Caller& caller) { return caller.origin == application_origin; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The scheme part of an address is compared without regard to letter case.
+bool starts_with_scheme(std::string_view address, std::string_view prefix) {
+  return address.size() >= prefix.size() &&
+         std::ranges::equal(address.substr(0, prefix.size()), prefix,
+                            [](char a, char b) { return lower(a) == b; });
+}
+
+}  // namespace
+
+bool label_matches(std::string_view pattern, std::string_view label) {
+  auto star = pattern.find('*');
+  if (star == std::string_view::npos) return pattern == label;
+  std::string_view head = pattern.substr(0, star);
+  if (!label.starts_with(head)) return false;
+  std::string_view rest = pattern.substr(star + 1);
+  label.remove_prefix(head.size());
+  // Try every split point for the star (patterns are short).
+  for (std::size_t skip = 0; skip <= label.size(); ++skip)
+    if (label_matches(rest, label.substr(skip))) return true;
+  return false;
+}
+
+core::Result<void> check_command(std::string_view command, const Caller& caller) {
+  if (!is_application_page(caller))
+    return core::fail("Command " + std::string(command) + " not allowed from " + std::string(caller.origin));
+  return {};
+}
+
+core::Result<void> check_shell_operation(std::string_view operation, const Caller& caller) {
+  if (std::ranges::find(shell_operations, operation) == shell_operations.end())
+    return core::fail(std::string(operation) + " not allowed: the shell offers no such operation");
+  if (!is_application_page(caller))
+    return core::fail(std::string(operation) + " not allowed from " + std::string(caller.origin));
+  bool window_granted = std::ranges::any_of(
+      granted_windows, [&](std::string_view pattern) { return label_matches(pattern, caller.window_label); });
+  if (!window_granted)
+    return core::fail(std::string(operation) + " not allowed on window " + std::string(caller.window_label));
+  return {};
+}
+
+core::Result<void> check_link(std::string_view address) {
+  for (std::string_view scheme : {"mailto:", "tel:", "http://", "https://"})
+    if (starts_with_scheme(address, scheme)) return {};
+  return core::fail("Not allowed to open " + std::string(address) +
+                    " (only web, mail and telephone addresses are opened)");
+}
+
+}  // namespace tavrin::context

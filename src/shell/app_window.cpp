@@ -1,0 +1,36 @@
+#include "shell/app_window.hpp"
+
+#include "shell/app_page.hpp"
+
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineView>
+
+namespace tavrin::shell {
+
+AppWindow::AppWindow(const WindowOptions& options, QWebEngineProfile* profile, const QImage& icon,
+                     const CommandHandler& handler, std::shared_ptr<MainThreadQueue> queue)
+    : label_(options.label) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(options.title);
+  setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  setMinimumSize(options.minimum_size);
+  resize(options.size);
+
+  auto* view = new QWebEngineView(this);
+  auto* page = new AppPage(profile, view);
+  view->setPage(page);
+
+  bridge_ = new PageBridge(label_, this, page, handler, std::move(queue));
+  auto* channel = new QWebChannel(page);
+  channel->registerObject(QStringLiteral("shell"), bridge_);
+  page->setWebChannel(channel);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view);
+
+  page->setUrl(AppPage::page_url(options.fragment));
+}
+
+}  // namespace tavrin::shell

@@ -1,0 +1,62 @@
+#include "shell/run_application.hpp"
+
+#include "context/identity.hpp"
+#include "shell/app_window.hpp"
+#include "shell/asset_scheme_handler.hpp"
+#include "shell/qt_shell.hpp"
+#include "shell/stack_thread.hpp"
+#include "shell/termination_signals.hpp"
+
+#include <QApplication>
+#include <cstdio>
+#include <optional>
+
+namespace tavrin::shell {
+
+namespace {
+
+constexpr int start_failed = 101;
+constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
+
+int fail_start(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return start_failed;
+}
+
+}  // namespace
+
+int run_application(int argc, char** argv, Application application) {
+  // The web engine takes Chromium switches from the application's arguments:
+  // hand it none, so that an argument can never open a debugging port or
+  // change how pages run. The arguments stay with the application.
+  int engine_argc = argc > 0 ? 1 : 0;
+  AssetSchemeHandler::register_scheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication qt_application(engine_argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(context::product_name.data(), context::product_name.size()));
+  QApplication::setApplicationVersion(
+      QString::fromUtf8(context::product_version.data(), context::product_version.size()));
+
+  // The single-instance check belongs here: first, before anything else is built.
+
+  std::optional<core::Result<ApplicationContext>> built;
+  auto thread = run_on_thread(context_stack_bytes, [&] {
+    try {
+      built = generate_application_context();
+    } catch (const std::exception&) {
+      // Out of memory: reported below like any other failure to build it.
+    }
+  });
+  if (!thread) return fail_start("unable to create thread with 8MiB stack: " + thread.error());
+  if (!built || !*built)
+    return fail_start("the generated application context failed during its creation" +
+                      (built ? ": " + built->error() : std::string()));
+
+  QtShell shell(std::move(**built), std::move(application.invoke_handler));
+  shell.open_main_window();
+  if (auto ready = application.setup(shell); !ready) return fail_start("Failed to setup app: " + ready.error());
+  quit_on_termination_signals();
+  return QApplication::exec();
+}
+
+}  // namespace tavrin::shell

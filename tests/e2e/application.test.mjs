@@ -1,0 +1,148 @@
+// The application as shipped, offscreen: the page it serves, the bridge with
+// no commands behind it yet, routing, and the safety rules of the web view.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { APP_ORIGIN, EXECUTABLE, free_port, make_home, remove_home, start_app } from './harness.mjs';
+import { load_fragment, pause, plain_page_session, read_with_xhr, settle, start_counting_server } from './page_tools.mjs';
+
+let app;
+before(async () => {
+  app = await start_app();
+});
+after(async () => {
+  if (!app) return;
+  await app.stop();
+  remove_home(app.home);
+});
+
+test('the main panel builds and warns "no backend:" while no command answers', async () => {
+  const { page } = app;
+  const warnings = [];
+  page.on('console', (message) => message.type() === 'warning' && warnings.push(message.text()));
+  await load_fragment(page, '', '.rack .strip');
+  assert.equal(await page.locator('.rack .strip').count(), 8);
+  assert.deepEqual(await page.locator('.strip-name').allTextContents(), [1, 2, 3, 4, 5, 6, 7, 8].map((n) => `CAM ${n}`));
+  assert.ok(warnings.some((text) => text.startsWith('no backend:')), warnings.join('\n'));
+});
+
+test('an unknown command rejects with "Command foo not found"', async () => {
+  assert.deepEqual(await settle(app.page, "window.__TAVRIN__.invoke('foo', {})"), { error: 'Command foo not found' });
+});
+
+test('the page learns the application name and version', async () => {
+  assert.deepEqual(await settle(app.page, 'window.__TAVRIN__.app.getName()'), { value: 'Tavrin' });
+  assert.deepEqual(await settle(app.page, 'window.__TAVRIN__.app.getVersion()'), { value: '0.8.6' });
+});
+
+test('opening a file address is refused with a text naming it', async () => {
+  const result = await settle(app.page, "window.__TAVRIN__.opener.openUrl('file:///etc/hostname')");
+  assert.match(result.error, /file:\/\/\/etc\/hostname/);
+});
+
+test('shell operations that are not offered are refused by name', async () => {
+  for (const operation of ['window:close', 'window:minimize', 'window:set_title']) {
+    const result = await settle(app.page, `window.__TAVRIN__.call('${operation}', {})`);
+    assert.match(result.error, new RegExp(`^${operation} not allowed`));
+  }
+});
+
+test('any path names the page; the assets come with their content types', async () => {
+  const { page } = app;
+  const [script, style] = await page.evaluate(() => [
+    new URL(document.querySelector('script[type=module]').src).pathname,
+    new URL(document.querySelector('link[rel=stylesheet]').href).pathname,
+  ]);
+  const replies = await read_with_xhr(page, ['/index.html', '/', '/recording', '/no/such/file.js', script, style]);
+  const [index, ...others] = replies;
+  assert.equal(index.status, 200);
+  assert.equal(index.type, 'text/html');
+  assert.match(index.body, /<title>Tavrin<\/title>/);
+  for (const reply of others.slice(0, 3)) {
+    assert.equal(reply.type, 'text/html', reply.path);
+    assert.equal(reply.body, index.body, reply.path);
+  }
+  assert.equal(replies[4].type, 'text/javascript');
+  assert.equal(replies[5].type, 'text/css');
+});
+
+test('the fragment picks the view', async () => {
+  const { page } = app;
+  await load_fragment(page, '#clips=3', '.clips-window');
+  assert.equal(await page.locator('.clips-window').getAttribute('data-channel'), '3');
+  await load_fragment(page, '#recording', '.recording-window');
+  await load_fragment(page, '#clips=3a', '.rack .strip');
+  assert.equal(await page.locator('.clips-window').count(), 0);
+});
+
+test('the view never leaves the application origin', async () => {
+  const { page } = app;
+  const outside = await start_counting_server();
+  try {
+    await page.evaluate((url) => {
+      const frame = document.createElement('iframe');
+      frame.src = url;
+      document.body.append(frame);
+      const link = document.createElement('a');
+      link.href = url;
+      document.body.append(link);
+      link.click();
+    }, outside.url);
+    await settle(page, `location.href = '${outside.url}'`);
+    await pause(1500);
+    assert.equal(outside.requests(), 0);
+    assert.ok(page.url().startsWith(APP_ORIGIN), page.url());
+  } finally {
+    await outside.close();
+  }
+});
+
+test('page script opens no windows', async () => {
+  const plain = await start_app({ playwright: false });
+  const outside = await start_counting_server();
+  try {
+    const session = await plain_page_session(plain.debug_port);
+    while ((await session.evaluate('document.readyState')) !== 'complete') await pause(100);
+    assert.equal(await session.evaluate(`window.open(${JSON.stringify(outside.url)}) === null`), true);
+    await pause(1000);
+    assert.equal(await session.evaluate('location.origin'), APP_ORIGIN);
+    assert.equal((await session.targets()).filter((target) => target.type === 'page').length, 1);
+    assert.equal(outside.requests(), 0);
+    session.close();
+  } finally {
+    await outside.close();
+    await plain.stop();
+    remove_home(plain.home);
+  }
+});
+
+test('arguments cannot open a debugging port', async () => {
+  const home = make_home();
+  const port = await free_port();
+  const env = { ...process.env, QT_QPA_PLATFORM: 'offscreen', QTWEBENGINE_DISABLE_SANDBOX: '1' };
+  delete env.QTWEBENGINE_REMOTE_DEBUGGING;
+  for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME']) env[name] = path.join(home, name);
+  // Qt WebEngine takes Chromium switches from the arguments after --webEngineArgs.
+  const child = spawn(EXECUTABLE, ['--webEngineArgs', `--remote-debugging-port=${port}`], {
+    env,
+    stdio: 'ignore',
+  });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  try {
+    // The profile's folder appears once the web engine runs.
+    const profile = path.join(home, 'XDG_DATA_HOME', 'com.kelmworks.tavrin2', 'webview');
+    for (let waited = 0; !existsSync(profile); waited += 100) {
+      assert.ok(waited < 60000, 'the application did not start');
+      await pause(100);
+    }
+    await pause(3000);
+    assert.equal(child.exitCode, null, 'the application still runs');
+    await assert.rejects(fetch(`http://127.0.0.1:${port}/json/version`));
+  } finally {
+    child.kill('SIGTERM');
+    await exited;
+    remove_home(home);
+  }
+});

@@ -1,0 +1,127 @@
+// Starts the real application with remote debugging on a free loopback port
+// and connects Playwright to it over CDP (through the proxy). Each run gets
+// its own data, configuration and runtime folders; pass `home` to start again
+// on the data of an earlier run.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { start_cdp_proxy } from './cdp_proxy.mjs';
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const EXECUTABLE = process.env.TAVRIN_EXE ?? path.join(ROOT, 'build/debug/tavrin');
+// The same shell over a stand-in core whose commands answer from other
+// threads, emit events and open windows (stand_in_core.cpp).
+export const STAND_IN_APP = process.env.TAVRIN_E2E_APP ?? path.join(ROOT, 'build/debug/tavrin_e2e_app');
+export const APP_ORIGIN = 'tavrin://app';
+
+export function free_port() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+export function make_home() {
+  return mkdtempSync(path.join(os.tmpdir(), 'tavrin-e2e-'));
+}
+
+async function wait_for(what, check, timeout_ms = 60000) {
+  const deadline = Date.now() + timeout_ms;
+  for (;;) {
+    const value = await check().catch(() => undefined);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
+/** An X server of its own for tests that need real windows. */
+export async function start_xvfb() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const display = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(`:${text.trim()}`);
+    });
+    server.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+  });
+  return { display, stop: () => server.kill() };
+}
+
+/**
+ * Starts the application. Options: `home` (folder for its data; a fresh one
+ * when absent), `display` (an X display; offscreen when absent),
+ * `executable` (the application by default), `playwright` (false: connect
+ * nothing, for tests that speak CDP themselves through `debug_port`).
+ */
+export async function start_app({ home = make_home(), display, executable = EXECUTABLE, playwright = true } = {}) {
+  for (const folder of ['data', 'config', 'cache', 'runtime']) mkdirSync(path.join(home, folder), { recursive: true, mode: 0o700 });
+  const debug_port = await free_port();
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CONFIG_HOME: path.join(home, 'config'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+    XDG_RUNTIME_DIR: path.join(home, 'runtime'),
+    QTWEBENGINE_DISABLE_SANDBOX: '1',
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debug_port}`,
+  };
+  if (display) {
+    env.DISPLAY = display;
+    env.QT_QPA_PLATFORM = 'xcb';
+  } else {
+    env.QT_QPA_PLATFORM = 'offscreen';
+  }
+  const child = spawn(executable, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => (output += chunk));
+  child.stderr.on('data', (chunk) => (output += chunk));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+
+  await wait_for('the DevTools endpoint', async () => {
+    if (child.exitCode !== null) throw new Error(`the application exited early:\n${output}`);
+    const answer = await fetch(`http://127.0.0.1:${debug_port}/json/version`);
+    return answer.ok;
+  });
+  const proxy = playwright ? await start_cdp_proxy(debug_port) : undefined;
+  const browser = proxy ? await chromium.connectOverCDP(proxy.endpoint) : undefined;
+  const page = browser
+    ? await wait_for('the main page', async () =>
+        browser.contexts().flatMap((context) => context.pages()).find((p) => p.url().startsWith(APP_ORIGIN)),
+      )
+    : undefined;
+  await page?.waitForLoadState('load');
+
+  return {
+    home,
+    browser,
+    page,
+    debug_port,
+    output: () => output,
+    /** Asks the application to end as the system would; resolves with its exit. */
+    async stop() {
+      await browser?.close().catch(() => {});
+      await proxy?.close();
+      if (child.exitCode === null) child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 20000);
+      const result = await exited;
+      clearTimeout(timer);
+      return result;
+    },
+  };
+}
+
+export function remove_home(home) {
+  rmSync(home, { recursive: true, force: true });
+}

@@ -1,0 +1,94 @@
+// Helpers the end-to-end tests share for working inside the page.
+import http from 'node:http';
+import { WebSocket } from 'ws';
+
+/** Runs an expression in the page; resolves {value} or {error: text}. */
+export function settle(page, expression) {
+  return page.evaluate(async (source) => {
+    try {
+      return { value: await (0, eval)(source) };
+    } catch (error) {
+      return { error: String(error) };
+    }
+  }, expression);
+}
+
+/** Reads addresses of the application origin with XMLHttpRequest. */
+export function read_with_xhr(page, paths) {
+  return page.evaluate(
+    (list) =>
+      Promise.all(
+        list.map(
+          (path) =>
+            new Promise((resolve) => {
+              const request = new XMLHttpRequest();
+              request.open('GET', path);
+              request.onload = () =>
+                resolve({ path, status: request.status, type: request.getResponseHeader('content-type'), body: request.responseText });
+              request.onerror = () => resolve({ path, error: true });
+              request.send();
+            }),
+        ),
+      ),
+    paths,
+  );
+}
+
+/** Loads the page again with another fragment and waits for its view. */
+export async function load_fragment(page, fragment, selector) {
+  await page.evaluate((hash) => {
+    location.hash = hash;
+    location.reload();
+  }, fragment);
+  await page.waitForSelector(selector);
+}
+
+/** A loopback HTTP server that counts the requests it gets. */
+export async function start_counting_server() {
+  let requests = 0;
+  const server = http.createServer((request, response) => {
+    requests += 1;
+    response.end('<p>outside</p>');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    requests: () => requests,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/**
+ * The main page over a plain DevTools connection of its own, without
+ * Playwright: Playwright holds every new window at start for its debugger,
+ * which stalls a page whose window.open the shell refuses.
+ */
+export async function plain_page_session(debug_port) {
+  const targets = await (await fetch(`http://127.0.0.1:${debug_port}/json/list`)).json();
+  const socket = new WebSocket(targets.find((target) => target.type === 'page').webSocketDebuggerUrl);
+  await new Promise((resolve, reject) => {
+    socket.on('open', resolve);
+    socket.on('error', reject);
+  });
+  let next_id = 0;
+  const waiting = new Map();
+  socket.on('message', (data) => {
+    const message = JSON.parse(data.toString());
+    waiting.get(message.id)?.(message);
+    waiting.delete(message.id);
+  });
+  return {
+    targets: async () => (await fetch(`http://127.0.0.1:${debug_port}/json/list`)).json(),
+    async evaluate(expression) {
+      const id = ++next_id;
+      const answer = await new Promise((resolve) => {
+        waiting.set(id, resolve);
+        socket.send(JSON.stringify({ id, method: 'Runtime.evaluate', params: { expression, returnByValue: true, awaitPromise: true } }));
+      });
+      return answer.result.result.value;
+    },
+    close: () => socket.close(),
+  };
+}

@@ -1,0 +1,9 @@
+import { defineConfig } from 'vitest/config';
+
+// The page's own tests: pure modules and views in a document without a shell.
+export default defineConfig({
+  test: {
+    include: ['tests/web/**/*.test.ts'],
+    environment: 'node',
+  },
+});

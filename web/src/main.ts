@@ -1,0 +1,26 @@
+// The page's entry: one page serves every window, and the URL fragment picks
+// the view it builds.
+import './style.css';
+import { install_context_menu_rule } from './context_menu';
+import { route_for } from './route';
+import { build_clips_window } from './views/clips_window';
+import { build_main_panel } from './views/main_panel';
+import { build_recording_window } from './views/recording_window';
+
+install_context_menu_rule(window);
+
+const root = document.getElementById('app');
+if (root) {
+  const route = route_for(location.hash);
+  switch (route.kind) {
+    case 'recording':
+      build_recording_window(root);
+      break;
+    case 'clips':
+      build_clips_window(root, route.index);
+      break;
+    case 'main':
+      void build_main_panel(root);
+      break;
+  }
+}
