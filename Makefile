@@ -1,7 +1,5 @@
 # The two entry points of the README. Each installs what is missing first.
 SHELL := /bin/bash
-export CCACHE_BASEDIR := $(CURDIR)
-export CCACHE_NOHASHDIR := 1
 export CCACHE_MAXSIZE ?= 5G
 
 .PHONY: deps build run test test-debug test-asan bench clean

@@ -65,6 +65,11 @@ struct AppState {
   core::Locked<InputMotionState> input_motion;
   std::atomic<std::uint64_t> selected_channel{0};  // 0..7
   core::Locked<desk::CurrentShow> current_show;
+  // Held by whoever replaces the whole desk (opening a show, a new show,
+  // applying channel configurations) or saves it as a show, from its copy of
+  // the desk until the desk, the runtimes, desk.json and the open show all
+  // agree again; so those never end up holding different desks.
+  core::AsyncMutex desk_apply;
   ReadingCache<camera::CameraAudioState> audio_states;
   ReadingCache<camera::CameraStreamState> stream_states;
   ReadingCache<camera::CameraLinkReading> link_states;

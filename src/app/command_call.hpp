@@ -68,9 +68,11 @@ core::Result<T> CommandCall::arg(std::string_view key) const {
     return core::fail(argument_rejection(command_, key,
                                          "command " + command_ + " missing required key " + std::string(key)));
   }
-  auto read = core::read_json_value<T>(*value);
-  if (!read) return core::fail(argument_rejection(command_, key, read.error()));
-  return read;
+  using core::read_json;
+  core::JsonReader in = core::JsonReader::for_value(*value);
+  T out{};
+  if (auto read = read_json(in, out); !read) return core::fail(argument_rejection(command_, key, read.error()));
+  return out;
 }
 
 }  // namespace tavrin::app

@@ -2,8 +2,11 @@
 
 #include "app/app_state.hpp"
 #include "app/emitters.hpp"
+#include "app/launch_show.hpp"
 #include "core/runtime.hpp"
+#include "core/task_handle.hpp"
 #include "desk/desk_file.hpp"
+#include "desk/show_loading.hpp"
 #include "ndi/ndi_log.hpp"
 #include "platform/data_folders.hpp"
 
@@ -11,8 +14,7 @@
 
 namespace tavrin::app {
 
-core::Result<void> setup_application(const AppHandle& app,
-                                     [[maybe_unused]] std::span<const std::string> arguments) {
+core::Result<void> setup_application(const AppHandle& app, std::span<const std::string> arguments) {
   // The native menu and its handler.
   if (auto menu = app.shell->install_menu(); !menu) return menu;
 
@@ -67,6 +69,10 @@ core::Result<void> setup_application(const AppHandle& app,
   ndi_engine->set_channel_source_lister(make_channel_source_lister(state));
 
   midi::start_midi_input(midi_state);
+
+  // A show named on the command line opens a little later; nothing waits for it.
+  if (auto show = find_launch_show(arguments))
+    core::TaskHandle::spawn(app.runtime->executor(), desk::open_launch_show_task(state, *show));
 
   // Commands reach the shared state from here on.
   app.states->put(std::move(state));

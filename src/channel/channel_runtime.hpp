@@ -3,6 +3,7 @@
 #pragma once
 #include "channel/channel_state.hpp"
 #include "core/async_mutex.hpp"
+#include "core/task_handle.hpp"
 #include "desk/desk.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -29,6 +30,8 @@ struct ChannelRuntime {
   // The channel's own copy of its desk configuration.
   core::Locked<desk::ChannelConfig> config;
   core::Locked<ChannelState> state;
+  // The running session task; empty (or finished) while the channel is stopped.
+  core::Locked<core::TaskHandle> session;
 };
 
 // A copy of the channel's state, as every event and reply carries it.

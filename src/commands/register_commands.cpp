@@ -2,7 +2,9 @@
 
 #include "app/app_state.hpp"
 #include "app/dispatcher.hpp"
+#include "commands/desk_commands.hpp"
 #include "commands/panel_commands.hpp"
+#include "commands/show_commands.hpp"
 #include "control/control_server_state.hpp"
 #include "core/run_blocking.hpp"
 #include "core/runtime.hpp"
@@ -18,6 +20,9 @@ void register_commands(app::Dispatcher& dispatcher) {
   register_panel_commands(dispatcher);
   register_ndi_commands(dispatcher);
   register_control_commands(dispatcher);
+  register_discover_commands(dispatcher);
+  register_desk_commands(dispatcher);
+  register_show_commands(dispatcher);
 }
 
 void register_panel_commands(app::Dispatcher& dispatcher) {

@@ -16,5 +16,7 @@ void register_panel_commands(app::Dispatcher& dispatcher);
 void register_ndi_commands(app::Dispatcher& dispatcher);
 // control_status.
 void register_control_commands(app::Dispatcher& dispatcher);
+// discover_cameras.
+void register_discover_commands(app::Dispatcher& dispatcher);
 
 }  // namespace tavrin::commands

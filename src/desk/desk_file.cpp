@@ -127,7 +127,8 @@ boost::asio::awaitable<void> save_desk(core::Locked<Desk>& desk, DeskFile& file)
     auto guard = co_await desk.lock();
     copy = snapshot_desk(*guard);
   }
-  co_await core::run_blocking(file.blocking_, [&] { file.write(copy); });
+  auto written = core::run_blocking(file.blocking_, [&] { file.write(copy); });
+  co_await std::move(written);
 }
 
 }  // namespace tavrin::desk

@@ -3,7 +3,6 @@
 #include "core/unicode.hpp"
 #include "desk/enum_names.hpp"
 
-#include <charconv>
 #include <cmath>
 
 namespace tavrin::desk {
@@ -17,26 +16,11 @@ using core::JsonReader;
 using core::required;
 using core::Result;
 
-// A preset number as an object key: exactly the decimal text of an int32.
-Result<std::int32_t> preset_number(JsonReader& in, const std::string& key) {
-  const bool starts_right = !key.empty() && (key[0] == '-' || (key[0] >= '0' && key[0] <= '9'));
-  const std::string_view digits = std::string_view(key).substr(key.starts_with('-') ? 1 : 0);
-  const bool json_integer = starts_right && !digits.empty() &&
-                            digits.find_first_not_of("0123456789") == std::string_view::npos &&
-                            (digits.size() == 1 || digits[0] != '0');
-  if (!json_integer) return core::fail(in.error("invalid preset number \"" + key + "\": the key must be a number"));
-  std::int64_t wide = 0;
-  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), wide);
-  if (error != std::errc() || end != key.data() + key.size() || wide < INT32_MIN || wide > INT32_MAX)
-    return core::fail(in.error("invalid value: integer `" + key + "`, expected i32"));
-  return static_cast<std::int32_t>(wide);
-}
-
 template <typename Value>
 Result<void> read_preset_map(JsonReader& in, std::map<std::int32_t, Value>& out) {
   out.clear();
   return in.read_map([&out](std::string key, JsonReader& value_in) -> Result<void> {
-    auto preset = preset_number(value_in, key);
+    auto preset = value_in.parse_i32_key(key);
     if (!preset) return core::fail(std::move(preset.error()));
     Value value{};
     if (auto read = read_json(value_in, value); !read) return read;
@@ -55,7 +39,6 @@ Result<void> read_delay(JsonReader& in, double& out) {
 }  // namespace
 
 Result<Desk> deserialize_desk(std::string_view text) {
-  if (!core::is_valid_utf8(text)) return core::fail("desk.json is not UTF-8 text");
   return core::read_json_text<Desk>(core::strip_leading_byte_order_marks(text), desk_default());
 }
 

@@ -14,4 +14,16 @@ TallySnapshot TallyHub::snapshot() const {
   return state_;
 }
 
+void TallyHub::apply_tally_config(desk::TallyConfig config) {
+  TallySnapshot published;
+  {
+    std::lock_guard lock(mutex_);
+    if (applied_ && config == config_) return;
+    applied_ = true;
+    config_ = std::move(config);
+    published = state_;
+  }
+  emit_(std::move(published));
+}
+
 }  // namespace tavrin::tally

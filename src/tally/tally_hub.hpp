@@ -24,11 +24,16 @@ class TallyHub : public std::enable_shared_from_this<TallyHub> {
   desk::TallyConfig config() const;
   TallySnapshot snapshot() const;
 
+  // Returns at once. Settings equal to those applied last change nothing;
+  // others are stored and the state is published again.
+  void apply_tally_config(desk::TallyConfig config);
+
  private:
   const TallyEmitter emit_;
   mutable std::mutex mutex_;
   desk::TallyConfig config_;
   TallySnapshot state_;
+  bool applied_ = false;
 };
 
 }  // namespace tavrin::tally

@@ -118,10 +118,10 @@ TEST(DeserializeDesk, NullReadsAsAbsentOnlyWhereAllowed) {
 TEST(DeserializeDesk, ErrorsNameTheProblemAndEndWithThePlace) {
   const std::pair<std::string, std::string> cases[] = {
       {R"({"speeds":{"pan":1,"pan":2}})", "duplicate field `pan`"},
-      {R"({"channels":[{"presetFocus":{"01":5}}]})", "the key must be a number"},
-      {R"({"channels":[{"presetFocus":{" 1":5}}]})", "the key must be a number"},
-      {R"({"channels":[{"presetFocus":{"1.0":5}}]})", "the key must be a number"},
-      {R"({"channels":[{"presetFocus":{"":5}}]})", "the key must be a number"},
+      {R"({"channels":[{"presetFocus":{"01":5}}]})", "key to be a number"},
+      {R"({"channels":[{"presetFocus":{" 1":5}}]})", "key to be a number"},
+      {R"({"channels":[{"presetFocus":{"1.0":5}}]})", "key to be a number"},
+      {R"({"channels":[{"presetFocus":{"":5}}]})", "key to be a number"},
       {R"({"channels":[{"presetFocus":{"3000000000":5}}]})", "3000000000"},
       {R"({"channels":[{"protocolKind":"GenericVisca"}]})",
        "unknown variant `GenericVisca`, expected one of `obsbotTail2`, `canonCinemaEOS`, `genericVisca`, "
@@ -159,7 +159,8 @@ TEST(DeserializeDesk, CameraSettingsNeedAllButTheRbGains) {
 TEST(DeserializeDesk, RefusesWhatIsNotOneJsonDocument) {
   read_error("");
   read_error(kBom);
-  read_error("{\"viewMode\":\"\xff\"}");
+  for (const std::string bad : {"{\"viewMode\":\"\xff\"}", "{\"unknown\":[\"\xc3\"]}", "{\xff}"})
+    EXPECT_THAT(read_error(bad), ContainsRegex(" at line [0-9]+ column [0-9]+$"));
 }
 
 TEST(DeserializeDesk, NestingStopsAt128Levels) {
