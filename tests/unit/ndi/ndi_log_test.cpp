@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace tavrin::ndi {
@@ -39,9 +40,14 @@ TEST(NdiLog, DropsLinesUntilItHasAPathThenAppends) {
   log.set_path(dir.path() / "other.log");
   log.append("page: status: ok");
   log.append("two\nlines");
-  const std::string text = read_text(file);
-  EXPECT_TRUE(std::regex_match(text, std::regex("earlier run\n\\[\\d{5}\\] page: status: ok\n\\[\\d{5}\\] two\nlines\n")))
-      << text;
+  std::string text = read_text(file);
+  // Each appended line starts with a five-digit stamp.
+  for (std::size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1)) {
+    ASSERT_LE(at + 8, text.size());
+    EXPECT_TRUE(std::all_of(text.begin() + at + 1, text.begin() + at + 6, ::isdigit)) << text;
+    text.replace(at + 1, 5, "SSSSS");
+  }
+  EXPECT_EQ(text, "earlier run\n[SSSSS] page: status: ok\n[SSSSS] two\nlines\n");
   EXPECT_FALSE(fs::exists(dir.path() / "other.log"));
 }
 
