@@ -1,9 +1,5 @@
 # The two entry points of the README. Each installs what is missing first.
 SHELL := /bin/bash
-export CCACHE_BASEDIR := $(CURDIR)
-export CCACHE_NOHASHDIR := 1
-# Lets ccache cache compilations that use the precompiled headers.
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE ?= 5G
 
 .PHONY: deps build run test test-debug test-asan bench clean

@@ -1,6 +1,6 @@
-// Identity of the build, for diagnostics.
+// The application's product version.
 #include "core/version.hpp"
 
 namespace tavrin::core {
-std::string_view version() { return "0.1.0"; }
+std::string_view version() { return "0.8.6"; }
 }  // namespace tavrin::core

@@ -1,11 +1,33 @@
-// The process entry: runs the desktop application.
+// The process entry: runs the desktop application over the core.
+#include "app/dispatcher.hpp"
+#include "app/setup.hpp"
+#include "commands/register_commands.hpp"
+#include "core/runtime.hpp"
 #include "shell/run_application.hpp"
+
+#include <QCoreApplication>
+#include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   using namespace tavrin;
+  const std::vector<std::string> arguments(argv, argv + argc);
+  core::Runtime runtime;
+  auto states = std::make_shared<app::StateRegistry>();
+  // Made by the set-up hook, which runs before any page call is delivered.
+  std::unique_ptr<app::Dispatcher> dispatcher;
   return shell::run_application(argc, argv, {
-      // Stand-in until the command dispatcher arrives: no command exists yet.
-      .invoke_handler = [](app::Invocation) { return false; },
-      .setup = [](app::Shell&) -> core::Result<void> { return {}; },
+      .invoke_handler = [&](app::Invocation invocation) {
+        return dispatcher && dispatcher->dispatch(std::move(invocation));
+      },
+      .setup = [&](app::Shell& shell) -> core::Result<void> {
+        // The shell outlives every task: the runtime stops before the windows go.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&runtime] { runtime.stop(); });
+        const app::AppHandle handle{std::shared_ptr<app::Shell>(&shell, [](app::Shell*) {}), &runtime, states};
+        dispatcher = std::make_unique<app::Dispatcher>(handle);
+        commands::register_commands(*dispatcher);
+        return app::setup_application(handle, arguments);
+      },
   });
 }

@@ -31,9 +31,8 @@ AppWindow* QtShell::open_window(const WindowOptions& options) {
   return window;
 }
 
-bool QtShell::emit(std::string_view event, const nlohmann::json& payload) {
-  std::string text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  return queue_->post([this, name = QString::fromUtf8(event.data(), event.size()), text = std::move(text)] {
+bool QtShell::emit_text(std::string_view event, std::string_view payload_json) {
+  return queue_->post([this, name = QString::fromUtf8(event.data(), event.size()), text = std::string(payload_json)] {
     for (auto& [label, window] : windows_)
       if (window) window->bridge().deliver_event(name, text);
   });

@@ -29,7 +29,10 @@ class QtShell final : public app::Shell {
   AppWindow* open_main_window() { return open_window(context_.main_window); }
 
   // Safe from any thread; the windows get the event on the main thread.
-  bool emit(std::string_view event, const nlohmann::json& payload) override;
+  bool emit_text(std::string_view event, std::string_view payload_json) override;
+
+  // The application has no native menu yet: nothing to install.
+  core::Result<void> install_menu() override { return {}; }
 
  private:
   ApplicationContext context_;

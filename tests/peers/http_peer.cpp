@@ -105,8 +105,8 @@ HttpPeerReply play(const CannedAnswer& answer, std::vector<std::pair<std::string
 }
 
 struct HttpPeer::Impl {
-  Impl(Handler h, std::string_view address)
-      : handler(std::move(h)), acceptor(io, tcp::endpoint(asio::ip::make_address(address), 0)) {}
+  Impl(Handler h, std::string_view address, std::uint16_t port)
+      : handler(std::move(h)), acceptor(io, tcp::endpoint(asio::ip::make_address(address), port)) {}
 
   asio::awaitable<void> accept_loop() {
     for (;;) {
@@ -157,8 +157,8 @@ struct HttpPeer::Impl {
   std::thread thread;
 };
 
-HttpPeer::HttpPeer(Handler handler, std::string_view address)
-    : impl_(std::make_unique<Impl>(std::move(handler), address)) {
+HttpPeer::HttpPeer(Handler handler, std::string_view address, std::uint16_t port)
+    : impl_(std::make_unique<Impl>(std::move(handler), address, port)) {
   asio::co_spawn(impl_->io, impl_->accept_loop(), asio::detached);
   impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }

@@ -63,8 +63,9 @@ class HttpPeer {
  public:
   using Handler = std::function<HttpPeerReply(const HttpPeerRequest&)>;
 
-  // Listens on the address ("127.0.0.1" or "::1") at a free port.
-  explicit HttpPeer(Handler handler, std::string_view address = "127.0.0.1");
+  // Listens on the address ("127.0.0.1" or "::1", or one in a test's own
+  // network namespace) at `port`, or at a free port when it is 0.
+  explicit HttpPeer(Handler handler, std::string_view address = "127.0.0.1", std::uint16_t port = 0);
   ~HttpPeer();
   HttpPeer(const HttpPeer&) = delete;
   HttpPeer& operator=(const HttpPeer&) = delete;
