@@ -43,4 +43,19 @@ std::string_view aw_shutter_label(std::uint32_t mode, std::uint32_t step) {
   return kLabels[step];
 }
 
+std::int32_t clamp_rb_gain_for_protocol(desk::ProtocolKind kind, std::int32_t value) {
+  switch (kind) {
+    case desk::ProtocolKind::ObsbotTail2:
+      if (value <= 0) return 0;
+      if (value >= 254) return 255;
+      return value + 1;
+    case desk::ProtocolKind::PanasonicAW:
+      return std::clamp(value, -150, 150);
+    case desk::ProtocolKind::PanasonicHcRop:
+      return std::clamp(value, -30, 30);
+    default:
+      return std::clamp(value, 0, 255);
+  }
+}
+
 }  // namespace tavrin::transport

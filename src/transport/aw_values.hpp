@@ -1,5 +1,7 @@
 // The AW protocol's value forms and tables.
 #pragma once
+#include "desk/desk.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,5 +23,10 @@ std::string format_aw_offset(std::int32_t value);
 
 // The label of an AW shutter step; the mode code picks one of two tables.
 std::string_view aw_shutter_label(std::uint32_t mode, std::uint32_t step);
+
+// A red or blue gain value limited as the camera kind takes it: OBSBOT Tail 2
+// 0 and 2..255 (1..253 shifted up by one), AW -150..150, camcorders -30..30,
+// every other kind 0..255.
+std::int32_t clamp_rb_gain_for_protocol(desk::ProtocolKind kind, std::int32_t value);
 
 }  // namespace tavrin::transport

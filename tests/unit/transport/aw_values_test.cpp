@@ -34,6 +34,29 @@ TEST(AwValues, ShutterLabels) {
   EXPECT_EQ(aw_shutter_label(3, 0xFFFFFFFF), "?");
 }
 
+TEST(AwValues, GainLimitsPerCameraKind) {
+  using desk::ProtocolKind;
+  struct Case {
+    ProtocolKind kind;
+    std::int32_t value;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {ProtocolKind::ObsbotTail2, -5, 0},      {ProtocolKind::ObsbotTail2, 0, 0},
+      {ProtocolKind::ObsbotTail2, 1, 2},       {ProtocolKind::ObsbotTail2, 253, 254},
+      {ProtocolKind::ObsbotTail2, 254, 255},   {ProtocolKind::ObsbotTail2, 2147483647, 255},
+      {ProtocolKind::PanasonicAW, 200, 150},   {ProtocolKind::PanasonicAW, -200, -150},
+      {ProtocolKind::PanasonicAW, 12, 12},     {ProtocolKind::PanasonicHcRop, 31, 30},
+      {ProtocolKind::PanasonicHcRop, -31, -30}, {ProtocolKind::GenericVisca, -1, 0},
+      {ProtocolKind::Onvif, 256, 255},         {ProtocolKind::ObsbotTailAir, 1, 1},
+      {ProtocolKind::KatoVision, 128, 128},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(clamp_rb_gain_for_protocol(c.kind, c.value), c.expected);
+  }
+}
+
 net::HttpResponse response(unsigned status, std::string body) {
   net::HttpResponse r;
   r.status = status;
