@@ -4,7 +4,7 @@
 #include "app/dispatcher.hpp"
 #include "core/run_blocking.hpp"
 #include "core/runtime.hpp"
-#include "core/version.hpp"
+#include "context/identity.hpp"
 #include "desk/desk_apply.hpp"
 #include "desk/show_convert.hpp"
 #include "desk/show_file_write.hpp"
@@ -71,7 +71,7 @@ boost::asio::awaitable<core::Result<desk::ShowState>> save_show(app::AppState& s
   {
     auto desk = co_await state.desk.lock();
     text = desk::serialize_show_file(
-        desk::show_file_from_desk(*desk, core::format_utc_timestamp(clock), std::string(core::version())));
+        desk::show_file_from_desk(*desk, core::format_utc_timestamp(clock), std::string(context::product_version)));
   }
 
   constexpr auto kShowFileMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |

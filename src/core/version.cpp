@@ -1,6 +1,6 @@
-// The application's product version.
+// Identity of the build, for diagnostics.
 #include "core/version.hpp"
 
 namespace tavrin::core {
-std::string_view version() { return "0.8.6"; }
+std::string_view version() { return "0.1.0"; }
 }  // namespace tavrin::core

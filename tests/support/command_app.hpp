@@ -6,6 +6,7 @@
 #include "app/dispatcher.hpp"
 #include "app/setup.hpp"
 #include "commands/register_commands.hpp"
+#include "platform/data_folders.hpp"
 #include "support/run_async.hpp"
 #include "support/scoped_env.hpp"
 #include "support/test_app.hpp"
@@ -25,7 +26,7 @@ class CommandApp {
  public:
   CommandApp() { commands::register_commands(dispatcher_); }
 
-  std::filesystem::path app_folder() const { return config_.path() / "com.kelmworks.tavrin"; }
+  std::filesystem::path app_folder() const { return config_.path() / platform::kAppIdentifier; }
   std::filesystem::path desk_json() const { return app_folder() / "desk.json"; }
   // A folder for the test's own files.
   const std::filesystem::path& files() const { return files_.path(); }
