@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/timeout.hpp"
+#include "transport/resolve.hpp"
 
 namespace tavrin::transport {
 namespace asio = boost::asio;
@@ -27,16 +28,17 @@ asio::awaitable<std::optional<std::string>> send_heartbeat(
   auto [error, found] = co_await resolver.async_resolve(host, std::to_string(hcrop_telemetry_port),
                                                         asio::as_tuple(asio::use_awaitable));
   if (error) co_return error.message();
-  if (found.empty()) co_return "cannot resolve " + host;
-  std::vector<udp::endpoint> targets;
-  for (const auto& entry : found) targets.push_back(entry.endpoint());
-  std::stable_partition(targets.begin(), targets.end(),
-                        [](const udp::endpoint& target) { return target.address().is_v4(); });
+  std::vector<CameraAddress> camera;
+  for (const auto& entry : found)
+    camera.push_back({entry.endpoint().address(), entry.endpoint().port()});
+  if (camera.empty()) co_return "cannot resolve " + host;
+  order_ipv4_first(camera);
   addresses.clear();
-  for (const auto& target : targets) addresses.push_back(target.address());
+  for (const auto& address : camera) addresses.push_back(address.ip);
 
-  auto [send_error, sent] = co_await socket.async_send_to(
-      asio::buffer(hcrop_heartbeat), targets.front(), asio::as_tuple(asio::use_awaitable));
+  const udp::endpoint target(camera.front().ip, hcrop_telemetry_port);
+  auto [send_error, sent] = co_await socket.async_send_to(asio::buffer(hcrop_heartbeat), target,
+                                                          asio::as_tuple(asio::use_awaitable));
   if (send_error) co_return send_error.message();
   co_return std::nullopt;
 }

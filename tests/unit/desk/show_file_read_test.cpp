@@ -117,7 +117,7 @@ TEST(ParseShowFile, PresetRecords) {
   for (const std::string key : {"01", "+1", "1.0", " 1", "1 ", "x"})
     EXPECT_THAT(read_error(show_text(R"([{"id":1,"name":"n","host":"","port":1,"isEnabled":false,"presetFocus":{")" +
                                      key + R"(":1}}])")),
-                HasSubstr("must be a number"))
+                HasSubstr("expected key to be a number"))
         << key;
   EXPECT_THAT(read_error(show_text(R"([{"id":1,"name":"n","host":"","port":1,"isEnabled":false,)"
                                    R"("presetTracking":{"2147483648":true}}])")),
