@@ -20,9 +20,11 @@ const find_windows = (title) => {
     return [];
   }
 };
+// There is no window manager: focus the window, then type as the keyboard would.
+const focus = (window_id) => x_tool('xdotool', ['windowfocus', '--sync', window_id]);
 const press = (window_id, keys) => {
-  x_tool('xdotool', ['windowactivate', '--sync', window_id]);
-  x_tool('xdotool', ['key', '--window', window_id, '--clearmodifiers', ...keys]);
+  focus(window_id);
+  x_tool('xdotool', ['key', ...keys]);
 };
 
 // Collects the page's "menu" events and the Ctrl key presses its own handlers see.
@@ -30,7 +32,11 @@ function watch(page) {
   return page.evaluate(async () => {
     window.menu_events = [];
     window.ctrl_keys = [];
-    addEventListener('keydown', (event) => event.ctrlKey && event.key !== 'Control' && window.ctrl_keys.push(event.key), true);
+    addEventListener(
+      'keydown',
+      (event) => event.ctrlKey && !['Control', 'Shift'].includes(event.key) && window.ctrl_keys.push(event.key),
+      true,
+    );
     const shell = window.__TAVRIN__;
     await shell.event.listen('menu', shell.registerCallback((message) => window.menu_events.push(message.payload), false));
   });
@@ -110,7 +116,7 @@ test('File > Exit ends the process with code 0 after the exit handling', async (
   try {
     await app.page.waitForSelector('.rack .strip');
     const [main_id] = find_windows('Tavrin');
-    x_tool('xdotool', ['windowactivate', '--sync', main_id]);
+    focus(main_id);
     // "File" is the first title of the bar; "Exit" the last item of its menu.
     x_tool('xdotool', ['mousemove', '--window', main_id, '12', '10', 'click', '1']);
     await pause(500);
