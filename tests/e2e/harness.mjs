@@ -82,18 +82,15 @@ export function app_env(home, { display, debug_port } = {}) {
 
 /**
  * Runs the program on `home` with `args` from the folder `cwd`. Returns
- * {child, exited, output()}; `exited` resolves {code, signal, ms} (how long it ran).
+ * {child, exited, output()}; `exited` resolves {code, signal}.
  */
 export function spawn_app(home, args = [], { display, debug_port, cwd, executable = EXECUTABLE } = {}) {
   const env = app_env(home, { display, debug_port });
-  const started = Date.now();
   const child = spawn(executable, args, { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
-  const exited = new Promise((resolve) =>
-    child.on('exit', (code, signal) => resolve({ code, signal, ms: Date.now() - started })),
-  );
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   return { child, exited, output: () => output };
 }
 

@@ -103,7 +103,7 @@ test('accelerators reach every window once as "menu"; the recording window opens
     // ...until that window closes too.
     void settle(recording, "window.__TAVRIN__.invoke('close_window', {label: 'recording'})").catch(() => {});
     const result = await Promise.race([app.exited, pause(20000).then(() => 'still running')]);
-    assert.deepEqual({ code: result.code, signal: result.signal }, { code: 0, signal: null });
+    assert.deepEqual(result, { code: 0, signal: null });
     assert.match(app.output(), /exit handling ran/);
   } finally {
     await app.stop();
@@ -122,7 +122,7 @@ test('File > Exit ends the process with code 0 after the exit handling', async (
     await pause(500);
     x_tool('xdotool', ['key', 'Up', 'Return']);
     const result = await Promise.race([app.exited, pause(20000).then(() => 'still running')]);
-    assert.deepEqual({ code: result.code, signal: result.signal }, { code: 0, signal: null }, app.output());
+    assert.deepEqual(result, { code: 0, signal: null }, app.output());
     assert.match(app.output(), /exit handling ran/);
   } finally {
     await app.stop();

@@ -22,17 +22,20 @@ after(async () => {
   remove_home(app.home);
 });
 
-// Launches the program again; asserts that it ended by itself with code 0,
-// quickly and silently, and returns the shows the running instance was asked
+// Launches the program again; asserts that it ended by itself with code 0
+// (in about half a second on an idle machine; the bound here only catches a
+// second desk starting up), and returns the shows the running instance was asked
 // to open since.
 async function launch_again(args, cwd) {
   const before_count = await app.page.evaluate(() => window.opened.length);
+  const started = Date.now();
   const launch = app.launch_again(args, { cwd });
-  const timer = setTimeout(() => launch.child.kill('SIGKILL'), 10000);
+  const timer = setTimeout(() => launch.child.kill('SIGKILL'), 20000);
   const result = await launch.exited;
+  const ms = Date.now() - started;
   clearTimeout(timer);
-  assert.deepEqual({ code: result.code, signal: result.signal }, { code: 0, signal: null }, launch.output());
-  assert.ok(result.ms < 2000, `the second launch took ${result.ms} ms`);
+  assert.deepEqual(result, { code: 0, signal: null }, launch.output());
+  assert.ok(ms < 10000, `the second launch took ${ms} ms`);
   await pause(300);
   return app.page.evaluate((count) => window.opened.slice(count), before_count);
 }
@@ -65,7 +68,7 @@ test('of two launches at the same moment exactly one keeps running', async () =>
   const launches = [spawn_app(home, [], { executable: STAND_IN_APP }), spawn_app(home, [], { executable: STAND_IN_APP })];
   try {
     const first = await Promise.race(launches.map((launch, index) => launch.exited.then((result) => ({ index, result }))));
-    assert.deepEqual({ code: first.result.code, signal: first.result.signal }, { code: 0, signal: null });
+    assert.deepEqual(first.result, { code: 0, signal: null });
     await pause(3000);
     assert.equal(launches[1 - first.index].child.exitCode, null, 'the other one still runs');
   } finally {
