@@ -125,6 +125,7 @@ export async function start_app({ home = make_home(), display, executable = EXEC
     debug_port,
     output: read_output,
     exited,
+    child_running: () => child.exitCode === null && child.signalCode === null,
     /** Runs the program again on the same data, with `args`, from the folder `cwd`. */
     launch_again: (args = [], { cwd } = {}) => spawn_app(home, args, { display, cwd, executable }),
     /** Asks the application to end as the system would; resolves with its exit. */

@@ -63,6 +63,20 @@ test('the lock and the socket live in the runtime folder, open to the user only'
   assert.equal(statSync(path.join(runtime, 'com.kelmworks.tavrin2.lock')).mode & 0o077, 0);
 });
 
+test('the application as shipped takes a later launch over the same way', async () => {
+  const shipped = await start_app({ playwright: false });
+  try {
+    const launch = shipped.launch_again(['show.qx'], { cwd: shipped.home });
+    const timer = setTimeout(() => launch.child.kill('SIGKILL'), 20000);
+    assert.deepEqual(await launch.exited, { code: 0, signal: null }, launch.output());
+    clearTimeout(timer);
+    assert.equal(shipped.child_running(), true);
+  } finally {
+    await shipped.stop();
+    remove_home(shipped.home);
+  }
+});
+
 test('of two launches at the same moment exactly one keeps running', async () => {
   const home = make_home();
   const launches = [spawn_app(home, [], { executable: STAND_IN_APP }), spawn_app(home, [], { executable: STAND_IN_APP })];
