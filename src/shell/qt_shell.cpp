@@ -1,9 +1,10 @@
 #include "shell/qt_shell.hpp"
+
 #include "shell/app_window.hpp"
 #include "shell/native_menu.hpp"
 #include "shell/web_profile.hpp"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,7 @@ QtShell::QtShell(ApplicationContext context, CommandHandler handler, ShellHooks 
       hooks_(std::move(hooks)),
       queue_(std::make_shared<MainThreadQueue>(&main_thread_receiver_)),
       profile_(make_web_profile(context_)) {}
+
 QtShell::~QtShell() {
   queue_->close();
   // Pages go before the profile that serves them.
