@@ -3,9 +3,12 @@
 #include "app/setup.hpp"
 #include "commands/register_commands.hpp"
 #include "core/runtime.hpp"
+#include "core/task_handle.hpp"
+#include "desk/show_loading.hpp"
 #include "shell/run_application.hpp"
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +31,17 @@ int main(int argc, char** argv) {
         dispatcher = std::make_unique<app::Dispatcher>(handle);
         commands::register_commands(*dispatcher);
         return app::setup_application(handle, arguments);
+      },
+      // Nothing records yet, so the exit has nothing to stop.
+      .hooks = {
+          .open_show = [&](std::string path) {
+            auto state = states->get();
+            if (!state) {
+              std::fprintf(stderr, "cannot open %s before start-up has finished\n", path.c_str());
+              return;
+            }
+            core::TaskHandle::spawn(runtime.executor(), desk::open_show_or_report(std::move(state), std::move(path)));
+          },
       },
   });
 }
