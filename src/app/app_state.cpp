@@ -13,6 +13,7 @@ AppState::AppState(Parts parts)
       control_server(std::move(parts.control_server)),
       ndi_engine(std::move(parts.ndi_engine)),
       recorder(std::move(parts.recorder)),
+      http_client(std::move(parts.http_client)),
       desk(std::move(parts.desk)),
       input_motion(),
       current_show(),

@@ -15,6 +15,7 @@
 #include "midi/midi_input_state.hpp"
 #include "ndi/ndi_engine.hpp"
 #include "ndi/ndi_recorder.hpp"
+#include "net/http_client.hpp"
 #include "tally/tally_hub.hpp"
 
 #include <array>
@@ -44,6 +45,7 @@ struct AppState {
     std::shared_ptr<control::ControlServerState> control_server;
     std::shared_ptr<ndi::NdiEngine> ndi_engine;
     std::shared_ptr<ndi::NdiRecorder> recorder;
+    std::shared_ptr<net::HttpClient> http_client;
     desk::Desk desk;
   };
 
@@ -60,6 +62,8 @@ struct AppState {
   const std::shared_ptr<control::ControlServerState> control_server;
   const std::shared_ptr<ndi::NdiEngine> ndi_engine;
   const std::shared_ptr<ndi::NdiRecorder> recorder;
+  // The one HTTP client for camera features; every request sets its own limits.
+  const std::shared_ptr<net::HttpClient> http_client;
   // Eight channels in slot order after every replacement.
   core::Locked<desk::Desk> desk;
   core::Locked<InputMotionState> input_motion;

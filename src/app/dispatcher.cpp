@@ -11,14 +11,26 @@ namespace {
 
 using Reply = std::function<void(core::Result<std::string>)>;
 
+// A handler that throws has a fault; the caller still gets its one answer.
+core::Result<std::string> unexpected_failure(const std::exception& failure) {
+  std::fprintf(stderr, "command failed unexpectedly: %s\n", failure.what());
+  return core::fail(failure.what());
+}
+
+core::Result<std::string> run_sync(const SyncCommand& handler, const CommandCall& call) {
+  try {
+    return handler(call);
+  } catch (const std::exception& failure) {
+    return unexpected_failure(failure);
+  }
+}
+
 boost::asio::awaitable<void> run_async(AsyncCommand handler, CommandCall call, Reply reply) {
   core::Result<std::string> result;
   try {
     result = co_await handler(std::move(call));
   } catch (const std::exception& failure) {
-    // A handler that throws has a fault; the caller still gets its one answer.
-    std::fprintf(stderr, "command failed unexpectedly: %s\n", failure.what());
-    result = core::fail(failure.what());
+    result = unexpected_failure(failure);
   }
   reply(std::move(result));
 }
@@ -43,7 +55,7 @@ bool Dispatcher::dispatch(Invocation invocation) const {
   const Entry& entry = found->second;
   CommandCall call(std::move(invocation.command), std::move(invocation.args), app_);
   if (entry.sync) {
-    invocation.reply(entry.sync(call));
+    invocation.reply(run_sync(entry.sync, call));
   } else {
     core::TaskHandle::spawn(app_.runtime->executor(), run_async(entry.async, std::move(call), std::move(invocation.reply)));
   }

@@ -3,6 +3,7 @@
 #include "app/app_state.hpp"
 #include "app/emitters.hpp"
 #include "app/launch_show.hpp"
+#include "channel/channel_session.hpp"
 #include "core/runtime.hpp"
 #include "core/task_handle.hpp"
 #include "desk/desk_file.hpp"
@@ -32,11 +33,16 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
     channels.push_back(std::make_shared<channel::ChannelRuntime>(i, desk::clone_channel_config(working.desk.channels[i]),
                                                                  channel_emitter, recording_stopped));
 
+  // Enabled channels start connecting now, while set-up goes on.
+  core::TaskHandle::spawn(app.runtime->executor(), channel::auto_connect_channels(channels));
+
   auto tally_hub = std::make_shared<tally::TallyHub>(make_tally_emitter(app.shell, control_server));
 
   auto midi_queue = std::make_shared<MidiQueue>();
   auto midi_state = std::make_shared<midi::MidiInputState>(
       make_midi_message_sink(midi_queue), make_midi_learned_emitter(app.shell), make_midi_status_emitter(app.shell));
+
+  const desk::TallyConfig desk_tally = working.desk.tally;
 
   // The shared log keeps the first path it is given.
   if (auto log_folder = platform::log_folder()) {
@@ -63,16 +69,21 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
       .control_server = std::move(control_server),
       .ndi_engine = ndi_engine,
       .recorder = std::move(recorder),
+      .http_client = std::make_shared<net::HttpClient>(),
       .desk = std::move(working.desk),
   });
 
   ndi_engine->set_channel_source_lister(make_channel_source_lister(state));
 
-  midi::start_midi_input(midi_state);
-
   // A show named on the command line opens a little later; nothing waits for it.
   if (auto show = find_launch_show(arguments))
     core::TaskHandle::spawn(app.runtime->executor(), desk::open_launch_show_task(state, *show));
+
+  // The desk's tally settings take effect; applying returns at once, so it
+  // runs here rather than as a task of its own.
+  state->tally_hub->apply_tally_config(desk_tally);
+
+  midi::start_midi_input(midi_state);
 
   // Commands reach the shared state from here on.
   app.states->put(std::move(state));

@@ -1,5 +1,5 @@
 // What the core needs of the desktop shell, the application handle: events to
-// every window and the native menu. The Qt shell implements it; tests use the
+// every window, the native menu and the recording-settings window. The Qt shell implements it; tests use the
 // recording fake in tests/support/recording_shell.hpp.
 #pragma once
 #include "core/result.hpp"
@@ -22,6 +22,10 @@ class Shell {
   // Builds the native menu bar, installs it for the whole application and
   // installs its event handler. Called once, on the main thread, at set-up.
   virtual core::Result<void> install_menu() = 0;
+
+  // Focuses the recording-settings window, creating it when it is not open.
+  // Main thread.
+  virtual core::Result<void> open_recording_window() = 0;
 
   // emit_text with `payload` written as compact JSON. Members keep the order
   // of the value: a plain nlohmann::json has its keys sorted.

@@ -45,6 +45,17 @@ boost::asio::awaitable<void> connect_channel_session(std::shared_ptr<ChannelRunt
   *session = core::TaskHandle::spawn(executor, channel_session_task(runtime));
 }
 
+boost::asio::awaitable<void> auto_connect_channels(std::vector<std::shared_ptr<ChannelRuntime>> runtimes) {
+  for (auto& runtime : runtimes) {
+    bool wanted = false;
+    {
+      auto held = co_await runtime->config.lock();
+      wanted = wants_session(*held);
+    }
+    if (wanted) co_await connect_channel_session(runtime);
+  }
+}
+
 boost::asio::awaitable<void> channel_session_task(std::shared_ptr<ChannelRuntime> runtime) {
   co_await set_status(std::move(runtime), ChannelStatus::Connecting);
 }

@@ -4,6 +4,7 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <memory>
+#include <vector>
 
 namespace tavrin::channel {
 
@@ -18,6 +19,11 @@ boost::asio::awaitable<void> disconnect_channel_session(std::shared_ptr<ChannelR
 // its configuration (read now) wants a session. Returns once the task is
 // started; it does not wait for the camera.
 boost::asio::awaitable<void> connect_channel_session(std::shared_ptr<ChannelRuntime> runtime);
+
+// The start-up task: connects each channel that wants a session, one after
+// another in slot order, each to its end before the next; leaves the others
+// untouched.
+boost::asio::awaitable<void> auto_connect_channels(std::vector<std::shared_ptr<ChannelRuntime>> runtimes);
 
 // One channel's session: marks the channel connecting and publishes its state.
 // The camera engine's connection, polling and reconnection grow from here.

@@ -54,6 +54,11 @@ void register_ndi_commands(app::Dispatcher& dispatcher) {
     co_await core::run_blocking(call.app().runtime->blocking(), std::move(append));
     co_return std::string(app::kNullReply);
   });
+  // Page calls arrive on the main thread, where the window is made.
+  dispatcher.add_sync("rec_open_settings", [](const CommandCall& call) -> Reply {
+    if (auto opened = call.app().shell->open_recording_window(); !opened) return core::fail(opened.error());
+    return std::string(app::kNullReply);
+  });
   dispatcher.add_async("rec_get_config", [](CommandCall call) -> boost::asio::awaitable<Reply> {
     auto state = call.state();
     if (!state) co_return core::fail(state.error());

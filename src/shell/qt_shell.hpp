@@ -56,7 +56,7 @@ class QtShell final : public app::Shell {
   // What picking a menu item or pressing its accelerator does.
   void handle_menu_event(const QString& id);
   // Creates the recording-settings window, or brings it back and focuses it.
-  core::Result<void> open_recording_window();
+  core::Result<void> open_recording_window() override;
   // A later launch's message: brings the main window back and opens the
   // show among its arguments.
   void handle_second_instance(const app::HandOver& message);

@@ -31,6 +31,17 @@ class RecordingShell : public app::Shell {
     return {};
   }
 
+  core::Result<void> open_recording_window() override {
+    std::lock_guard lock(mutex_);
+    ++recording_windows_opened_;
+    return {};
+  }
+
+  int recording_windows_opened() const {
+    std::lock_guard lock(mutex_);
+    return recording_windows_opened_;
+  }
+
   std::vector<Event> events() const {
     std::lock_guard lock(mutex_);
     return events_;
@@ -41,6 +52,12 @@ class RecordingShell : public app::Shell {
     for (auto& e : events())
       if (e.name == name) out.push_back(e);
     return out;
+  }
+
+  // Forgets the events recorded so far.
+  void clear() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
   }
 
   // Makes every later emit report failure (the event is still recorded).
@@ -65,6 +82,7 @@ class RecordingShell : public app::Shell {
   std::vector<Event> events_;
   bool fail_emits_ = false;
   std::optional<std::string> menu_error_;
+  int recording_windows_opened_ = 0;
   int menus_installed_ = 0;
 };
 

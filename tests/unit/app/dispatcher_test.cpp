@@ -47,7 +47,11 @@ class Dispatch : public ::testing::Test {
  protected:
   Dispatch() { commands::register_commands(dispatcher_); }
 
-  void start() { ASSERT_TRUE(setup_application(app_.handle(), std::vector<std::string>{"tavrin"})); }
+  // Starts the application and sets aside the notices of start-up itself.
+  void start() {
+    ASSERT_TRUE(setup_application(app_.handle(), std::vector<std::string>{"tavrin"}));
+    notices();
+  }
 
   core::Result<std::string> call(std::string command, json args) {
     Answer answer;
@@ -128,6 +132,8 @@ TEST_F(Dispatch, BeforeTheStateIsRegisteredOnlyStatelessCommandsRun) {
   EXPECT_EQ(rejection("set_selected", {{"index", "1"}}),
             R"(invalid args `index` for command `set_selected`: invalid type: string "1", expected u64)");
   EXPECT_EQ(call("ndi_log", {{"line", "before start"}}), "null");
+  EXPECT_EQ(call("rec_open_settings", json::object()), "null");
+  EXPECT_EQ(app_.shell->recording_windows_opened(), 1);
 }
 
 TEST_F(Dispatch, SetSelectedSelectsEmitsAndNotifies) {

@@ -9,10 +9,27 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <fstream>
 
 namespace tavrin::app {
 namespace {
+
+std::vector<std::string> event_names(const test::RecordingShell& shell) {
+  std::vector<std::string> names;
+  for (const auto& event : shell.events()) names.push_back(event.name);
+  return names;
+}
+
+// Polls until `done` holds or five seconds have passed.
+template <typename F>
+bool eventually(F done) {
+  for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
 
 namespace fs = std::filesystem;
 
@@ -59,7 +76,7 @@ TEST_F(Setup, EmptyConfigFolderGivesTheDefaultDeskAndWritesNothing) {
   }
   EXPECT_FALSE(fs::exists(app_folder())) << "set-up writes no desk.json or recording.json";
   EXPECT_TRUE(fs::is_directory(data_.path() / platform::kAppIdentifier / "logs"));
-  EXPECT_TRUE(app_.shell->events().empty());
+  EXPECT_EQ(event_names(*app_.shell), std::vector<std::string>{"tally"}) << "only the tally hub's first state";
 
   EXPECT_EQ(state->desk_file.path(), app_folder() / "desk.json");
   EXPECT_EQ(state->recorder->settings_path(), app_folder() / "recording.json");
@@ -101,7 +118,7 @@ TEST_F(Setup, BadDeskJsonGivesTheDefaultDeskSilently) {
       co_return *guard;
     }());
     EXPECT_EQ(desk, desk::desk_default()) << text;
-    EXPECT_TRUE(app.shell->events().empty()) << text;
+    EXPECT_EQ(event_names(*app.shell), std::vector<std::string>{"tally"}) << text;
     std::ifstream in(app_folder() / "desk.json", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << "left as it was";
   }
@@ -160,11 +177,32 @@ TEST_F(Setup, ARegisteredStateIsKept) {
 TEST_F(Setup, ChannelsPublishToEveryWindowAndTheControlPort) {
   auto state = run_setup();
   ASSERT_TRUE(state);
+  EXPECT_EQ(state->control_server->notices->try_pop(), control::UpdateNotice(control::AllChannelsChanged{}))
+      << "the tally hub's first state";
   test::run_async(app_.runtime.executor(), channel::publish_channel_state(state->channels[3]));
   const auto events = app_.shell->events_named("channel-state");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].text, "{\"index\":3,\"state\":" + channel::serialize_channel_state({}) + "}");
   EXPECT_EQ(state->control_server->notices->try_pop(), control::UpdateNotice(control::ChannelChanged{3}));
+}
+
+TEST_F(Setup, EnabledChannelsWithAHostConnectAndTheDeskTallyStarts) {
+  write_config_file("desk.json", R"x({"channels":[)x"
+                                 R"x({"id":1,"name":"A","host":"cam1","port":1,"isEnabled":true},)x"
+                                 R"x({"id":2,"name":"B","host":"cam2","port":1,"isEnabled":false},)x"
+                                 R"x({"id":3,"name":"C","host":"  ","port":1,"isEnabled":true}],)x"
+                                 R"x("tally":{"kind":"vMix","host":"127.0.0.1","port":8099,"password":""}})x");
+  auto state = run_setup();
+  ASSERT_TRUE(state);
+  auto statuses = [&] {
+    std::vector<std::pair<int, std::string>> out;
+    for (const auto& event : app_.shell->events_named("channel-state"))
+      out.emplace_back(event.payload["index"].get<int>(), event.payload["state"]["status"].get<std::string>());
+    return out;
+  };
+  ASSERT_TRUE(eventually([&] { return statuses().size() >= 2; }));
+  EXPECT_EQ(statuses(), (std::vector<std::pair<int, std::string>>{{0, "offline"}, {0, "connecting"}}));
+  EXPECT_EQ(app_.shell->events_named("tally").size(), 1u);
 }
 
 TEST_F(Setup, NdiEngineListsTheDeskChannels) {

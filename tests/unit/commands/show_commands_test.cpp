@@ -321,6 +321,15 @@ class ApplyDesk : public ::testing::Test {
       {"id":2,"host":"10.0.0.2","isEnabled":true,"protocolKind":"panasonicHcRop","username":"u","password":"p"},
       {"id":3,"host":"10.0.0.3","isEnabled":true}]})");
     app_.start();
+    // Start-up connects the three channels one after another.
+    auto connecting = [&] {
+      std::size_t count = 0;
+      for (const auto& event : app_.shell().events_named("channel-state"))
+        count += event.payload["state"]["status"] == "connecting";
+      return count;
+    };
+    for (int i = 0; i < 500 && connecting() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(connecting(), 3u);
   }
 
   // Applies the desk changed by `change`, without full reconnect; gives the
