@@ -37,12 +37,12 @@ class CommandApp {
     write_text_file(desk_json(), text);
   }
 
-  // Starts the application; what start-up itself sent (the tally hub's first
-  // state) is set aside, so tests see what their commands send.
+  // Starts the application. The tally hub's first state, which start-up sends,
+  // and start-up's notices are set aside, so tests see what their commands send.
   void start(std::vector<std::string> arguments = {"tavrin"}) {
     auto done = app::setup_application(app_.handle(), arguments);
     ASSERT_TRUE(done) << done.error();
-    app_.shell->clear();
+    app_.shell->forget("tally");
     notices();
   }
 

@@ -54,10 +54,10 @@ class RecordingShell : public app::Shell {
     return out;
   }
 
-  // Forgets the events recorded so far.
-  void clear() {
+  // Forgets the events named `name` recorded so far.
+  void forget(std::string_view name) {
     std::lock_guard lock(mutex_);
-    events_.clear();
+    std::erase_if(events_, [name](const Event& event) { return event.name == name; });
   }
 
   // Makes every later emit report failure (the event is still recorded).
