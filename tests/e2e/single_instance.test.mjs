@@ -1,7 +1,7 @@
 // One instance per user: a later launch hands its working folder and
 // arguments to the running instance over the stand-in core and ends at once.
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { make_home, remove_home, spawn_app, STAND_IN_APP, start_app } from './harness.mjs';
@@ -63,14 +63,33 @@ test('the lock and the socket live in the runtime folder, open to the user only'
   assert.equal(statSync(path.join(runtime, 'com.kelmworks.tavrin2.lock')).mode & 0o077, 0);
 });
 
-test('the application as shipped takes a later launch over the same way', async () => {
+test('the application as shipped opens the show a later launch names, from that launch\'s folder', async () => {
   const shipped = await start_app({ playwright: false });
   try {
-    const launch = shipped.launch_again(['show.qx'], { cwd: shipped.home });
+    const folder = path.join(shipped.home, 'launcher');
+    mkdirSync(path.join(folder, 'shows'), { recursive: true });
+    const show = {
+      version: 1,
+      savedAt: '2025-03-01T18:04:09Z',
+      appVersion: '0.8.6',
+      channels: [{ id: 2, name: 'Stage Left', host: '', port: 1259, isEnabled: false }],
+      tally: { kind: 'none', host: '', port: 8099 },
+      viewMode: 'eight',
+      speeds: { pan: 12, tilt: 10, zoom: 5 },
+    };
+    writeFileSync(path.join(folder, 'shows', 'Gig.qx'), JSON.stringify(show));
+    const launch = shipped.launch_again(['shows/Gig.qx'], { cwd: folder });
     const timer = setTimeout(() => launch.child.kill('SIGKILL'), 20000);
     assert.deepEqual(await launch.exited, { code: 0, signal: null }, launch.output());
     clearTimeout(timer);
     assert.equal(shipped.child_running(), true);
+    const desk_json = path.join(shipped.home, 'config', 'com.kelmworks.tavrin2', 'desk.json');
+    let names = [];
+    for (let i = 0; i < 100 && names[1] !== 'Stage Left'; i += 1) {
+      await pause(100);
+      if (existsSync(desk_json)) names = JSON.parse(readFileSync(desk_json, 'utf8')).channels.map((c) => c.name);
+    }
+    assert.equal(names[1], 'Stage Left');
   } finally {
     await shipped.stop();
     remove_home(shipped.home);
