@@ -3,9 +3,17 @@
 #include "core/runtime.hpp"
 
 namespace tavrin::app {
+namespace {
+
+AppHandle without_registry(AppHandle handle) {
+  handle.states.reset();
+  return handle;
+}
+
+}  // namespace
 
 AppState::AppState(Parts parts)
-    : app_handle(std::move(parts.app_handle)),
+    : app_handle(without_registry(std::move(parts.app_handle))),
       channels(std::move(parts.channels)),
       desk_file(std::move(parts.desk_path), app_handle.runtime->blocking(), std::move(parts.desk_unreadable)),
       tally_hub(std::move(parts.tally_hub)),

@@ -52,6 +52,8 @@ struct AppState {
   // Selection 0, no open show, caches empty, no stream change, unlocked.
   explicit AppState(Parts parts);
 
+  // The application's handle without its state registry, which holds this
+  // state: keeping it here would make the two keep each other alive.
   const AppHandle app_handle;
   // Eight runtimes in slot order; entry i is channel index i.
   const std::vector<std::shared_ptr<channel::ChannelRuntime>> channels;
