@@ -197,6 +197,8 @@ TEST_F(HcropSessionTest, SilentCameraGetsThreeLoginsThenALogout) {
     EXPECT_GE(logins[i] - logins[i - 1], 4500ms);
     EXPECT_LE(logins[i] - logins[i - 1], 6s);
   }
+  // The log-out may still be on its way to the stand-in.
+  EXPECT_TRUE(camera.wait_for([&] { return !camera.camctls().empty(); }, 5s));
   const auto camctls = camera.camctls();
   ASSERT_EQ(camctls.size(), 1u);
   EXPECT_EQ(camctls[0].command, "$Connect:=Off");
