@@ -26,5 +26,12 @@ test-asan:
 	cmake --build --preset asan
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan
 
+# Benchmarks against the loopback stand-ins; the scan benchmark needs root
+# (it makes its own network namespaces).
+bench: deps
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench
+	for program in build/bench/bench_*; do $$program; done
+
 clean:
 	rm -rf build

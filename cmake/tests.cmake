@@ -3,8 +3,9 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-file(GLOB TAVRIN_PEER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/peers/*.cpp)
-add_library(tavrin_peers STATIC ${TAVRIN_PEER_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_support.cpp)
+file(GLOB TAVRIN_PEER_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/tests/peers/*.cpp ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+add_library(tavrin_peers STATIC ${TAVRIN_PEER_SOURCES})
 target_include_directories(tavrin_peers PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(tavrin_peers PUBLIC tavrin_core GTest::gtest GTest::gmock)
 target_precompile_headers(tavrin_peers REUSE_FROM tavrin_core)

@@ -6,6 +6,7 @@
 #include "desk/normalize.hpp"
 #include "platform/file_replace.hpp"
 #include "platform/secret_seal.hpp"
+#include "platform/unreadable_file.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -105,14 +106,9 @@ void DeskFile::write(const Desk& desk) {
     return report("desk.json: the desk was not saved: " + made.error());
   if (unreadable_) {
     // Keep the file start-up could not read before anything replaces it.
-    const fs::path kept = beside(*path_, ".unreadable");
-    std::error_code error;
-    fs::rename(*path_, kept, error);
-    if (error && error != std::errc::no_such_file_or_directory)
-      return report("desk.json: the desk was not saved: the unreadable desk.json could not be kept (" +
-                    error.message() + ")");
-    if (!error)
-      report("desk.json could not be read (" + *unreadable_ + "); it is kept as " + kept.string());
+    if (auto kept = platform::keep_unreadable_file(*path_, *unreadable_); !kept)
+      return report("desk.json: the desk was not saved: the unreadable desk.json could not be kept (" + kept.error() +
+                    ")");
     unreadable_.reset();
   }
   if (auto written = platform::replace_file(*path_, beside(*path_, ".saving"), *text, kFileMode); !written)

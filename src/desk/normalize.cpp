@@ -18,10 +18,12 @@ Desk normalize_desk_channels(Desk desk) {
     if (core::is_blank(channel.name)) channel.name = "CAM " + std::to_string(channel.id);
   desk.channels = std::move(slots);
   desk.viewMode = normalize_view_mode(desk.viewMode);
-  desk.speeds.pan = std::clamp(desk.speeds.pan, 1, 24);
-  desk.speeds.tilt = std::clamp(desk.speeds.tilt, 1, 23);
-  desk.speeds.zoom = std::clamp(desk.speeds.zoom, 1, 7);
+  desk.speeds = clamp_speeds(desk.speeds);
   return desk;
+}
+
+Speeds clamp_speeds(Speeds speeds) {
+  return {std::clamp(speeds.pan, 1, 24), std::clamp(speeds.tilt, 1, 23), std::clamp(speeds.zoom, 1, 7)};
 }
 
 std::string normalize_view_mode(std::string_view mode) {

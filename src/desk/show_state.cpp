@@ -17,6 +17,22 @@ nlohmann::ordered_json to_json(const ShowState& state) {
   return out;
 }
 
+// Sets the open show's path and clears its dirty flag, unless a change was
+// counted after `clean_unless_changed_since`; then sends "show-state".
+boost::asio::awaitable<ShowState> replace_show(core::Locked<CurrentShow>& current, app::Shell& shell,
+                                               std::optional<std::filesystem::path> path,
+                                               std::optional<std::uint64_t> clean_unless_changed_since) {
+  ShowState state;
+  {
+    auto show = co_await current.lock();
+    show->path = std::move(path);
+    if (!clean_unless_changed_since || show->changes == *clean_unless_changed_since) show->dirty = false;
+    state = build_show_state(*show);
+  }
+  emit_show_state(shell, state);
+  co_return state;
+}
+
 }  // namespace
 
 ShowState build_show_state(const CurrentShow& current) {
@@ -30,13 +46,14 @@ ShowState build_show_state(const CurrentShow& current) {
 std::string serialize_show_state(const ShowState& state) { return core::write_json_compact(to_json(state)); }
 
 bool emit_show_state(app::Shell& shell, const ShowState& state) {
-  return shell.emit("show-state", nlohmann::json(to_json(state)));
+  return shell.emit_text("show-state", serialize_show_state(state));
 }
 
 boost::asio::awaitable<void> mark_show_dirty(core::Locked<CurrentShow>& current, app::Shell& shell) {
   ShowState state;
   {
     auto show = co_await current.lock();
+    ++show->changes;
     if (show->dirty) co_return;
     show->dirty = true;
     state = build_show_state(*show);
@@ -46,15 +63,17 @@ boost::asio::awaitable<void> mark_show_dirty(core::Locked<CurrentShow>& current,
 
 boost::asio::awaitable<ShowState> set_current_show(core::Locked<CurrentShow>& current, app::Shell& shell,
                                                    std::optional<std::filesystem::path> path) {
-  ShowState state;
-  {
-    auto show = co_await current.lock();
-    show->path = std::move(path);
-    show->dirty = false;
-    state = build_show_state(*show);
-  }
-  emit_show_state(shell, state);
-  co_return state;
+  return replace_show(current, shell, std::move(path), std::nullopt);
+}
+
+boost::asio::awaitable<std::uint64_t> show_change_count(core::Locked<CurrentShow>& current) {
+  auto show = co_await current.lock();
+  co_return show->changes;
+}
+
+boost::asio::awaitable<ShowState> set_saved_show(core::Locked<CurrentShow>& current, app::Shell& shell,
+                                                 std::filesystem::path path, std::uint64_t changes_seen) {
+  return replace_show(current, shell, std::move(path), changes_seen);
 }
 
 }  // namespace tavrin::desk

@@ -2,6 +2,7 @@
 
 #include "shell/app_page.hpp"
 
+#include <QMenuBar>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineView>
@@ -10,7 +11,7 @@ namespace tavrin::shell {
 
 AppWindow::AppWindow(const WindowOptions& options, QWebEngineProfile* profile, const QImage& icon,
                      const CommandHandler& handler, std::shared_ptr<MainThreadQueue> queue)
-    : label_(options.label) {
+    : label_(options.label), minimum_size_(options.minimum_size) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(options.title);
   setWindowIcon(QIcon(QPixmap::fromImage(icon)));
@@ -31,6 +32,13 @@ AppWindow::AppWindow(const WindowOptions& options, QWebEngineProfile* profile, c
   layout->addWidget(view);
 
   page->setUrl(AppPage::page_url(options.fragment));
+}
+
+void AppWindow::add_menu_bar(QMenuBar* bar) {
+  const int bar_height = bar->sizeHint().height();
+  layout()->setMenuBar(bar);
+  setMinimumSize(minimum_size_.width(), minimum_size_.height() + bar_height);
+  resize(width(), height() + bar_height);
 }
 
 }  // namespace tavrin::shell

@@ -1,11 +1,47 @@
-// The process entry: runs the desktop application.
+// The process entry: runs the desktop application over the core.
+#include "app/dispatcher.hpp"
+#include "app/setup.hpp"
+#include "commands/register_commands.hpp"
+#include "core/runtime.hpp"
+#include "core/task_handle.hpp"
+#include "desk/show_loading.hpp"
 #include "shell/run_application.hpp"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   using namespace tavrin;
+  const std::vector<std::string> arguments(argv, argv + argc);
+  core::Runtime runtime;
+  auto states = std::make_shared<app::StateRegistry>();
+  // Made by the set-up hook, which runs before any page call is delivered.
+  std::unique_ptr<app::Dispatcher> dispatcher;
   return shell::run_application(argc, argv, {
-      // Stand-in until the command dispatcher arrives: no command exists yet.
-      .invoke_handler = [](app::Invocation) { return false; },
-      .setup = [](app::Shell&) -> core::Result<void> { return {}; },
+      .invoke_handler = [&](app::Invocation invocation) {
+        return dispatcher && dispatcher->dispatch(std::move(invocation));
+      },
+      .setup = [&](app::Shell& shell) -> core::Result<void> {
+        // The shell outlives every task: the runtime stops before the windows go.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&runtime] { runtime.stop(); });
+        const app::AppHandle handle{std::shared_ptr<app::Shell>(&shell, [](app::Shell*) {}), &runtime, states};
+        dispatcher = std::make_unique<app::Dispatcher>(handle);
+        commands::register_commands(*dispatcher);
+        return app::setup_application(handle, arguments);
+      },
+      // Nothing records yet, so the exit has nothing to stop.
+      .hooks = {
+          .open_show = [&](std::string path) {
+            auto state = states->get();
+            if (!state) {
+              std::fprintf(stderr, "cannot open %s before start-up has finished\n", path.c_str());
+              return;
+            }
+            core::TaskHandle::spawn(runtime.executor(), desk::open_show_or_report(std::move(state), std::move(path)));
+          },
+      },
   });
 }

@@ -1,5 +1,7 @@
 #include "shell/page_bridge.hpp"
 
+#include "app/dispatcher.hpp"
+
 #include "context/identity.hpp"
 #include "context/window_permissions.hpp"
 #include "shell/app_page.hpp"
@@ -66,11 +68,11 @@ void PageBridge::invoke(const QString& command, const QString& args, int call_id
   const std::string label = label_.toStdString();
   if (auto allowed = context::check_command(name, {label, from}); !allowed)
     return answer(call_id, core::fail(allowed.error()));
+  // Arguments that are not a JSON object count as absent for every key.
   nlohmann::json parsed = nlohmann::json::parse(args.toStdString(), nullptr, false);
-  if (!parsed.is_object())
-    return answer(call_id, core::fail("Command " + name + ": the arguments are not a JSON object"));
+  if (!parsed.is_object()) parsed = nlohmann::json::object();
   if (!handler_({name, std::move(parsed), reply_for(call_id)}))
-    answer(call_id, core::fail("Command " + name + " not found"));
+    answer(call_id, core::fail(app::command_not_found_text(name)));
 }
 
 void PageBridge::call(const QString& operation, const QString& args, int call_id) {

@@ -1,13 +1,42 @@
 #include "shell/qt_shell.hpp"
 
 #include "shell/app_window.hpp"
+#include "shell/native_menu.hpp"
 #include "shell/web_profile.hpp"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace tavrin::shell {
 
-QtShell::QtShell(ApplicationContext context, CommandHandler handler)
+namespace {
+
+void bring_back(AppWindow* window) {
+  window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+WindowOptions recording_window_options() {
+  return {
+      .label = QStringLiteral("recording"),
+      .fragment = QStringLiteral("recording"),
+      .title = QStringLiteral("Recording Settings"),
+      .size = {640, 640},
+      .minimum_size = {560, 520},
+  };
+}
+
+QtShell::QtShell(ApplicationContext context, CommandHandler handler, ShellHooks hooks)
     : context_(std::move(context)),
       handler_(std::move(handler)),
+      hooks_(std::move(hooks)),
       queue_(std::make_shared<MainThreadQueue>(&main_thread_receiver_)),
       profile_(make_web_profile(context_)) {}
 
@@ -18,25 +47,75 @@ QtShell::~QtShell() {
 }
 
 AppWindow* QtShell::open_window(const WindowOptions& options) {
-  if (AppWindow* existing = windows_[options.label]) {
-    existing->setWindowState((existing->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    existing->show();
-    existing->raise();
-    existing->activateWindow();
+  if (AppWindow* existing = find_window(options.label)) {
+    bring_back(existing);
     return existing;
   }
   auto* window = new AppWindow(options, profile_.get(), context_.icon, handler_, queue_);
   windows_[options.label] = window;
+  if (menu_) menu_->attach(window);
   window->show();
   return window;
 }
 
-bool QtShell::emit(std::string_view event, const nlohmann::json& payload) {
-  std::string text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  return queue_->post([this, name = QString::fromUtf8(event.data(), event.size()), text = std::move(text)] {
+AppWindow* QtShell::find_window(const QString& label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.data();
+}
+
+bool QtShell::emit_text(std::string_view event, std::string_view payload_json) {
+  return queue_->post([this, name = QString::fromUtf8(event.data(), event.size()), text = std::string(payload_json)] {
     for (auto& [label, window] : windows_)
       if (window) window->bridge().deliver_event(name, text);
   });
+}
+
+core::Result<void> QtShell::install_menu() {
+  if (menu_) return core::fail("the menu is installed already");
+  auto menu = NativeMenu::build(&main_thread_receiver_, [this](const QString& id) { handle_menu_event(id); });
+  if (!menu) return core::fail(menu.error());
+  menu_ = *menu;
+  for (auto& [label, window] : windows_) {
+    if (!window) continue;
+    menu_->attach(window);
+    if (label == context_.main_window.label) window->add_menu_bar(menu_->make_bar(window));
+  }
+  return {};
+}
+
+void QtShell::handle_menu_event(const QString& id) {
+  if (id == QLatin1String("exit")) return request_exit(0);
+  if (id == QLatin1String("recording-settings")) {
+    (void)open_recording_window();
+    return;
+  }
+  (void)emit("menu", nlohmann::ordered_json(id.toStdString()));
+}
+
+core::Result<void> QtShell::open_recording_window() {
+  open_window(recording_window_options());
+  return {};
+}
+
+void QtShell::handle_second_instance(const app::HandOver& message) {
+  if (AppWindow* main = find_window(context_.main_window.label)) bring_back(main);
+  if (auto show = app::show_to_open(message); show && hooks_.open_show) hooks_.open_show(std::move(*show));
+}
+
+void QtShell::request_exit(int code) {
+  if (QThread::currentThread()->loopLevel() > 0) return QCoreApplication::exit(code);
+  // No loop to end: the process ends here, after the same exit handling and
+  // with the windows and their pages closed.
+  run_exit_handling();
+  for (auto& [label, window] : windows_) delete window.data();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+void QtShell::run_exit_handling() {
+  if (exit_handled_) return;
+  exit_handled_ = true;
+  if (hooks_.on_exit) hooks_.on_exit();
 }
 
 }  // namespace tavrin::shell

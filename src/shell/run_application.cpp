@@ -4,11 +4,13 @@
 #include "shell/app_window.hpp"
 #include "shell/asset_scheme_handler.hpp"
 #include "shell/qt_shell.hpp"
+#include "shell/single_instance.hpp"
 #include "shell/stack_thread.hpp"
 #include "shell/termination_signals.hpp"
 
 #include <QApplication>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 namespace tavrin::shell {
@@ -18,6 +20,12 @@ namespace {
 constexpr int start_failed = 101;
 constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
 
+app::HandOver this_launch(int argc, char** argv) {
+  std::error_code error;
+  app::HandOver launch{std::filesystem::current_path(error).string(), {}};
+  for (int i = 0; i < argc; ++i) launch.arguments.emplace_back(argv[i]);
+  return launch;
+}
 int fail_start(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
   return start_failed;
@@ -37,7 +45,11 @@ int run_application(int argc, char** argv, Application application) {
   QApplication::setApplicationVersion(
       QString::fromUtf8(context::product_version.data(), context::product_version.size()));
 
-  // The single-instance check belongs here: first, before anything else is built.
+  // One instance per user: a later launch hands its working folder and
+  // arguments to the running one and ends, with no window and no set-up.
+  auto instance = SingleInstance::claim(QString::fromUtf8(context::identifier.data(), context::identifier.size()),
+                                        this_launch(argc, argv));
+  if (instance.role == SingleInstance::Role::handed_over) return 0;
 
   std::optional<core::Result<ApplicationContext>> built;
   auto thread = run_on_thread(context_stack_bytes, [&] {
@@ -52,11 +64,16 @@ int run_application(int argc, char** argv, Application application) {
     return fail_start("the generated application context failed during its creation" +
                       (built ? ": " + built->error() : std::string()));
 
-  QtShell shell(std::move(**built), std::move(application.invoke_handler));
+  QtShell shell(std::move(**built), std::move(application.invoke_handler), std::move(application.hooks));
+  if (instance.instance)
+    instance.instance->on_hand_over([&shell](app::HandOver message) { shell.handle_second_instance(message); });
   shell.open_main_window();
   if (auto ready = application.setup(shell); !ready) return fail_start("Failed to setup app: " + ready.error());
   quit_on_termination_signals();
-  return QApplication::exec();
+  // The loop ends when an exit is asked for or the last window has closed.
+  const int code = QApplication::exec();
+  shell.run_exit_handling();
+  return code;
 }
 
 }  // namespace tavrin::shell

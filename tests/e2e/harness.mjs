@@ -59,15 +59,9 @@ export async function start_xvfb() {
   return { display, stop: () => server.kill() };
 }
 
-/**
- * Starts the application. Options: `home` (folder for its data; a fresh one
- * when absent), `display` (an X display; offscreen when absent),
- * `executable` (the application by default), `playwright` (false: connect
- * nothing, for tests that speak CDP themselves through `debug_port`).
- */
-export async function start_app({ home = make_home(), display, executable = EXECUTABLE, playwright = true } = {}) {
+/** The environment the application runs in for `home`. */
+export function app_env(home, { display, debug_port } = {}) {
   for (const folder of ['data', 'config', 'cache', 'runtime']) mkdirSync(path.join(home, folder), { recursive: true, mode: 0o700 });
-  const debug_port = await free_port();
   const env = {
     ...process.env,
     XDG_DATA_HOME: path.join(home, 'data'),
@@ -75,22 +69,43 @@ export async function start_app({ home = make_home(), display, executable = EXEC
     XDG_CACHE_HOME: path.join(home, 'cache'),
     XDG_RUNTIME_DIR: path.join(home, 'runtime'),
     QTWEBENGINE_DISABLE_SANDBOX: '1',
-    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debug_port}`,
   };
+  if (debug_port) env.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${debug_port}`;
   if (display) {
     env.DISPLAY = display;
     env.QT_QPA_PLATFORM = 'xcb';
   } else {
     env.QT_QPA_PLATFORM = 'offscreen';
   }
-  const child = spawn(executable, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  return env;
+}
+
+/**
+ * Runs the program on `home` with `args` from the folder `cwd`. Returns
+ * {child, exited, output()}; `exited` resolves {code, signal}.
+ */
+export function spawn_app(home, args = [], { display, debug_port, cwd, executable = EXECUTABLE } = {}) {
+  const env = app_env(home, { display, debug_port });
+  const child = spawn(executable, args, { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return { child, exited, output: () => output };
+}
+
+/**
+ * Starts the application. Options: `home` (folder for its data; a fresh one
+ * when absent), `display` (an X display; offscreen when absent),
+ * `executable` (the application by default), `playwright` (false: connect
+ * nothing, for tests that speak CDP themselves through `debug_port`).
+ */
+export async function start_app({ home = make_home(), display, executable = EXECUTABLE, playwright = true } = {}) {
+  const debug_port = await free_port();
+  const { child, exited, output: read_output } = spawn_app(home, [], { display, debug_port, executable });
 
   await wait_for('the DevTools endpoint', async () => {
-    if (child.exitCode !== null) throw new Error(`the application exited early:\n${output}`);
+    if (child.exitCode !== null) throw new Error(`the application exited early:\n${read_output()}`);
     const answer = await fetch(`http://127.0.0.1:${debug_port}/json/version`);
     return answer.ok;
   });
@@ -108,7 +123,11 @@ export async function start_app({ home = make_home(), display, executable = EXEC
     browser,
     page,
     debug_port,
-    output: () => output,
+    output: read_output,
+    exited,
+    child_running: () => child.exitCode === null && child.signalCode === null,
+    /** Runs the program again on the same data, with `args`, from the folder `cwd`. */
+    launch_again: (args = [], { cwd } = {}) => spawn_app(home, args, { display, cwd, executable }),
     /** Asks the application to end as the system would; resolves with its exit. */
     async stop() {
       await browser?.close().catch(() => {});

@@ -1,10 +1,13 @@
 // The real shell with a stand-in core, for end-to-end tests of the page bridge:
 // its commands answer from the main thread or from other threads, emit events
-// from other threads and open further windows.
+// from other threads and open and close windows; a later launch's show comes
+// back as the event "opened-show", and the exit handling says that it ran.
+#include "shell/app_window.hpp"
 #include "shell/qt_shell.hpp"
 #include "shell/run_application.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -44,6 +47,10 @@ bool handle(app::Invocation call) {
         .minimum_size = {560, 520},
     });
     call.reply("null");
+  } else if (call.command == "close_window") {
+    if (auto* window = the_shell->find_window(QString::fromStdString(args.at("label").get<std::string>())))
+      window->close();
+    call.reply("null");
   } else {
     return false;
   }
@@ -57,7 +64,12 @@ int main(int argc, char** argv) {
       .invoke_handler = handle,
       .setup = [](app::Shell& shell) -> core::Result<void> {
         the_shell = &dynamic_cast<shell::QtShell&>(shell);
-        return {};
+        return the_shell->install_menu();
+      },
+      .hooks = {
+          // A later launch's show reaches the page as "opened-show".
+          .open_show = [](std::string path) { the_shell->emit("opened-show", nlohmann::ordered_json(path)); },
+          .on_exit = [] { std::fprintf(stderr, "exit handling ran\n"); },
       },
   });
 }

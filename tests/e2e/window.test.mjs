@@ -28,11 +28,15 @@ after(async () => {
   x?.stop();
 });
 
-test('the main window is titled "Tavrin", opens at 1440 x 1000 and asks for at least 1100 x 760', async () => {
+test('the main window is titled "Tavrin", its page opens at 1440 x 1000 and keeps at least 1100 x 760', async () => {
   const properties = x_tool('xprop', ['-id', window_id, '_NET_WM_NAME', 'WM_NORMAL_HINTS']);
   assert.match(properties, /_NET_WM_NAME\(UTF8_STRING\) = "Tavrin"/);
-  assert.match(properties, /minimum size: 1100 by 760/);
   assert.deepEqual(await app.page.evaluate(() => [innerWidth, innerHeight]), [1440, 1000]);
+  // The menu bar sits above the page: the window is taller by its height.
+  const window_height = Number(x_tool('xwininfo', ['-id', window_id]).match(/Height: (\d+)/)[1]);
+  const bar = window_height - 1000;
+  assert.ok(bar > 0 && bar < 100, `menu bar ${bar} px`);
+  assert.match(properties, new RegExp(`minimum size: 1100 by ${760 + bar}`));
 });
 
 test('Ctrl with the wheel, plus or minus does not zoom the page', async () => {

@@ -3,6 +3,7 @@
 #include "app/shell.hpp"
 
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -13,13 +14,32 @@ class RecordingShell : public app::Shell {
  public:
   struct Event {
     std::string name;
-    nlohmann::json payload;
+    nlohmann::json payload;  // parsed from `text`
+    std::string text;        // the payload exactly as it was sent
   };
 
-  bool emit(std::string_view event, const nlohmann::json& payload) override {
+  bool emit_text(std::string_view event, std::string_view payload_json) override {
     std::lock_guard lock(mutex_);
-    events_.push_back({std::string(event), payload});
+    events_.push_back({std::string(event), nlohmann::json::parse(payload_json), std::string(payload_json)});
     return !fail_emits_;
+  }
+
+  core::Result<void> install_menu() override {
+    std::lock_guard lock(mutex_);
+    ++menus_installed_;
+    if (menu_error_) return core::fail(*menu_error_);
+    return {};
+  }
+
+  core::Result<void> open_recording_window() override {
+    std::lock_guard lock(mutex_);
+    ++recording_windows_opened_;
+    return {};
+  }
+
+  int recording_windows_opened() const {
+    std::lock_guard lock(mutex_);
+    return recording_windows_opened_;
   }
 
   std::vector<Event> events() const {
@@ -34,16 +54,36 @@ class RecordingShell : public app::Shell {
     return out;
   }
 
+  // Forgets the events named `name` recorded so far.
+  void forget(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(events_, [name](const Event& event) { return event.name == name; });
+  }
+
   // Makes every later emit report failure (the event is still recorded).
   void fail_emits(bool fail) {
     std::lock_guard lock(mutex_);
     fail_emits_ = fail;
   }
 
+  // Makes install_menu fail with `error`.
+  void fail_menu(std::string error) {
+    std::lock_guard lock(mutex_);
+    menu_error_ = std::move(error);
+  }
+
+  int menus_installed() const {
+    std::lock_guard lock(mutex_);
+    return menus_installed_;
+  }
+
  private:
   mutable std::mutex mutex_;
   std::vector<Event> events_;
   bool fail_emits_ = false;
+  std::optional<std::string> menu_error_;
+  int recording_windows_opened_ = 0;
+  int menus_installed_ = 0;
 };
 
 }  // namespace tavrin::test

@@ -1,0 +1,93 @@
+#include "app/setup.hpp"
+
+#include "app/app_state.hpp"
+#include "app/emitters.hpp"
+#include "app/launch_show.hpp"
+#include "channel/channel_session.hpp"
+#include "core/runtime.hpp"
+#include "core/task_handle.hpp"
+#include "desk/desk_file.hpp"
+#include "desk/show_loading.hpp"
+#include "ndi/ndi_log.hpp"
+#include "platform/data_folders.hpp"
+
+#include <system_error>
+
+namespace tavrin::app {
+
+core::Result<void> setup_application(const AppHandle& app, std::span<const std::string> arguments) {
+  // The native menu and its handler.
+  if (auto menu = app.shell->install_menu(); !menu) return menu;
+
+  // The working desk, normalised to eight channels; never written back here.
+  auto desk_path = platform::desk_json_path();
+  auto working = desk::read_working_desk(desk_path);
+
+  auto control_server = std::make_shared<control::ControlServerState>();
+
+  // One emitter and one notifier for all channels.
+  auto channel_emitter = make_channel_state_emitter(app.shell, control_server);
+  auto recording_stopped = make_recording_stopped_notifier(app.shell);
+  std::vector<std::shared_ptr<channel::ChannelRuntime>> channels;
+  for (std::size_t i = 0; i < working.desk.channels.size(); ++i)
+    channels.push_back(std::make_shared<channel::ChannelRuntime>(i, desk::clone_channel_config(working.desk.channels[i]),
+                                                                 channel_emitter, recording_stopped));
+
+  // Enabled channels start connecting now, while set-up goes on.
+  core::TaskHandle::spawn(app.runtime->executor(), channel::auto_connect_channels(channels));
+
+  auto tally_hub = std::make_shared<tally::TallyHub>(make_tally_emitter(app.shell, control_server));
+
+  auto midi_queue = std::make_shared<MidiQueue>();
+  auto midi_state = std::make_shared<midi::MidiInputState>(
+      make_midi_message_sink(midi_queue), make_midi_learned_emitter(app.shell), make_midi_status_emitter(app.shell));
+
+  const desk::TallyConfig desk_tally = working.desk.tally;
+
+  // The shared log keeps the first path it is given.
+  if (auto log_folder = platform::log_folder()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(*log_folder, ignored);
+    ndi::shared_ndi_log().set_path(*log_folder / "ndi.log");
+  }
+
+  auto ndi_engine = std::make_shared<ndi::NdiEngine>(app.shell, std::chrono::steady_clock::now());
+
+  auto recording_path = platform::recording_json_path();
+  auto recording = ndi::load_recording_config(recording_path);
+  auto recorder =
+      std::make_shared<ndi::NdiRecorder>(app.shell, recording_path, ndi_engine, make_desk_notice(control_server),
+                                         std::move(recording.config), std::move(recording.unreadable));
+
+  auto state = std::make_shared<AppState>(AppState::Parts{
+      .app_handle = app,
+      .channels = std::move(channels),
+      .desk_path = std::move(desk_path),
+      .desk_unreadable = std::move(working.unreadable),
+      .tally_hub = std::move(tally_hub),
+      .midi_state = midi_state,
+      .control_server = std::move(control_server),
+      .ndi_engine = ndi_engine,
+      .recorder = std::move(recorder),
+      .http_client = std::make_shared<net::HttpClient>(),
+      .desk = std::move(working.desk),
+  });
+
+  ndi_engine->set_channel_source_lister(make_channel_source_lister(state));
+
+  // A show named on the command line opens a little later; nothing waits for it.
+  if (auto show = find_launch_show(arguments))
+    core::TaskHandle::spawn(app.runtime->executor(), desk::open_launch_show_task(state, *show));
+
+  // The desk's tally settings take effect; applying returns at once, so it
+  // runs here rather than as a task of its own.
+  state->tally_hub->apply_tally_config(desk_tally);
+
+  midi::start_midi_input(midi_state);
+
+  // Commands reach the shared state from here on.
+  app.states->put(std::move(state));
+  return {};
+}
+
+}  // namespace tavrin::app

@@ -1,0 +1,77 @@
+#include "commands/register_commands.hpp"
+
+#include "app/app_state.hpp"
+#include "app/dispatcher.hpp"
+#include "commands/desk_commands.hpp"
+#include "commands/panel_commands.hpp"
+#include "commands/show_commands.hpp"
+#include "control/control_server_state.hpp"
+#include "core/run_blocking.hpp"
+#include "core/runtime.hpp"
+#include "ndi/ndi_log.hpp"
+#include "ndi/recording_config.hpp"
+
+namespace tavrin::commands {
+
+using app::CommandCall;
+using Reply = core::Result<std::string>;
+
+void register_commands(app::Dispatcher& dispatcher) {
+  register_panel_commands(dispatcher);
+  register_ndi_commands(dispatcher);
+  register_control_commands(dispatcher);
+  register_discover_commands(dispatcher);
+  register_desk_commands(dispatcher);
+  register_show_commands(dispatcher);
+}
+
+void register_panel_commands(app::Dispatcher& dispatcher) {
+  dispatcher.add_async("set_locked", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto locked = call.arg<bool>("locked");
+    if (!locked) co_return core::fail(locked.error());
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    co_await set_panel_locked(**state, *locked);
+    co_return std::string(app::kNullReply);
+  });
+  dispatcher.add_async("set_selected", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto index = call.arg<std::uint64_t>("index");
+    if (!index) co_return core::fail(index.error());
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    if (auto checked = app::check_channel_index(**state, *index); !checked) co_return core::fail(checked.error());
+    co_await select_channel(**state, *index);
+    co_return std::string(app::kNullReply);
+  });
+}
+
+void register_ndi_commands(app::Dispatcher& dispatcher) {
+  dispatcher.add_async("ndi_log", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto line = call.arg<std::string>("line");
+    if (!line) co_return core::fail(line.error());
+    // GCC 12: the work is built before the co_await, not inside it.
+    auto append = [text = "page: " + *line] { ndi::append_ndi_log(text); };
+    co_await core::run_blocking(call.app().runtime->blocking(), std::move(append));
+    co_return std::string(app::kNullReply);
+  });
+  // Page calls arrive on the main thread, where the window is made.
+  dispatcher.add_sync("rec_open_settings", [](const CommandCall& call) -> Reply {
+    if (auto opened = call.app().shell->open_recording_window(); !opened) return core::fail(opened.error());
+    return std::string(app::kNullReply);
+  });
+  dispatcher.add_async("rec_get_config", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    co_return ndi::serialize_recording_config((*state)->recorder->snapshot_settings());
+  });
+}
+
+void register_control_commands(app::Dispatcher& dispatcher) {
+  dispatcher.add_sync("control_status", [](const CommandCall& call) -> Reply {
+    auto state = call.state();
+    if (!state) return core::fail(state.error());
+    return control::control_status_fields_json(control::control_status_snapshot(*(*state)->control_server));
+  });
+}
+
+}  // namespace tavrin::commands

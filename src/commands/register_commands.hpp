@@ -1,0 +1,22 @@
+// The application's commands, added to the dispatcher by area.
+#pragma once
+
+namespace tavrin::app {
+class Dispatcher;
+}
+
+namespace tavrin::commands {
+
+// Every command of the application.
+void register_commands(app::Dispatcher& dispatcher);
+
+// set_locked, set_selected.
+void register_panel_commands(app::Dispatcher& dispatcher);
+// ndi_log, rec_get_config.
+void register_ndi_commands(app::Dispatcher& dispatcher);
+// control_status.
+void register_control_commands(app::Dispatcher& dispatcher);
+// discover_cameras.
+void register_discover_commands(app::Dispatcher& dispatcher);
+
+}  // namespace tavrin::commands

@@ -1,0 +1,38 @@
+#include "control/control_server_state.hpp"
+
+#include "core/json_writer.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace tavrin::control {
+
+ControlServerState::ControlServerState()
+    : notices(std::make_shared<NoticeQueue>()), notice_receiver(notices), listener(), last_channel_texts(),
+      last_desk_text() {}
+
+void push_update_notice(ControlServerState& server, UpdateNotice notice) { server.notices->push(notice); }
+
+ControlStatus control_status_snapshot(ControlServerState& server) {
+  ControlStatus out;
+  {
+    std::lock_guard lock(server.status_mutex);
+    out.listening = server.status.listening;
+    out.port = server.status.port;
+    out.error = server.status.error;
+    out.addresses = server.status.addresses;
+  }
+  out.clients = server.client_count.load();
+  return out;
+}
+
+std::string control_status_fields_json(const ControlStatus& status) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["listening"] = status.listening;
+  out["port"] = status.port;
+  out["clients"] = status.clients;
+  out["error"] = status.error ? nlohmann::ordered_json(*status.error) : nlohmann::ordered_json(nullptr);
+  out["addresses"] = status.addresses;
+  return core::write_json_compact(out);
+}
+
+}  // namespace tavrin::control

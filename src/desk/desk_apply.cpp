@@ -1,0 +1,48 @@
+#include "desk/desk_apply.hpp"
+
+#include "app/app_state.hpp"
+#include "channel/channel_session.hpp"
+#include "core/unicode.hpp"
+#include "desk/normalize.hpp"
+
+namespace tavrin::desk {
+
+bool connection_changed(const ChannelConfig& before, const ChannelConfig& after) {
+  if (core::trim_white_space(before.host) != core::trim_white_space(after.host) || before.port != after.port ||
+      before.isEnabled != after.isEnabled || before.protocolKind != after.protocolKind ||
+      before.viscaTransport != after.viscaTransport)
+    return true;
+  return after.protocolKind == ProtocolKind::PanasonicHcRop &&
+         (before.username != after.username || before.password != after.password);
+}
+
+boost::asio::awaitable<Desk> apply_desk_to_channels(app::AppState& state, Desk desk, bool full_reconnect,
+                                                    [[maybe_unused]] const core::AsyncMutex::Guard& held) {
+  desk = normalize_desk_channels(std::move(desk));
+  const std::size_t pairs = std::min(state.channels.size(), desk.channels.size());
+  for (std::size_t slot = 0; slot < pairs; ++slot) {
+    const auto& runtime = state.channels[slot];
+    const ChannelConfig& after = desk.channels[slot];
+    ChannelConfig before;
+    {
+      auto config = co_await runtime->config.lock();
+      before = std::move(*config);
+      *config = clone_channel_config(after);
+    }
+    if (!full_reconnect && !connection_changed(before, after)) continue;
+    if (channel::wants_session(after))
+      co_await channel::connect_channel_session(runtime);
+    else
+      co_await channel::disconnect_channel_session(runtime);
+  }
+  {
+    auto stored = co_await state.desk.lock();
+    *stored = snapshot_desk(desk);
+  }
+  co_await save_desk(state.desk, state.desk_file);
+  control::push_update_notice(*state.control_server, control::AllChannelsChanged{});
+  control::push_update_notice(*state.control_server, control::DeskChanged{});
+  co_return desk;
+}
+
+}  // namespace tavrin::desk

@@ -1,0 +1,53 @@
+#include "desk/show_loading.hpp"
+
+#include "app/app_state.hpp"
+#include "core/json_writer.hpp"
+#include "core/run_blocking.hpp"
+#include "core/runtime.hpp"
+#include "core/timeout.hpp"
+#include "desk/desk_apply.hpp"
+#include "desk/desk_json_write.hpp"
+#include "desk/show_convert.hpp"
+#include "desk/show_file_open.hpp"
+
+namespace tavrin::desk {
+
+boost::asio::awaitable<core::Result<ShowState>> load_show_file(app::AppState& state, std::filesystem::path path) {
+  auto read = [path] { return read_show_file(path); };
+  auto show = co_await core::run_blocking(state.app_handle.runtime->blocking(), std::move(read));
+  if (!show) co_return core::fail(std::move(show.error()));
+
+  app::Shell& shell = *state.app_handle.shell;
+  Desk applied;
+  ShowState opened;
+  {
+    auto held = co_await state.desk_apply.lock();
+    Desk current;
+    {
+      auto desk = co_await state.desk.lock();
+      current = snapshot_desk(*desk);
+    }
+    applied = co_await apply_desk_to_channels(state, desk_from_show(*show, current), true, held);
+    state.tally_hub->apply_tally_config(applied.tally);
+    shell.emit_text("desk-reloaded", "null");
+    opened = co_await set_current_show(state.current_show, shell, std::move(path));
+  }
+  if (applied.cameraState && !applied.cameraState->cameras.empty())
+    shell.emit_text("camera-state-loaded", serialize_camera_state(*applied.cameraState));
+  co_return opened;
+}
+
+boost::asio::awaitable<void> open_show_or_report(std::shared_ptr<app::AppState> state, std::filesystem::path path) {
+  auto opened = co_await load_show_file(*state, std::move(path));
+  if (opened) co_return;
+  std::string message;
+  core::append_json_string(message, opened.error());
+  state->app_handle.shell->emit_text("show-error", message);
+}
+
+boost::asio::awaitable<void> open_launch_show_task(std::shared_ptr<app::AppState> state, std::filesystem::path path) {
+  co_await core::sleep_for(kLaunchShowDelay);
+  co_await open_show_or_report(std::move(state), std::move(path));
+}
+
+}  // namespace tavrin::desk

@@ -1,0 +1,34 @@
+// Opening a show file: the loaded show replaces the working desk.
+#pragma once
+#include "core/result.hpp"
+#include "desk/show_state.hpp"
+
+#include <boost/asio/awaitable.hpp>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+namespace tavrin::app {
+struct AppState;
+}
+
+namespace tavrin::desk {
+
+// How long after start-up a show named on the command line is opened.
+inline constexpr std::chrono::nanoseconds kLaunchShowDelay = std::chrono::milliseconds(1500);
+
+// Reads the show at `path` and, when it is one this build can open, puts its
+// desk in place (every channel restarted), applies its tally settings, sends
+// "desk-reloaded", makes it the open show ("show-state") and sends
+// "camera-state-loaded" when it holds stored camera settings. A failure is the
+// message for the operator and changes nothing.
+boost::asio::awaitable<core::Result<ShowState>> load_show_file(app::AppState& state, std::filesystem::path path);
+
+// load_show_file, with a failure sent to the page as "show-error".
+boost::asio::awaitable<void> open_show_or_report(std::shared_ptr<app::AppState> state, std::filesystem::path path);
+
+// The start-up task for a show named on the command line: waits
+// kLaunchShowDelay, then opens it as open_show_or_report does.
+boost::asio::awaitable<void> open_launch_show_task(std::shared_ptr<app::AppState> state, std::filesystem::path path);
+
+}  // namespace tavrin::desk

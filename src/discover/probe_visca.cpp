@@ -1,0 +1,61 @@
+#include "discover/probe_answers.hpp"
+#include "discover/probe_host.hpp"
+#include "discover/probe_socket.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <array>
+
+namespace tavrin::discover {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+
+constexpr auto kReplyWait = 450ms;
+constexpr auto kConnectWait = 350ms;
+
+}  // namespace
+
+asio::awaitable<std::optional<ProbeHit>> probe_visca_udp(std::uint32_t host, std::uint16_t port,
+                                                         ProbePermits permits) {
+  auto permit = co_await permits->acquire();
+  asio::ip::udp::socket socket(co_await asio::this_coro::executor);
+  boost::system::error_code error;
+  socket.open(asio::ip::udp::v4(), error);
+  if (!error) socket.bind(asio::ip::udp::endpoint(asio::ip::udp::v4(), 0), error);
+  if (!error) socket.connect(asio::ip::udp::endpoint(asio::ip::address_v4(host), port), error);
+  if (error) co_return std::nullopt;
+  const auto request = visca_udp_probe_request();
+  auto sending = socket.async_send(asio::buffer(request), asio::as_tuple(asio::use_awaitable));
+  auto [send_error, sent] = co_await std::move(sending);
+  (void)sent;
+  if (send_error) co_return std::nullopt;
+  std::array<std::uint8_t, 128> buffer{};
+  const auto size = co_await receive_within(socket, asio::buffer(buffer), kReplyWait);
+  if (!size) co_return std::nullopt;
+  const auto vendor = visca_udp_probe_vendor(std::span(buffer).first(*size));
+  if (!vendor) co_return std::nullopt;
+  co_return make_visca_udp_match(host, visca_vendor_label(*vendor));
+}
+
+asio::awaitable<std::optional<ProbeHit>> probe_visca_tcp(std::uint32_t host, std::uint16_t port,
+                                                         ProbePermits permits) {
+  auto permit = co_await permits->acquire();
+  asio::ip::tcp::socket socket(co_await asio::this_coro::executor);
+  if (!co_await connect_within(socket, asio::ip::tcp::endpoint(asio::ip::address_v4(host), port), kConnectWait)) {
+    co_return std::nullopt;
+  }
+  const auto inquiry = visca_version_inquiry();
+  if (!co_await write_all(socket, asio::buffer(inquiry.data(), inquiry.size()))) co_return std::nullopt;
+  std::array<std::uint8_t, 64> buffer{};
+  const auto size = co_await read_some_within(socket, asio::buffer(buffer), kReplyWait);
+  if (!size) co_return std::nullopt;
+  const auto vendor = visca_tcp_probe_vendor(std::span(buffer).first(*size));
+  if (!vendor) co_return std::nullopt;
+  co_return make_visca_tcp_hit(host, visca_vendor_label(*vendor));
+}
+
+}  // namespace tavrin::discover

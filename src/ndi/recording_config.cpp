@@ -1,0 +1,90 @@
+#include "ndi/recording_config.hpp"
+
+#include "core/json_writer.hpp"
+#include "core/unicode.hpp"
+#include "platform/file_read.hpp"
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+
+namespace tavrin::ndi {
+namespace {
+
+constexpr core::JsonEnumName<RecordFormat> kFormatNames[] = {
+    {"proResProxy", RecordFormat::ProResProxy}, {"proResLT", RecordFormat::ProResLT},
+    {"proRes422", RecordFormat::ProRes422},     {"proResHQ", RecordFormat::ProResHQ},
+    {"proRes4444", RecordFormat::ProRes4444},   {"h264", RecordFormat::H264},
+    {"h265", RecordFormat::H265},               {"ndiPassthrough", RecordFormat::NdiPassthrough},
+};
+
+std::string_view format_name(RecordFormat format) {
+  for (const auto& entry : kFormatNames)
+    if (entry.value == format) return entry.name;
+  return "ndiPassthrough";
+}
+
+}  // namespace
+
+core::Result<void> read_json(core::JsonReader& in, RecordFormat& out) {
+  return core::read_enum(in, "RecordFormat", kFormatNames, out);
+}
+
+core::Result<void> read_json(core::JsonReader& in, RecordingConfig& out) {
+  return in.read_record("RecordingConfig", {
+                                               core::field("format", out.format),
+                                               core::field("frameRate", out.frameRate),
+                                               core::field("splitMinutes", out.splitMinutes),
+                                               core::field("folderA", out.folderA),
+                                               core::field("folderB", out.folderB),
+                                               core::field("armed", out.armed),
+                                           });
+}
+
+RecordingConfig sanitize_recording_config(RecordingConfig config) {
+  constexpr std::array kFrameRates{25u, 30u, 50u, 60u};
+  if (std::find(kFrameRates.begin(), kFrameRates.end(), config.frameRate) == kFrameRates.end()) config.frameRate = 25;
+  config.splitMinutes = std::min<std::uint32_t>(config.splitMinutes, 1440);
+  config.folderA = std::string(core::trim_white_space(config.folderA));
+  config.folderB = std::string(core::trim_white_space(config.folderB));
+  config.armed.resize(8, false);
+  return config;
+}
+
+nlohmann::ordered_json to_json(const RecordingConfig& config) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["format"] = std::string(format_name(config.format));
+  out["frameRate"] = config.frameRate;
+  out["splitMinutes"] = config.splitMinutes;
+  out["folderA"] = config.folderA;
+  out["folderB"] = config.folderB;
+  out["armed"] = nlohmann::ordered_json::array();
+  for (bool armed : config.armed) out["armed"].push_back(armed);
+  return out;
+}
+
+std::string serialize_recording_config(const RecordingConfig& config) {
+  return core::write_json_compact(to_json(config));
+}
+
+std::string serialize_recording_file(const RecordingConfig& config) { return core::write_json_pretty(to_json(config)); }
+
+RecordingSettingsRead load_recording_config(const std::optional<std::filesystem::path>& path) {
+  RecordingSettingsRead read;
+  if (path) {
+    auto text = platform::read_file_if_present(*path);
+    if (!text) {
+      read.unreadable = text.error();
+    } else if (*text) {
+      auto config = core::read_json_text<RecordingConfig>(**text);
+      if (config)
+        read.config = std::move(*config);
+      else
+        read.unreadable = config.error();
+    }
+  }
+  read.config = sanitize_recording_config(std::move(read.config));
+  return read;
+}
+
+}  // namespace tavrin::ndi

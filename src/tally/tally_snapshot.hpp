@@ -1,0 +1,24 @@
+// The published tally state: the payload of "tally" and part of get_tally.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+namespace tavrin::tally {
+
+enum class TallyState : std::uint8_t { Off = 0, Preview = 1, Program = 2 };
+
+struct TallySnapshot {
+  std::string status;
+  std::map<std::string, TallyState> states;   // by tally key
+  std::vector<std::string> discoveredRelvo;   // names of the Relvo switchers found
+  bool operator==(const TallySnapshot&) const = default;
+};
+
+// {"status":…,"states":{key:"off"|"preview"|"program",…},"discoveredRelvo":[…]}
+nlohmann::ordered_json to_json(const TallySnapshot& snapshot);
+std::string tally_snapshot_json(const TallySnapshot& snapshot);
+
+}  // namespace tavrin::tally

@@ -1,0 +1,44 @@
+// Panasonic AW cameras: one HTTP GET per command, a short text answer.
+#pragma once
+#include "core/result.hpp"
+#include "net/http_client.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavrin::transport {
+
+// One connected AW camera: its base URL and an HTTP client of its own whose
+// requests end after 3 s.
+class AwTarget {
+ public:
+  AwTarget(std::string_view host, std::uint16_t port);
+
+  // "http://host:port", or "Cannot reach <host>" for a host no URL can carry.
+  const core::Result<std::string>& base_url() const { return base_url_; }
+  const net::HttpClient& client() const { return client_; }
+
+ private:
+  core::Result<std::string> base_url_;
+  net::HttpClient client_;
+};
+
+// Sends `command` as it stands through the CGI program `cgi` ("aw_cam" or
+// "aw_ptz") and returns the camera's answer, trimmed, or an error text.
+boost::asio::awaitable<core::Result<std::string>> aw_http_command(const AwTarget& target, std::string cgi,
+                                                                  std::string command);
+
+// A camera command (picture settings, queries) through "aw_cam".
+boost::asio::awaitable<core::Result<std::string>> aw_camera_command(const AwTarget& target, std::string command);
+
+// A pan, tilt, zoom, focus or preset command through "aw_ptz", sent after "%23".
+boost::asio::awaitable<core::Result<std::string>> aw_ptz_command(const AwTarget& target, std::string command);
+
+// The answer a response carries: white space and then double quotes trimmed
+// from both ends; er1/er2/er3 answers and non-2xx statuses become error texts.
+core::Result<std::string> read_aw_answer(std::string_view cgi, const net::HttpResponse& response);
+
+}  // namespace tavrin::transport

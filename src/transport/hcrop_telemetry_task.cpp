@@ -1,0 +1,89 @@
+#include "transport/hcrop_telemetry_task.hpp"
+
+#include <algorithm>
+#include <boost/asio.hpp>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "core/timeout.hpp"
+#include "transport/resolve.hpp"
+
+namespace tavrin::transport {
+namespace asio = boost::asio;
+using asio::ip::udp;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto heartbeat_interval = 4s;
+constexpr auto receive_limit = 500ms;
+
+// Looks the camera host up again, renewing `addresses` when that gives any,
+// and sends the heartbeat to its first IPv4 address (or its first address).
+// Returns the failure's text.
+asio::awaitable<std::optional<std::string>> send_heartbeat(
+    udp::socket& socket, const std::string& host, std::vector<asio::ip::address>& addresses) {
+  udp::resolver resolver(co_await asio::this_coro::executor);
+  auto [error, found] = co_await resolver.async_resolve(host, std::to_string(hcrop_telemetry_port),
+                                                        asio::as_tuple(asio::use_awaitable));
+  if (error) co_return error.message();
+  std::vector<CameraAddress> camera;
+  for (const auto& entry : found)
+    camera.push_back({entry.endpoint().address(), entry.endpoint().port()});
+  if (camera.empty()) co_return "cannot resolve " + host;
+  order_ipv4_first(camera);
+  addresses.clear();
+  for (const auto& address : camera) addresses.push_back(address.ip);
+
+  const udp::endpoint target(camera.front().ip, hcrop_telemetry_port);
+  auto [send_error, sent] = co_await socket.async_send_to(asio::buffer(hcrop_heartbeat), target,
+                                                          asio::as_tuple(asio::use_awaitable));
+  if (send_error) co_return send_error.message();
+  co_return std::nullopt;
+}
+
+// The size of the next datagram and where it came from; 0 on a receive error.
+asio::awaitable<std::size_t> receive(udp::socket& socket, asio::mutable_buffer buffer,
+                                     udp::endpoint& from) {
+  auto [error, size] =
+      co_await socket.async_receive_from(buffer, from, asio::as_tuple(asio::use_awaitable));
+  co_return error ? 0 : size;
+}
+
+}  // namespace
+
+core::Result<udp::socket> bind_hcrop_telemetry_socket(asio::any_io_executor executor) {
+  udp::socket socket(executor);
+  boost::system::error_code error;
+  socket.open(udp::v4(), error);
+  if (!error) socket.bind(udp::endpoint(asio::ip::address_v4::any(), hcrop_telemetry_port), error);
+  if (error) return core::fail(error.message());
+  return socket;
+}
+
+asio::awaitable<void> hcrop_telemetry_task(udp::socket socket, std::string host,
+                                           std::shared_ptr<core::Locked<HcropTelemetry>> record) {
+  // One byte over the limit shows a datagram that is too long to decode.
+  std::vector<std::uint8_t> buffer(hcrop_datagram_limit + 1);
+  std::vector<asio::ip::address> addresses;
+  auto next_heartbeat = std::chrono::steady_clock::now();
+  for (;;) {
+    if (std::chrono::steady_clock::now() >= next_heartbeat) {
+      const auto failure = co_await send_heartbeat(socket, host, addresses);
+      next_heartbeat = std::chrono::steady_clock::now() + heartbeat_interval;
+      auto telemetry = co_await record->lock();
+      ++telemetry->heartbeats_sent;
+      if (failure) telemetry->problem = "heartbeat failed: " + *failure;
+    }
+    udp::endpoint from;
+    const auto size =
+        co_await core::with_timeout(receive_limit, receive(socket, asio::buffer(buffer), from));
+    if (!size || *size == 0) continue;
+    if (std::find(addresses.begin(), addresses.end(), from.address()) == addresses.end()) continue;
+    auto telemetry = co_await record->lock();
+    take_hcrop_datagram(*telemetry, std::span(buffer.data(), *size));
+  }
+}
+
+}  // namespace tavrin::transport

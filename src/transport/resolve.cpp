@@ -1,0 +1,37 @@
+#include "transport/resolve.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/unicode.hpp"
+
+namespace tavrin::transport {
+
+namespace asio = boost::asio;
+
+void order_ipv4_first(std::vector<CameraAddress>& addresses) {
+  std::stable_partition(addresses.begin(), addresses.end(),
+                        [](const CameraAddress& a) { return a.ip.is_v4(); });
+}
+
+asio::awaitable<core::Result<CameraAddress>> resolve_camera_address(std::string_view host, std::uint16_t port) {
+  const std::string trimmed(core::trim_white_space(host));
+  asio::ip::tcp::resolver resolver(co_await asio::this_coro::executor);
+  boost::system::error_code error;
+  const auto results = co_await resolver.async_resolve(trimmed, std::to_string(port),
+                                                       asio::ip::resolver_base::numeric_service,
+                                                       asio::redirect_error(asio::use_awaitable, error));
+  if (error) co_return core::fail(error.message());
+  std::vector<CameraAddress> addresses;
+  for (const auto& entry : results) addresses.push_back({entry.endpoint().address(), entry.endpoint().port()});
+  if (addresses.empty()) co_return core::fail("cannot resolve " + trimmed);
+  order_ipv4_first(addresses);
+  co_return addresses.front();
+}
+
+}  // namespace tavrin::transport

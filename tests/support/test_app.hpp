@@ -1,0 +1,20 @@
+// An application handle for tests: a runtime, a recording shell and a state
+// registry.
+#pragma once
+#include "app/app_handle.hpp"
+#include "core/runtime.hpp"
+#include "support/recording_shell.hpp"
+
+#include <memory>
+
+namespace tavrin::test {
+
+struct TestApp {
+  core::Runtime runtime{2, 2};
+  std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
+  std::shared_ptr<app::StateRegistry> states = std::make_shared<app::StateRegistry>();
+
+  app::AppHandle handle() { return {shell, &runtime, states}; }
+};
+
+}  // namespace tavrin::test

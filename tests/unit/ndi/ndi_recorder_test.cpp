@@ -1,0 +1,102 @@
+#include "ndi/ndi_recorder.hpp"
+
+#include "support/recording_shell.hpp"
+#include "support/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace tavrin::ndi {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class RecorderFile : public ::testing::Test {
+ protected:
+  std::unique_ptr<NdiRecorder> make_recorder(std::optional<fs::path> path, std::optional<std::string> unreadable) {
+    auto shell = std::make_shared<test::RecordingShell>();
+    auto engine = std::make_shared<NdiEngine>(shell, std::chrono::steady_clock::now());
+    return std::make_unique<NdiRecorder>(shell, std::move(path), engine, [] {}, RecordingConfig{},
+                                         std::move(unreadable));
+  }
+
+  test::TempDir dir_;
+  fs::path path_ = dir_.path() / "app" / "recording.json";
+};
+
+TEST_F(RecorderFile, WritesTheSettingsCreatingTheFolder) {
+  auto recorder = make_recorder(path_, std::nullopt);
+  RecordingConfig settings;
+  settings.folderA = "/rec";
+  recorder->write_settings_file(settings);
+  EXPECT_EQ(read_text(path_), serialize_recording_file(settings));
+  EXPECT_FALSE(fs::exists(path_.string() + ".unreadable"));
+  EXPECT_FALSE(fs::exists(path_.string() + ".saving"));
+}
+
+TEST_F(RecorderFile, KeepsAnUnreadableFileBeforeTheFirstWriteAndSaysSo) {
+  fs::create_directories(path_.parent_path());
+  std::ofstream(path_) << "\xEF\xBB\xBF{\"folderA\":\"/precious\"}";
+  auto recorder = make_recorder(path_, std::string("expected value at line 1 column 1"));
+
+  testing::internal::CaptureStderr();
+  recorder->write_settings_file(RecordingConfig{});
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_text(path_.string() + ".unreadable"), "\xEF\xBB\xBF{\"folderA\":\"/precious\"}");
+  EXPECT_EQ(read_text(path_), serialize_recording_file(RecordingConfig{}));
+  EXPECT_NE(said.find("recording.json could not be read (expected value at line 1 column 1)"), std::string::npos);
+  EXPECT_NE(said.find("recording.json.unreadable"), std::string::npos);
+
+  // Later writes replace only the settings file.
+  RecordingConfig next;
+  next.frameRate = 50;
+  recorder->write_settings_file(next);
+  EXPECT_EQ(read_text(path_), serialize_recording_file(next));
+  EXPECT_EQ(read_text(path_.string() + ".unreadable"), "\xEF\xBB\xBF{\"folderA\":\"/precious\"}");
+}
+
+TEST_F(RecorderFile, WritesNothingWithoutAPath) {
+  auto recorder = make_recorder(std::nullopt, std::nullopt);
+  recorder->write_settings_file(RecordingConfig{});
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+TEST(NdiRecorder, KeepsTheSettingsItWasGiven) {
+  auto shell = std::make_shared<test::RecordingShell>();
+  auto engine = std::make_shared<NdiEngine>(shell, std::chrono::steady_clock::now());
+  RecordingConfig settings;
+  settings.splitMinutes = 15;
+  NdiRecorder recorder(shell, std::nullopt, engine, [] {}, settings);
+  EXPECT_EQ(recorder.snapshot_settings(), settings);
+  EXPECT_EQ(recorder.settings_path(), std::nullopt);
+}
+
+TEST(NdiEngine, ChannelSourceListerIsSetOnce) {
+  NdiEngine engine(std::make_shared<test::RecordingShell>(), std::chrono::steady_clock::now());
+  EXPECT_FALSE(engine.channel_source_lister());
+  auto first = []() -> boost::asio::awaitable<std::vector<ChannelSourceEntry>> { co_return std::vector<ChannelSourceEntry>{}; };
+  EXPECT_TRUE(engine.set_channel_source_lister(first));
+  EXPECT_FALSE(engine.set_channel_source_lister(first));
+  EXPECT_TRUE(engine.channel_source_lister());
+}
+
+TEST(NdiEngine, SelectedSlotIsAtMostSeven) {
+  NdiEngine engine(std::make_shared<test::RecordingShell>(), std::chrono::steady_clock::now());
+  EXPECT_EQ(engine.selected_slot(), 0);
+  engine.select_slot(5);
+  EXPECT_EQ(engine.selected_slot(), 5);
+  engine.select_slot(12);
+  EXPECT_EQ(engine.selected_slot(), 7);
+}
+
+}  // namespace
+}  // namespace tavrin::ndi
