@@ -30,7 +30,7 @@ test-asan:
 # (it makes its own network namespaces).
 bench: deps
 	cmake --preset bench >/dev/null
-	cmake --build --preset bench
+	cmake --build --preset bench --target $(patsubst bench/%.cpp,bench_%,$(wildcard bench/*.cpp))
 	for program in build/bench/bench_*; do $$program; done
 
 clean:
