@@ -4,15 +4,12 @@
 #include "desk/desk_json_read.hpp"
 #include "desk/desk_json_write.hpp"
 #include "desk/normalize.hpp"
+#include "platform/file_read.hpp"
 #include "platform/file_replace.hpp"
 #include "platform/secret_seal.hpp"
 #include "platform/unreadable_file.hpp"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace tavrin::desk {
 namespace {
@@ -28,31 +25,6 @@ fs::path beside(const fs::path& path, std::string_view suffix) {
   fs::path out = path;
   out += suffix;
   return out;
-}
-
-// The file's bytes; absent when there is no file, an error when there is one
-// that cannot be read.
-core::Result<std::optional<std::string>> read_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    return core::fail(std::generic_category().message(errno));
-  }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return core::fail(std::generic_category().message(error));
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return text;
 }
 
 // A sealed password becomes its plain text; one that cannot be unsealed reads
@@ -75,7 +47,7 @@ void unseal_passwords(Desk& desk) {
 WorkingDeskRead read_working_desk(const std::optional<fs::path>& path) {
   WorkingDeskRead read{desk_default(), std::nullopt};
   if (path) {
-    auto text = read_file(*path);
+    auto text = platform::read_file_if_present(*path);
     if (!text) {
       read.unreadable = text.error();
     } else if (*text) {

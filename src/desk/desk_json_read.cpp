@@ -29,14 +29,14 @@ Result<void> read_preset_map(JsonReader& in, std::map<std::int32_t, Value>& out)
   });
 }
 
-Result<void> read_delay(JsonReader& in, double& out) {
+}  // namespace
+
+Result<void> read_tracking_delay(JsonReader& in, double& out) {
   auto value = parse_json_f64(in);
   if (!value) return core::fail(std::move(value.error()));
   out = *value;
   return {};
 }
-
-}  // namespace
 
 Result<Desk> deserialize_desk(std::string_view text) {
   return core::read_json_text<Desk>(core::strip_leading_byte_order_marks(text), desk_default());
@@ -57,7 +57,7 @@ Result<void> read_json(JsonReader& in, Desk& out) {
                                     field("midiMap", out.midiMap),
                                     field("control", out.control),
                                     field("cameraState", out.cameraState),
-                                    field("presetTrackingDelay", out.presetTrackingDelay, read_delay),
+                                    field("presetTrackingDelay", out.presetTrackingDelay, read_tracking_delay),
                                 });
 }
 

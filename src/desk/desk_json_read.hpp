@@ -20,6 +20,8 @@ core::Result<Desk> deserialize_desk(std::string_view text);
 
 // presetTrackingDelay: any JSON number that is a finite double.
 core::Result<double> parse_json_f64(core::JsonReader& in);
+// The same, into `out`.
+core::Result<void> read_tracking_delay(core::JsonReader& in, double& out);
 
 core::Result<void> read_json(core::JsonReader& in, Desk& out);
 core::Result<void> read_json(core::JsonReader& in, ChannelConfig& out);

@@ -34,13 +34,6 @@ auto or_null(Read read) {
   };
 }
 
-Result<void> read_delay(JsonReader& in, double& out) {
-  auto value = parse_json_f64(in);
-  if (!value) return core::fail(std::move(value.error()));
-  out = *value;
-  return {};
-}
-
 }  // namespace
 
 Result<ShowFile> parse_show_file(std::string_view text) { return core::read_json_text<ShowFile>(text); }
@@ -56,7 +49,7 @@ Result<void> read_json(JsonReader& in, ShowFile& out) {
                                         field("midiMap", out.midiMap),
                                         field("speeds", out.speeds),
                                         field("cameraState", out.cameraState),
-                                        field("presetTrackingDelay", out.presetTrackingDelay, or_null(read_delay)),
+                                        field("presetTrackingDelay", out.presetTrackingDelay, or_null(read_tracking_delay)),
                                     });
 }
 

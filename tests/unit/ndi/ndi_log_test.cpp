@@ -1,25 +1,19 @@
 #include "ndi/ndi_log.hpp"
 
 #include "support/test_support.hpp"
+#include "support/text_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <sstream>
 
 namespace tavrin::ndi {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(NdiLogLine, StampIsSecondsModulo100000InFiveDigits) {
   const std::pair<long long, const char*> cases[] = {
@@ -40,7 +34,7 @@ TEST(NdiLog, DropsLinesUntilItHasAPathThenAppends) {
   log.set_path(dir.path() / "other.log");
   log.append("page: status: ok");
   log.append("two\nlines");
-  std::string text = read_text(file);
+  std::string text = test::read_text_file(file);
   // Each appended line starts with a five-digit stamp.
   for (std::size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1)) {
     ASSERT_LE(at + 8, text.size());

@@ -2,23 +2,17 @@
 
 #include "support/recording_shell.hpp"
 #include "support/test_support.hpp"
+#include "support/text_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace tavrin::ndi {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class RecorderFile : public ::testing::Test {
  protected:
@@ -38,7 +32,7 @@ TEST_F(RecorderFile, WritesTheSettingsCreatingTheFolder) {
   RecordingConfig settings;
   settings.folderA = "/rec";
   recorder->write_settings_file(settings);
-  EXPECT_EQ(read_text(path_), serialize_recording_file(settings));
+  EXPECT_EQ(test::read_text_file(path_), serialize_recording_file(settings));
   EXPECT_FALSE(fs::exists(path_.string() + ".unreadable"));
   EXPECT_FALSE(fs::exists(path_.string() + ".saving"));
 }
@@ -51,8 +45,8 @@ TEST_F(RecorderFile, KeepsAnUnreadableFileBeforeTheFirstWriteAndSaysSo) {
   testing::internal::CaptureStderr();
   recorder->write_settings_file(RecordingConfig{});
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(read_text(path_.string() + ".unreadable"), "\xEF\xBB\xBF{\"folderA\":\"/precious\"}");
-  EXPECT_EQ(read_text(path_), serialize_recording_file(RecordingConfig{}));
+  EXPECT_EQ(test::read_text_file(path_.string() + ".unreadable"), "\xEF\xBB\xBF{\"folderA\":\"/precious\"}");
+  EXPECT_EQ(test::read_text_file(path_), serialize_recording_file(RecordingConfig{}));
   EXPECT_NE(said.find("recording.json could not be read (expected value at line 1 column 1)"), std::string::npos);
   EXPECT_NE(said.find("recording.json.unreadable"), std::string::npos);
 
@@ -60,8 +54,8 @@ TEST_F(RecorderFile, KeepsAnUnreadableFileBeforeTheFirstWriteAndSaysSo) {
   RecordingConfig next;
   next.frameRate = 50;
   recorder->write_settings_file(next);
-  EXPECT_EQ(read_text(path_), serialize_recording_file(next));
-  EXPECT_EQ(read_text(path_.string() + ".unreadable"), "\xEF\xBB\xBF{\"folderA\":\"/precious\"}");
+  EXPECT_EQ(test::read_text_file(path_), serialize_recording_file(next));
+  EXPECT_EQ(test::read_text_file(path_.string() + ".unreadable"), "\xEF\xBB\xBF{\"folderA\":\"/precious\"}");
 }
 
 TEST_F(RecorderFile, WritesNothingWithoutAPath) {
