@@ -64,17 +64,18 @@ void take_status(HcropTelemetry& record, std::span<const std::uint8_t> datagram)
 
 }  // namespace
 
-void take_hcrop_datagram(HcropTelemetry& record, std::span<const std::uint8_t> datagram) {
-  if (datagram.empty()) return;
-  const auto type = datagram[0];
-  const auto size = datagram.size();
-  if (size <= hcrop_datagram_limit) {
-    if (type == type_answer && size >= answer_length) take_answer(record, datagram);
-    if (type == type_paint && size >= paint_length) take_paint(record, datagram);
-    if (type == type_status && size >= status_length) take_status(record, datagram);
+void take_hcrop_datagram(HcropTelemetry& record, std::span<const std::uint8_t> received,
+                         std::size_t length) {
+  if (received.empty()) return;
+  const auto type = received[0];
+  const auto size = received.size();
+  if (length <= hcrop_datagram_limit) {
+    if (type == type_answer && size >= answer_length) take_answer(record, received);
+    if (type == type_paint && size >= paint_length) take_paint(record, received);
+    if (type == type_status && size >= status_length) take_status(record, received);
   }
   ++record.datagrams_received;
-  record.last_datagram_length = size;
+  record.last_datagram_length = length;
   record.last_datagram_type = type;
 }
 

@@ -13,8 +13,7 @@ namespace tavrin::transport {
 // Local and remote UDP port of the heartbeat and the status datagrams.
 inline constexpr std::uint16_t hcrop_telemetry_port = 49153;
 inline constexpr std::array<std::uint8_t, 3> hcrop_heartbeat = {0xFF, 0x01, 0xFF};
-// Longest datagram decoded. The receiver reads one byte more to see a longer
-// one, whose length then reads as hcrop_datagram_limit + 1.
+// Longest datagram decoded, and the size of the receive buffer.
 inline constexpr std::size_t hcrop_datagram_limit = 2048;
 
 struct HcropTelemetry {
@@ -40,10 +39,12 @@ struct HcropTelemetry {
   std::uint8_t last_datagram_type = 0;
 };
 
-// Applies one non-empty datagram that came from the camera: decodes what its
-// type and length allow and counts it. A datagram over hcrop_datagram_limit
-// is counted but not decoded.
-void take_hcrop_datagram(HcropTelemetry& record, std::span<const std::uint8_t> datagram);
+// Applies one non-empty datagram that came from the camera, `length` bytes
+// long, of which `received` holds what the receive buffer caught: decodes what
+// its type and length allow and counts it. A datagram over
+// hcrop_datagram_limit is counted with its length but not decoded.
+void take_hcrop_datagram(HcropTelemetry& record, std::span<const std::uint8_t> received,
+                         std::size_t length);
 
 // The status texts and numbers of a type 0x06 datagram.
 std::string hcrop_iris_text(std::uint16_t value);

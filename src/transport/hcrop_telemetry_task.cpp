@@ -43,12 +43,13 @@ asio::awaitable<std::optional<std::string>> send_heartbeat(
   co_return std::nullopt;
 }
 
-// The size of the next datagram and where it came from; 0 on a receive error.
+// The length of the next datagram, also when it is longer than the buffer
+// that takes its first bytes, and where it came from; 0 on a receive error.
 asio::awaitable<std::size_t> receive(udp::socket& socket, asio::mutable_buffer buffer,
                                      udp::endpoint& from) {
-  auto [error, size] =
-      co_await socket.async_receive_from(buffer, from, asio::as_tuple(asio::use_awaitable));
-  co_return error ? 0 : size;
+  auto [error, length] = co_await socket.async_receive_from(
+      buffer, from, MSG_TRUNC, asio::as_tuple(asio::use_awaitable));
+  co_return error ? 0 : length;
 }
 
 }  // namespace
@@ -64,8 +65,7 @@ core::Result<udp::socket> bind_hcrop_telemetry_socket(asio::any_io_executor exec
 
 asio::awaitable<void> hcrop_telemetry_task(udp::socket socket, std::string host,
                                            std::shared_ptr<core::Locked<HcropTelemetry>> record) {
-  // One byte over the limit shows a datagram that is too long to decode.
-  std::vector<std::uint8_t> buffer(hcrop_datagram_limit + 1);
+  std::vector<std::uint8_t> buffer(hcrop_datagram_limit);
   std::vector<asio::ip::address> addresses;
   auto next_heartbeat = std::chrono::steady_clock::now();
   for (;;) {
@@ -77,12 +77,13 @@ asio::awaitable<void> hcrop_telemetry_task(udp::socket socket, std::string host,
       if (failure) telemetry->problem = "heartbeat failed: " + *failure;
     }
     udp::endpoint from;
-    const auto size =
+    const auto length =
         co_await core::with_timeout(receive_limit, receive(socket, asio::buffer(buffer), from));
-    if (!size || *size == 0) continue;
+    if (!length || *length == 0) continue;
     if (std::find(addresses.begin(), addresses.end(), from.address()) == addresses.end()) continue;
     auto telemetry = co_await record->lock();
-    take_hcrop_datagram(*telemetry, std::span(buffer.data(), *size));
+    take_hcrop_datagram(*telemetry, std::span(buffer.data(), std::min(*length, buffer.size())),
+                        *length);
   }
 }
 

@@ -83,6 +83,18 @@ std::optional<ViscaResult<ViscaReply>> settle(std::span<const std::uint8_t> mess
   return reply;
 }
 
+// The messages of one datagram's payload in turn, cut at FF as on a raw link,
+// until one ends the exchange. Bytes after the last FF make a message of their
+// own: no later datagram continues them.
+std::optional<ViscaResult<ViscaReply>> settle_payload(std::span<const std::uint8_t> payload) {
+  ViscaFramer messages;
+  messages.append(payload);
+  while (auto message = messages.next())
+    if (auto end = settle(*message)) return end;
+  if (messages.buffered() == 0) return std::nullopt;
+  return settle(payload.last(messages.buffered()));
+}
+
 // One receive or read, bounded by the exchange's deadline; nullopt when the
 // deadline passes first.
 asio::awaitable<std::optional<ReadOutcome>> receive_until(ViscaLink::Carrier& link, Clock::time_point deadline) {
@@ -111,7 +123,7 @@ asio::awaitable<ViscaResult<ViscaReply>> exchange_encapsulated(ViscaLink::Carrie
         read_visca_ip_datagram(std::span(link.receive).first(std::get<1>(*outcome)), sequence);
     if (read.kind == ViscaIpDatagram::Kind::Stale) ++link.stale;
     if (read.kind != ViscaIpDatagram::Kind::Message) continue;
-    if (auto end = settle(read.payload)) co_return std::move(*end);
+    if (auto end = settle_payload(read.payload)) co_return std::move(*end);
   }
 }
 

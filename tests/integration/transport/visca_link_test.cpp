@@ -126,6 +126,23 @@ TEST_F(ViscaLinkTest, OverIpIgnoresControlRepliesAndShortDatagrams) {
   EXPECT_EQ(command(link, build_visca_home()), ViscaReply{ViscaCompletion{{0x05}}});
 }
 
+TEST_F(ViscaLinkTest, OverIpTakesEveryMessageOfADatagramInTurn) {
+  ViscaCamera camera(ViscaCamera::Transport::EncapsulatedUdp);
+  auto link = open(camera);
+  // 90 41 FF 90 51 FF behind one header.
+  camera.answer_next(Answer::together());
+  EXPECT_EQ(command(link, build_visca_home()), kEmptyCompletion);
+  camera.answer_next(Answer::exact({{hex_bytes("90 41 FF 90 60 41 FF")}}));
+  EXPECT_EQ(command(link, build_visca_home()), std::unexpected(ViscaError::camera(0x41)));
+  // What follows the last FF is a message as it stands.
+  camera.answer_next(Answer::exact({{hex_bytes("90 41 FF 90 50 05")}}));
+  EXPECT_EQ(command(link, build_visca_home()), ViscaReply{ViscaCompletion{{0x05}}});
+  // A stale datagram is dropped whole, whatever it holds.
+  camera.answer_next(Answer::exact({{hex_bytes("90 41 FF 90 50 07 FF"), {}, -1}, {hex_bytes("90 41 FF 90 51 FF")}}));
+  EXPECT_EQ(command(link, build_visca_home()), kEmptyCompletion);
+  EXPECT_EQ(link->stale_replies(), 1u);
+}
+
 TEST_F(ViscaLinkTest, OpensWhenTheCameraDoesNotAnswerTheReset) {
   ViscaCamera camera(ViscaCamera::Transport::EncapsulatedUdp);
   camera.answer_resets(false);

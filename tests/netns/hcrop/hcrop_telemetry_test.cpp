@@ -133,7 +133,7 @@ TEST_F(HcropTelemetryNetns, HeartbeatsAndStatusFromTheCameraOnly) {
     EXPECT_EQ(record.datagrams_received, 2u);
     EXPECT_EQ(record.last_datagram_type, 0);
 
-    // Longer than the receive buffer: counted, not decoded.
+    // Longer than the receive buffer: counted with its real length, not decoded.
     Bytes overlong = status_datagram(110);
     overlong.resize(hcrop_datagram_limit + 100);
     camera->send_datagram(overlong, desk);
@@ -142,7 +142,16 @@ TEST_F(HcropTelemetryNetns, HeartbeatsAndStatusFromTheCameraOnly) {
     record = snapshot(runtime, session->telemetry);
     EXPECT_EQ(record.status_decoded, 1u);
     EXPECT_EQ(record.iris_text, "F2.8");
-    EXPECT_GT(record.last_datagram_length, hcrop_datagram_limit);
+    EXPECT_EQ(record.last_datagram_length, hcrop_datagram_limit + 100);
+    // One that fills the buffer exactly is decoded.
+    overlong.resize(hcrop_datagram_limit);
+    camera->send_datagram(overlong, desk);
+    ASSERT_TRUE(wait_for_record(runtime, session->telemetry,
+                                [](const auto& record) { return record.datagrams_received == 4; }));
+    record = snapshot(runtime, session->telemetry);
+    EXPECT_EQ(record.status_decoded, 2u);
+    EXPECT_EQ(record.iris_text, "F11.0");
+    EXPECT_EQ(record.last_datagram_length, hcrop_datagram_limit);
 
     // After the logout the port is free again.
     test::run_async(runtime.executor(), hcrop_disconnect(session));

@@ -20,6 +20,11 @@ void put16(Bytes& bytes, std::size_t offset, std::uint16_t value) {
   bytes[offset + 1] = static_cast<std::uint8_t>(value);
 }
 
+// A datagram the receive buffer held whole.
+void take_whole(HcropTelemetry& record, const Bytes& bytes) {
+  take_hcrop_datagram(record, bytes, bytes.size());
+}
+
 TEST(HcropTelemetryText, Iris) {
   EXPECT_EQ(hcrop_iris_text(0), "OPEN");
   EXPECT_EQ(hcrop_iris_text(0xFFFF), "CLOSE");
@@ -98,14 +103,14 @@ TEST(HcropTelemetryDatagram, StatusDecodedFrom63Bytes) {
   record.red_gain = 4;
   record.answer = true;
 
-  take_hcrop_datagram(record, Bytes(status.begin(), status.end() - 1));
+  take_whole(record, Bytes(status.begin(), status.end() - 1));
   EXPECT_EQ(record.status_decoded, 0u);
   EXPECT_EQ(record.iris_text, "");
   EXPECT_EQ(record.datagrams_received, 1u);
   EXPECT_EQ(record.last_datagram_length, 62u);
   EXPECT_EQ(record.last_datagram_type, 6);
 
-  take_hcrop_datagram(record, status);
+  take_whole(record, status);
   EXPECT_EQ(record.status_decoded, 1u);
   EXPECT_EQ(record.datagrams_received, 2u);
   EXPECT_EQ(record.last_datagram_length, 63u);
@@ -132,12 +137,12 @@ TEST(HcropTelemetryDatagram, PaintValuesFrom28Bytes) {
   put16(paint, 16, 0x8000);
 
   HcropTelemetry record;
-  take_hcrop_datagram(record, Bytes(paint.begin(), paint.end() - 1));
+  take_whole(record, Bytes(paint.begin(), paint.end() - 1));
   EXPECT_EQ(record.wb_channel_text, "");
   EXPECT_EQ(record.red_gain, std::nullopt);
   EXPECT_EQ(record.datagrams_received, 1u);
 
-  take_hcrop_datagram(record, paint);
+  take_whole(record, paint);
   EXPECT_EQ(record.wb_channel_text, "PRE");
   EXPECT_EQ(record.red_gain, -30);
   EXPECT_EQ(record.blue_gain, 12);
@@ -146,7 +151,7 @@ TEST(HcropTelemetryDatagram, PaintValuesFrom28Bytes) {
 
   for (const auto& [channel, text] : {std::pair{1, "A"}, std::pair{2, "B"}, std::pair{0, "PRE"}}) {
     paint[11] = static_cast<std::uint8_t>(channel);
-    take_hcrop_datagram(record, paint);
+    take_whole(record, paint);
     EXPECT_EQ(record.wb_channel_text, text);
   }
 }
@@ -155,18 +160,18 @@ TEST(HcropTelemetryDatagram, AnswerFlag) {
   HcropTelemetry record;
   Bytes answer = datagram(0x00, 3);
   answer[2] = 2;
-  take_hcrop_datagram(record, answer);
+  take_whole(record, answer);
   EXPECT_EQ(record.answer, std::nullopt);
   answer[2] = 0;
-  take_hcrop_datagram(record, answer);
+  take_whole(record, answer);
   EXPECT_EQ(record.answer, true);
   answer[2] = 1;
-  take_hcrop_datagram(record, answer);
+  take_whole(record, answer);
   EXPECT_EQ(record.answer, false);
   answer[2] = 2;
-  take_hcrop_datagram(record, answer);
+  take_whole(record, answer);
   EXPECT_EQ(record.answer, false);
-  take_hcrop_datagram(record, Bytes{0x00, 0x00});
+  take_whole(record, Bytes{0x00, 0x00});
   EXPECT_EQ(record.answer, false);
   EXPECT_EQ(record.datagrams_received, 5u);
   EXPECT_EQ(record.last_datagram_length, 2u);
@@ -174,24 +179,27 @@ TEST(HcropTelemetryDatagram, AnswerFlag) {
 
 TEST(HcropTelemetryDatagram, OtherTypesAndOverlongAreCountedNotDecoded) {
   HcropTelemetry record;
-  take_hcrop_datagram(record, Bytes{});
+  take_whole(record, Bytes{});
   EXPECT_EQ(record.datagrams_received, 0u);
 
-  take_hcrop_datagram(record, datagram(0x42, 100));
+  take_whole(record, datagram(0x42, 100));
   EXPECT_EQ(record.datagrams_received, 1u);
   EXPECT_EQ(record.last_datagram_type, 0x42);
 
-  Bytes overlong = datagram(0x06, hcrop_datagram_limit + 1);
+  // Longer than the receive buffer: its first bytes and its real length.
+  Bytes overlong = datagram(0x06, hcrop_datagram_limit + 100);
   overlong[8] = 1;
-  take_hcrop_datagram(record, overlong);
+  take_hcrop_datagram(record, std::span(overlong).first(hcrop_datagram_limit), overlong.size());
   EXPECT_EQ(record.status_decoded, 0u);
   EXPECT_EQ(record.iris_text, "");
   EXPECT_EQ(record.datagrams_received, 2u);
-  EXPECT_EQ(record.last_datagram_length, hcrop_datagram_limit + 1);
+  EXPECT_EQ(record.last_datagram_length, hcrop_datagram_limit + 100);
 
-  take_hcrop_datagram(record, Bytes(overlong.begin(), overlong.end() - 1));
+  overlong.resize(hcrop_datagram_limit);
+  take_whole(record, overlong);
   EXPECT_EQ(record.status_decoded, 1u);
   EXPECT_EQ(record.iris_text, "F25.6");
+  EXPECT_EQ(record.last_datagram_length, hcrop_datagram_limit);
 }
 
 }  // namespace
