@@ -50,6 +50,7 @@ int run_application(int argc, char** argv, Application application) {
   auto instance = SingleInstance::claim(QString::fromUtf8(context::identifier.data(), context::identifier.size()),
                                         this_launch(argc, argv));
   if (instance.role == SingleInstance::Role::handed_over) return 0;
+  if (instance.role == SingleInstance::Role::unreachable) return 1;
 
   std::optional<core::Result<ApplicationContext>> built;
   auto thread = run_on_thread(context_stack_bytes, [&] {

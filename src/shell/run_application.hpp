@@ -16,7 +16,7 @@ struct Application {
   ShellHooks hooks;
 };
 // Runs the event loop on the calling (main) thread; returns the process's
-// exit code: the loop's, 0 when a running instance took this launch over, or
-// 101 when the start fails.
+// exit code: the loop's, 0 when a running instance took this launch over, 1
+// when one runs but could not take it over, or 101 when the start fails.
 int run_application(int argc, char** argv, Application application);
 }  // namespace tavrin::shell

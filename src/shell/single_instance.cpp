@@ -57,9 +57,15 @@ bool hand_over(const QString& socket_path, const app::HandOver& own) {
     socket.abort();
     QThread::msleep(kConnectWaitMs);
   }
-  if (socket.state() != QLocalSocket::ConnectedState) return false;
+  if (socket.state() != QLocalSocket::ConnectedState) {
+    report("the running instance does not listen");
+    return false;
+  }
   socket.write(framed(text));
-  if (!socket.waitForBytesWritten(kAnswerWaitMs)) return false;
+  if (!socket.waitForBytesWritten(kAnswerWaitMs)) {
+    report("the running instance did not take the message");
+    return false;
+  }
   // The answer comes once the running instance has handled the message.
   if (!socket.waitForReadyRead(kAnswerWaitMs)) report("the running instance did not answer");
   socket.disconnectFromServer();
@@ -96,7 +102,7 @@ SingleInstance::Claim SingleInstance::claim(const QString& name, const app::Hand
   // Whoever holds the lock is the running instance; the lock goes with its process.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    return {hand_over(socket_path, own) ? Role::handed_over : Role::alone, nullptr};
+    return {hand_over(socket_path, own) ? Role::handed_over : Role::unreachable, nullptr};
   }
   auto* server = new QLocalServer();
   server->setSocketOptions(QLocalServer::UserAccessOption);

@@ -22,6 +22,7 @@ class SingleInstance : public QObject {
   enum class Role {
     first,        // this process listens for later launches
     handed_over,  // the running instance has this launch's message: end now
+    unreachable,  // an instance runs but could not take the message: end, for two would share one desk
     alone,        // no running instance could be reached or none can listen: run without hand-overs
   };
   struct Claim {
@@ -33,7 +34,7 @@ class SingleInstance : public QObject {
   // and the socket; `own` is what this launch hands over when another runs.
   static Claim claim(const QString& name, const app::HandOver& own);
 
-  // Gets each hand-over on the main thread, after the sender is answered.
+  // Gets each hand-over on the main thread; the sender is answered after it.
   void on_hand_over(std::function<void(app::HandOver)> receiver) { receiver_ = std::move(receiver); }
 
   ~SingleInstance() override;

@@ -56,6 +56,16 @@ test('a later launch without a show opens nothing, and the running instance keep
   assert.equal(pages.length, 1);
 });
 
+test('a launch whose message is too long to hand over ends with code 1 and starts no second desk', async () => {
+  const long = 'x'.repeat(100 * 1024);
+  const launch = app.launch_again([long, long, long], { cwd: app.home });
+  const timer = setTimeout(() => launch.child.kill('SIGKILL'), 20000);
+  assert.deepEqual(await launch.exited, { code: 1, signal: null }, launch.output());
+  clearTimeout(timer);
+  assert.match(launch.output(), /too long to hand over/);
+  assert.equal(app.child_running(), true);
+});
+
 test('the lock and the socket live in the runtime folder, open to the user only', async () => {
   const runtime = path.join(app.home, 'runtime');
   assert.deepEqual(readdirSync(runtime).sort(), ['com.kelmworks.tavrin2.lock', 'com.kelmworks.tavrin2.socket']);
