@@ -7,7 +7,6 @@
 #include "desk/show_loading.hpp"
 #include "shell/run_application.hpp"
 
-#include <QCoreApplication>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,14 +24,11 @@ int main(int argc, char** argv) {
         return dispatcher && dispatcher->dispatch(std::move(invocation));
       },
       .setup = [&](app::Shell& shell) -> core::Result<void> {
-        // The shell outlives every task: the runtime stops before the windows go.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&runtime] { runtime.stop(); });
         const app::AppHandle handle{std::shared_ptr<app::Shell>(&shell, [](app::Shell*) {}), &runtime, states};
         dispatcher = std::make_unique<app::Dispatcher>(handle);
         commands::register_commands(*dispatcher);
         return app::setup_application(handle, arguments);
       },
-      // Nothing records yet, so the exit has nothing to stop.
       .hooks = {
           .open_show = [&](std::string path) {
             auto state = states->get();
@@ -42,6 +38,10 @@ int main(int argc, char** argv) {
             }
             core::TaskHandle::spawn(runtime.executor(), desk::open_show_or_report(std::move(state), std::move(path)));
           },
+          // The exit event. Nothing records yet, so there is no recording to
+          // stop first; the runtime stops while the windows still exist, so no
+          // task outlives the shell.
+          .on_exit = [&runtime] { runtime.stop(); },
       },
   });
 }
