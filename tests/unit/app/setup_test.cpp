@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -86,6 +87,19 @@ TEST_F(Setup, EmptyConfigFolderGivesTheDefaultDeskAndWritesNothing) {
   EXPECT_FALSE(state->panel_locked.load());
   EXPECT_TRUE(state->ndi_engine->channel_source_lister());
   EXPECT_TRUE(state->midi_state->started.load());
+  EXPECT_TRUE(state->http_client);
+
+  // The fresh values: no motion, nothing read from any camera, no stream change.
+  test::run_async(app_.runtime.executor(), [&]() -> boost::asio::awaitable<void> {
+    EXPECT_EQ(*co_await state->input_motion.lock(), InputMotionState{});
+    const auto absent = [](const auto& slots) {
+      return std::ranges::none_of(slots, [](const auto& slot) { return slot.has_value(); });
+    };
+    EXPECT_TRUE(absent(*co_await state->audio_states.lock()));
+    EXPECT_TRUE(absent(*co_await state->stream_states.lock()));
+    EXPECT_TRUE(absent(*co_await state->link_states.lock()));
+  }());
+  for (std::size_t i = 0; i < kChannelCount; ++i) EXPECT_FALSE(state->stream_change_busy.busy(i));
 }
 
 TEST_F(Setup, RuntimesHoldTheirIndexAndACopyOfTheirChannel) {
