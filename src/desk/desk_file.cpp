@@ -21,12 +21,6 @@ constexpr auto kFolderMode = fs::perms::owner_all;
 
 void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
-fs::path beside(const fs::path& path, std::string_view suffix) {
-  fs::path out = path;
-  out += suffix;
-  return out;
-}
-
 // A sealed password becomes its plain text; one that cannot be unsealed reads
 // as empty so that it never reaches a camera as its password.
 void unseal_password(std::string& password, const std::string& owner) {
@@ -83,7 +77,7 @@ void DeskFile::write(const Desk& desk) {
                     ")");
     unreadable_.reset();
   }
-  if (auto written = platform::replace_file(*path_, beside(*path_, ".saving"), *text, kFileMode); !written)
+  if (auto written = platform::replace_file(*path_, platform::with_suffix(*path_, ".saving"), *text, kFileMode); !written)
     report("desk.json: the desk was not saved: " + written.error());
 }
 

@@ -16,12 +16,6 @@ constexpr auto kFolderMode = fs::perms::owner_all;
 
 void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
-fs::path beside(const fs::path& path, std::string_view suffix) {
-  fs::path out = path;
-  out += suffix;
-  return out;
-}
-
 }  // namespace
 
 NdiRecorder::NdiRecorder(std::shared_ptr<app::Shell> shell, std::optional<fs::path> settings_path,
@@ -53,7 +47,7 @@ void NdiRecorder::write_settings_file(const RecordingConfig& settings) {
     unreadable_.reset();
   }
   if (auto written =
-          platform::replace_file(path, beside(path, ".saving"), serialize_recording_file(settings), kFileMode);
+          platform::replace_file(path, platform::with_suffix(path, ".saving"), serialize_recording_file(settings), kFileMode);
       !written)
     report("recording.json: the recording settings were not saved: " + written.error());
 }

@@ -70,4 +70,10 @@ core::Result<void> create_folders(const std::filesystem::path& folder, std::file
   return {};
 }
 
+std::filesystem::path with_suffix(const std::filesystem::path& path, std::string_view suffix) {
+  std::filesystem::path out = path;
+  out += suffix;
+  return out;
+}
+
 }  // namespace tavrin::platform

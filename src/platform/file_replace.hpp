@@ -16,6 +16,9 @@ namespace tavrin::platform {
 core::Result<void> replace_file(const std::filesystem::path& target, const std::filesystem::path& temporary,
                                 std::string_view content, std::filesystem::perms permissions);
 
+// `path` with `suffix` added to its file name: the name of a file kept beside it.
+std::filesystem::path with_suffix(const std::filesystem::path& path, std::string_view suffix);
+
 // Creates `folder` and any missing parents, each new one with `permissions`.
 // Folders that exist already are left as they are.
 core::Result<void> create_folders(const std::filesystem::path& folder, std::filesystem::perms permissions);

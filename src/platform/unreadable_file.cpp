@@ -1,13 +1,14 @@
 #include "platform/unreadable_file.hpp"
 
+#include "platform/file_replace.hpp"
+
 #include <cstdio>
 #include <system_error>
 
 namespace tavrin::platform {
 
 core::Result<void> keep_unreadable_file(const std::filesystem::path& path, std::string_view reason) {
-  std::filesystem::path kept = path;
-  kept += ".unreadable";
+  const std::filesystem::path kept = with_suffix(path, ".unreadable");
   std::error_code error;
   std::filesystem::rename(path, kept, error);
   if (error == std::errc::no_such_file_or_directory) return {};
