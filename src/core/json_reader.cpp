@@ -430,40 +430,37 @@ Result<void> JsonReader::enter() {
   return {};
 }
 
-// Whether another element follows; stops before the closing ']'.
-Result<bool> JsonReader::next_element(bool& first) {
+// Whether another item of a list or object follows: takes the separating
+// comma, stops before the item, or before `close` when none follows.
+Result<bool> JsonReader::next_item(bool& first, char close, std::string_view eof_text,
+                                   std::string_view expected_text) {
   auto c = peek_past_space();
-  if (!c) return fail_at_next("EOF while parsing a list");
-  if (*c == ']') return false;
+  if (!c) return fail_at_next(eof_text);
+  if (*c == close) return false;
   if (*c == ',' && !first) {
     ++pos_;
     c = peek_past_space();
   } else if (first) {
     first = false;
   } else {
-    return fail_at_next("expected `,` or `]`");
+    return fail_at_next(expected_text);
   }
   if (!c) return fail_at_next("EOF while parsing a value");
-  if (*c == ']') return fail_at_next("trailing comma");
+  if (*c == close) return fail_at_next("trailing comma");
   return true;
+}
+
+// Whether another element follows; stops before the closing ']'.
+Result<bool> JsonReader::next_element(bool& first) {
+  return next_item(first, ']', "EOF while parsing a list", "expected `,` or `]`");
 }
 
 // The next key, or none before the closing '}'.
 Result<std::optional<std::string>> JsonReader::next_key(bool& first) {
-  auto c = peek_past_space();
-  if (!c) return fail_at_next("EOF while parsing an object");
-  if (*c == '}') return std::nullopt;
-  if (*c == ',' && !first) {
-    ++pos_;
-    c = peek_past_space();
-  } else if (first) {
-    first = false;
-  } else {
-    return fail_at_next("expected `,` or `}`");
-  }
-  if (!c) return fail_at_next("EOF while parsing a value");
-  if (*c == '}') return fail_at_next("trailing comma");
-  if (*c != '"') return fail_at_next("key must be a string");
+  auto more = next_item(first, '}', "EOF while parsing an object", "expected `,` or `}`");
+  if (!more) return fail(std::move(more.error()));
+  if (!*more) return std::nullopt;
+  if (peek_past_space() != '"') return fail_at_next("key must be a string");
   ++pos_;
   auto key = parse_string();
   if (!key) return fail(std::move(key.error()));

@@ -150,6 +150,7 @@ class JsonReader {
   Result<std::uint16_t> parse_hex4();
   Result<void> enter();
   void leave() { ++depth_left_; }
+  Result<bool> next_item(bool& first, char close, std::string_view eof_text, std::string_view expected_text);
   Result<bool> next_element(bool& first);
   Result<std::optional<std::string>> next_key(bool& first);
   Result<void> expect_colon();
