@@ -45,10 +45,10 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
   const desk::TallyConfig desk_tally = working.desk.tally;
 
   // The shared log keeps the first path it is given.
-  if (auto log_folder = platform::log_folder()) {
+  if (auto log_path = platform::ndi_log_path()) {
     std::error_code ignored;
-    std::filesystem::create_directories(*log_folder, ignored);
-    ndi::shared_ndi_log().set_path(*log_folder / "ndi.log");
+    std::filesystem::create_directories(log_path->parent_path(), ignored);
+    ndi::shared_ndi_log().set_path(*log_path);
   }
 
   auto ndi_engine = std::make_shared<ndi::NdiEngine>(app.shell, std::chrono::steady_clock::now());

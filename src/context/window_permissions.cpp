@@ -1,6 +1,7 @@
 #include "context/window_permissions.hpp"
 
 #include "context/identity.hpp"
+#include "core/unicode.hpp"
 
 #include <algorithm>
 #include <string>
@@ -11,13 +12,9 @@ namespace {
 
 bool is_application_page(const Caller& caller) { return caller.origin == application_origin; }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The scheme part of an address is compared without regard to letter case.
 bool starts_with_scheme(std::string_view address, std::string_view prefix) {
-  return address.size() >= prefix.size() &&
-         std::ranges::equal(address.substr(0, prefix.size()), prefix,
-                            [](char a, char b) { return lower(a) == b; });
+  return address.size() >= prefix.size() && core::equals_ignore_ascii_case(address.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace

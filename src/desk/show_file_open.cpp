@@ -2,7 +2,7 @@
 
 #include "core/unicode.hpp"
 #include "desk/show_file_read.hpp"
-#include "platform/file_read_limited.hpp"
+#include "platform/file_read.hpp"
 
 #include <string>
 

@@ -1,6 +1,0 @@
-#pragma once
-#include <string_view>
-
-namespace tavrin::core {
-std::string_view version();
-}  // namespace tavrin::core
