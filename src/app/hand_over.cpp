@@ -1,24 +1,11 @@
 #include "app/hand_over.hpp"
 
 #include "app/launch_show.hpp"
+#include "core/file_name.hpp"
 
 #include <nlohmann/json.hpp>
 
 namespace tavrin::app {
-namespace {
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Rooted ("/x", "\x", "\\server\share") or on a drive ("C:\x", and "C:x",
-// which names the drive's own current folder and is no child of ours).
-bool is_absolute(std::string_view path) {
-  if (!path.empty() && is_separator(path[0])) return true;
-  return path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':';
-}
-
-}  // namespace
 
 std::string encode_hand_over(const HandOver& message) {
   nlohmann::json text = {{"workingFolder", message.working_folder}, {"arguments", message.arguments}};
@@ -44,9 +31,9 @@ core::Result<HandOver> decode_hand_over(std::string_view text) {
 }
 
 std::string resolve_against(std::string_view path, std::string_view working_folder) {
-  if (is_absolute(path) || working_folder.empty()) return std::string(path);
+  if (core::is_absolute_path(path) || working_folder.empty()) return std::string(path);
   std::string joined(working_folder);
-  if (!is_separator(joined.back())) joined += '/';
+  if (!core::is_path_separator(joined.back())) joined += '/';
   joined += path;
   return joined;
 }

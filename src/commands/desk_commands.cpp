@@ -19,35 +19,36 @@ boost::asio::awaitable<desk::Desk> get_desk(app::AppState& state) {
   co_return desk::snapshot_desk(*desk);
 }
 
-boost::asio::awaitable<desk::Speeds> set_speeds(app::AppState& state, desk::Speeds speeds) {
-  speeds = desk::clamp_speeds(speeds);
+namespace {
+
+// Sets one desk-wide value and saves desk.json.
+template <typename T>
+boost::asio::awaitable<void> store_desk_value(app::AppState& state, T desk::Desk::*member, T value) {
   {
     auto desk = co_await state.desk.lock();
-    desk->speeds = speeds;
+    (*desk).*member = std::move(value);
   }
   co_await desk::save_desk(state.desk, state.desk_file);
+}
+
+}  // namespace
+
+boost::asio::awaitable<desk::Speeds> set_speeds(app::AppState& state, desk::Speeds speeds) {
+  speeds = desk::clamp_speeds(speeds);
+  co_await store_desk_value(state, &desk::Desk::speeds, speeds);
   co_await desk::mark_show_dirty(state.current_show, *state.app_handle.shell);
   co_return speeds;
 }
 
 boost::asio::awaitable<double> set_preset_tracking_delay(app::AppState& state, double seconds) {
   seconds = std::clamp(seconds, 0.0, 5.0);
-  {
-    auto desk = co_await state.desk.lock();
-    desk->presetTrackingDelay = seconds;
-  }
-  co_await desk::save_desk(state.desk, state.desk_file);
+  co_await store_desk_value(state, &desk::Desk::presetTrackingDelay, seconds);
   co_await desk::mark_show_dirty(state.current_show, *state.app_handle.shell);
   co_return seconds;
 }
 
 boost::asio::awaitable<void> set_view_mode(app::AppState& state, std::string_view mode) {
-  std::string normalised = desk::normalize_view_mode(mode);
-  {
-    auto desk = co_await state.desk.lock();
-    desk->viewMode = std::move(normalised);
-  }
-  co_await desk::save_desk(state.desk, state.desk_file);
+  co_await store_desk_value(state, &desk::Desk::viewMode, desk::normalize_view_mode(mode));
   control::push_update_notice(*state.control_server, control::DeskChanged{});
 }
 

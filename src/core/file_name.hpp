@@ -6,6 +6,13 @@
 
 namespace tavrin::core {
 
+// "/" or "\\" (a backslash).
+bool is_path_separator(char c);
+
+// Rooted ("/x", "\x", "\\server\share") or on a drive ("C:\x", and "C:x",
+// which names the drive's own current folder and is no child of another).
+bool is_absolute_path(std::string_view path);
+
 // The last component of `path`, trailing separators and "." components
 // ignored. None when that component is "..", or the path is only a root, a
 // drive ("C:") or a network share ("\\server\share"), or is empty.

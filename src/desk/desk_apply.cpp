@@ -30,10 +30,8 @@ boost::asio::awaitable<Desk> apply_desk_to_channels(app::AppState& state, Desk d
       *config = clone_channel_config(after);
     }
     if (!full_reconnect && !connection_changed(before, after)) continue;
-    if (channel::wants_session(after))
-      co_await channel::connect_channel_session(runtime);
-    else
-      co_await channel::disconnect_channel_session(runtime);
+    // Stops the channel, and starts it again only when it wants a session.
+    co_await channel::connect_channel_session(runtime);
   }
   {
     auto stored = co_await state.desk.lock();

@@ -12,18 +12,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 template <typename Value>
-Json preset_map(const std::map<std::int32_t, Value>& map) {
-  Json out = Json::object();
-  for (const auto& [preset, value] : map) {
-    if constexpr (std::is_class_v<Value>)
-      out[std::to_string(preset)] = to_json(value);
-    else
-      out[std::to_string(preset)] = value;
-  }
-  return out;
-}
-
-template <typename Value>
 Json optional_or_null(const std::optional<Value>& value) {
   if (!value) return nullptr;
   if constexpr (std::is_class_v<Value> && !std::is_same_v<Value, std::string>)
@@ -72,11 +60,11 @@ Json to_json(const ChannelConfig& channel) {
   out["ndiSource"] = channel.ndiSource;
   out["tallyKey"] = optional_or_null(channel.tallyKey);
   out["midiBinding"] = optional_or_null(channel.midiBinding);
-  out["presetTracking"] = preset_map(channel.presetTracking);
-  out["presetFocus"] = preset_map(channel.presetFocus);
-  out["presetAdvancedTracking"] = preset_map(channel.presetAdvancedTracking);
+  out["presetTracking"] = preset_map_json(channel.presetTracking);
+  out["presetFocus"] = preset_map_json(channel.presetFocus);
+  out["presetAdvancedTracking"] = preset_map_json(channel.presetAdvancedTracking);
   out["presetStored"] = channel.presetStored;
-  out["presetExposure"] = preset_map(channel.presetExposure);
+  out["presetExposure"] = preset_map_json(channel.presetExposure);
   out["expRecallEnabled"] = channel.expRecallEnabled;
   return out;
 }

@@ -4,7 +4,6 @@
 #include "desk/desk_json_write.hpp"
 #include "desk/enum_names.hpp"
 
-#include <type_traits>
 
 namespace tavrin::desk {
 namespace {
@@ -15,18 +14,6 @@ using Json = nlohmann::json;
 template <typename Record>
 Json sorted(const Record& record) {
   return Json(desk::to_json(record));
-}
-
-template <typename Value>
-Json preset_map(const std::map<std::int32_t, Value>& map) {
-  Json out = Json::object();
-  for (const auto& [preset, value] : map) {
-    if constexpr (std::is_class_v<Value>)
-      out[std::to_string(preset)] = sorted(value);
-    else
-      out[std::to_string(preset)] = value;
-  }
-  return out;
 }
 
 }  // namespace
@@ -45,11 +32,11 @@ Json to_json(const ShowChannel& c) {
   if (c.viscaTransport) out["viscaTransport"] = name_of(*c.viscaTransport);
   if (c.username) out["username"] = *c.username;
   if (c.ndiSource) out["ndiSource"] = *c.ndiSource;
-  if (c.presetTracking) out["presetTracking"] = preset_map(*c.presetTracking);
-  if (c.presetFocus) out["presetFocus"] = preset_map(*c.presetFocus);
-  if (c.presetAdvancedTracking) out["presetAdvancedTracking"] = preset_map(*c.presetAdvancedTracking);
+  if (c.presetTracking) out["presetTracking"] = Json(desk::preset_map_json(*c.presetTracking));
+  if (c.presetFocus) out["presetFocus"] = Json(desk::preset_map_json(*c.presetFocus));
+  if (c.presetAdvancedTracking) out["presetAdvancedTracking"] = Json(desk::preset_map_json(*c.presetAdvancedTracking));
   if (c.presetStored) out["presetStored"] = *c.presetStored;  // ascending
-  if (c.presetExposure) out["presetExposure"] = preset_map(*c.presetExposure);
+  if (c.presetExposure) out["presetExposure"] = Json(desk::preset_map_json(*c.presetExposure));
   if (c.isExpRecallEnabled) out["isExpRecallEnabled"] = *c.isExpRecallEnabled;
   return out;
 }
