@@ -5,9 +5,8 @@
 #include "desk/desk_json_write.hpp"
 #include "desk/normalize.hpp"
 #include "platform/file_read.hpp"
-#include "platform/file_replace.hpp"
 #include "platform/secret_seal.hpp"
-#include "platform/unreadable_file.hpp"
+#include "platform/settings_file.hpp"
 
 #include <cstdio>
 
@@ -17,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr auto kFileMode = fs::perms::owner_read | fs::perms::owner_write;
-constexpr auto kFolderMode = fs::perms::owner_all;
 
 void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
@@ -68,17 +66,8 @@ void DeskFile::write(const Desk& desk) {
   if (!path_) return;
   auto text = serialize_desk_pretty(desk);
   if (!text) return report("desk.json: the desk was not saved: " + text.error());
-  if (auto made = platform::create_folders(path_->parent_path(), kFolderMode); !made)
-    return report("desk.json: the desk was not saved: " + made.error());
-  if (unreadable_) {
-    // Keep the file start-up could not read before anything replaces it.
-    if (auto kept = platform::keep_unreadable_file(*path_, *unreadable_); !kept)
-      return report("desk.json: the desk was not saved: the unreadable desk.json could not be kept (" + kept.error() +
-                    ")");
-    unreadable_.reset();
-  }
-  if (auto written = platform::replace_file(*path_, platform::with_suffix(*path_, ".saving"), *text, kFileMode); !written)
-    report("desk.json: the desk was not saved: " + written.error());
+  if (auto saved = platform::save_settings_file(*path_, unreadable_, *text, kFileMode); !saved)
+    report("desk.json: the desk was not saved: " + saved.error());
 }
 
 boost::asio::awaitable<void> save_desk(core::Locked<Desk>& desk, DeskFile& file) {
