@@ -8,15 +8,6 @@ namespace tavrin::channel {
 
 using nlohmann::ordered_json;
 
-namespace {
-
-template <typename T>
-ordered_json optional_json(const std::optional<T>& value) {
-  return value ? ordered_json(*value) : ordered_json(nullptr);
-}
-
-}  // namespace
-
 std::string_view channel_status_name(ChannelStatus status) {
   switch (status) {
     case ChannelStatus::Offline: return "offline";
@@ -48,7 +39,7 @@ ordered_json to_json(const ChannelDiagnostics& d) {
   out["requestsFailed"] = d.requestsFailed;
   out["staleReplies"] = d.staleReplies;
   out["roundTripMs"] = d.roundTripMs;
-  out["lastReplyAt"] = optional_json(d.lastReplyAt);
+  out["lastReplyAt"] = core::json_or_null(d.lastReplyAt);
   out["lastReplyHex"] = d.lastReplyHex;
   return out;
 }
@@ -57,7 +48,7 @@ ordered_json to_json(const ChannelState& s) {
   ordered_json out = ordered_json::object();
   out["status"] = channel_status_json(s.status);
   out["statusDetail"] = s.statusDetail;
-  out["lastError"] = optional_json(s.lastError);
+  out["lastError"] = core::json_or_null(s.lastError);
   out["exposureAuto"] = s.exposureAuto;
   out["shutterCode"] = s.shutterCode;
   out["exposureTime"] = s.exposureTime;
@@ -103,8 +94,8 @@ ordered_json to_json(const ChannelState& s) {
   out["autoZoom"] = s.autoZoom;
   out["onlyMe"] = s.onlyMe;
   out["convergingShutter"] = s.convergingShutter;
-  out["supportsDirectShutter"] = optional_json(s.supportsDirectShutter);
-  out["lastPreset"] = optional_json(s.lastPreset);
+  out["supportsDirectShutter"] = core::json_or_null(s.supportsDirectShutter);
+  out["lastPreset"] = core::json_or_null(s.lastPreset);
   out["diagnostics"] = to_json(s.diagnostics);
   return out;
 }

@@ -30,7 +30,7 @@ std::string control_status_fields_json(const ControlStatus& status) {
   out["listening"] = status.listening;
   out["port"] = status.port;
   out["clients"] = status.clients;
-  out["error"] = status.error ? nlohmann::ordered_json(*status.error) : nlohmann::ordered_json(nullptr);
+  out["error"] = core::json_or_null(status.error);
   out["addresses"] = status.addresses;
   return core::write_json_compact(out);
 }

@@ -10,6 +10,7 @@
 // not finite.
 #pragma once
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ std::string write_json_compact(const nlohmann::ordered_json& value);
 // empty objects and arrays as {} and [].
 std::string write_json_pretty(const nlohmann::json& value);
 std::string write_json_pretty(const nlohmann::ordered_json& value);
+
+// The value, or null when there is none.
+template <typename T>
+nlohmann::ordered_json json_or_null(const std::optional<T>& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
 
 // Appends `text` as a JSON string, quotes included.
 void append_json_string(std::string& out, std::string_view text);

@@ -12,7 +12,7 @@ namespace {
 nlohmann::ordered_json to_json(const ShowState& state) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   out["name"] = state.name;
-  out["path"] = state.path ? nlohmann::ordered_json(*state.path) : nlohmann::ordered_json(nullptr);
+  out["path"] = core::json_or_null(state.path);
   out["dirty"] = state.dirty;
   return out;
 }

@@ -15,9 +15,8 @@ nlohmann::ordered_json to_json(const MidiStatus& status) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   out["sources"] = nlohmann::ordered_json::array();
   for (const auto& name : status.sources) out["sources"].push_back(name);
-  out["learningFor"] = status.learningFor ? nlohmann::ordered_json(*status.learningFor) : nlohmann::ordered_json(nullptr);
-  out["lastReceived"] =
-      status.lastReceived ? nlohmann::ordered_json(*status.lastReceived) : nlohmann::ordered_json(nullptr);
+  out["learningFor"] = core::json_or_null(status.learningFor);
+  out["lastReceived"] = core::json_or_null(status.lastReceived);
   return out;
 }
 
