@@ -195,8 +195,9 @@ Result<void> read_json(JsonReader& in, std::optional<T>& out);
 template <typename T>
 Result<void> read_json(JsonReader& in, std::vector<T>& out);
 
-template <typename T>
-Result<void> read_json(JsonReader& in, std::optional<T>& out) {
+// null reads as absent; any other value is read with `read`.
+template <typename T, typename Read>
+Result<void> read_optional(JsonReader& in, std::optional<T>& out, Read read) {
   auto is_null = in.read_null();
   if (!is_null) return fail(std::move(is_null.error()));
   if (*is_null) {
@@ -204,9 +205,14 @@ Result<void> read_json(JsonReader& in, std::optional<T>& out) {
     return {};
   }
   T value{};
-  if (auto read = read_json(in, value); !read) return read;
+  if (auto got = read(in, value); !got) return got;
   out = std::move(value);
   return {};
+}
+
+template <typename T>
+Result<void> read_json(JsonReader& in, std::optional<T>& out) {
+  return read_optional(in, out, [](JsonReader& value_in, T& value) { return read_json(value_in, value); });
 }
 
 template <typename T>

@@ -20,18 +20,7 @@ using core::Result;
 // is read with `read`.
 template <typename Read>
 auto or_null(Read read) {
-  return [read](JsonReader& in, auto& out) -> Result<void> {
-    auto is_null = in.read_null();
-    if (!is_null) return core::fail(std::move(is_null.error()));
-    if (*is_null) {
-      out.reset();
-      return {};
-    }
-    typename std::remove_reference_t<decltype(out)>::value_type value{};
-    if (auto read_value = read(in, value); !read_value) return read_value;
-    out = std::move(value);
-    return {};
-  };
+  return [read](JsonReader& in, auto& out) { return core::read_optional(in, out, read); };
 }
 
 }  // namespace
