@@ -18,22 +18,14 @@ using Reply = core::Result<std::string>;
 namespace fs = std::filesystem;
 
 boost::asio::awaitable<desk::ShowState> new_show(app::AppState& state) {
-  app::Shell& shell = *state.app_handle.shell;
-  desk::ShowState fresh;
-  {
-    auto held = co_await state.desk_apply.lock();
-    desk::Desk cleared;
-    {
-      auto desk = co_await state.desk.lock();
-      cleared = desk::snapshot_desk(*desk);
-    }
-    cleared.channels = desk::build_default_channels();
-    cleared.cameraState.reset();
-    co_await desk::apply_desk_to_channels(state, std::move(cleared), true, held);
-    shell.emit_text("desk-reloaded", "null");
-    fresh = co_await desk::set_current_show(state.current_show, shell, std::nullopt);
-  }
-  co_return fresh;
+  // The rack goes back to its default channels; the desk-wide settings stay.
+  auto cleared = [](desk::Desk desk) {
+    desk.channels = desk::build_default_channels();
+    desk.cameraState.reset();
+    return desk;
+  };
+  auto replacing = desk::replace_desk(state, cleared, std::nullopt);
+  co_return (co_await std::move(replacing)).show;
 }
 
 fs::path show_save_target(const fs::path& path) {

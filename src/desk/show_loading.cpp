@@ -12,26 +12,32 @@
 
 namespace tavrin::desk {
 
+boost::asio::awaitable<ReplacedDesk> replace_desk(app::AppState& state, std::function<Desk(Desk)> build,
+                                                  std::optional<std::filesystem::path> path) {
+  app::Shell& shell = *state.app_handle.shell;
+  auto held = co_await state.desk_apply.lock();
+  Desk current;
+  {
+    auto desk = co_await state.desk.lock();
+    current = snapshot_desk(*desk);
+  }
+  ReplacedDesk replaced;
+  replaced.desk = co_await apply_desk_to_channels(state, build(std::move(current)), true, held);
+  state.tally_hub->apply_tally_config(replaced.desk.tally);
+  shell.emit_text("desk-reloaded", "null");
+  replaced.show = co_await set_current_show(state.current_show, shell, std::move(path));
+  co_return replaced;
+}
+
 boost::asio::awaitable<core::Result<ShowState>> load_show_file(app::AppState& state, std::filesystem::path path) {
   auto read = [path] { return read_show_file(path); };
   auto show = co_await core::run_blocking(state.app_handle.runtime->blocking(), std::move(read));
   if (!show) co_return core::fail(std::move(show.error()));
 
+  auto from_show = [show = std::move(*show)](Desk current) { return desk_from_show(show, current); };
+  auto replacing = replace_desk(state, std::move(from_show), std::move(path));
+  auto [applied, opened] = co_await std::move(replacing);
   app::Shell& shell = *state.app_handle.shell;
-  Desk applied;
-  ShowState opened;
-  {
-    auto held = co_await state.desk_apply.lock();
-    Desk current;
-    {
-      auto desk = co_await state.desk.lock();
-      current = snapshot_desk(*desk);
-    }
-    applied = co_await apply_desk_to_channels(state, desk_from_show(*show, current), true, held);
-    state.tally_hub->apply_tally_config(applied.tally);
-    shell.emit_text("desk-reloaded", "null");
-    opened = co_await set_current_show(state.current_show, shell, std::move(path));
-  }
   if (applied.cameraState && !applied.cameraState->cameras.empty())
     shell.emit_text("camera-state-loaded", serialize_camera_state(*applied.cameraState));
   co_return opened;

@@ -1,18 +1,33 @@
 // Opening a show file: the loaded show replaces the working desk.
 #pragma once
 #include "core/result.hpp"
+#include "desk/desk.hpp"
 #include "desk/show_state.hpp"
 
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace tavrin::app {
 struct AppState;
 }
 
 namespace tavrin::desk {
+
+// What replacing the desk left in place.
+struct ReplacedDesk {
+  Desk desk;        // as applied: eight channels
+  ShowState show;   // the open show now
+};
+
+// Replaces the whole working desk with `build(current desk)` under the
+// desk-apply lock: every channel restarted, the desk's tally settings applied,
+// "desk-reloaded" sent, then `path` made the open show ("show-state").
+boost::asio::awaitable<ReplacedDesk> replace_desk(app::AppState& state, std::function<Desk(Desk)> build,
+                                                  std::optional<std::filesystem::path> path);
 
 // How long after start-up a show named on the command line is opened.
 inline constexpr std::chrono::nanoseconds kLaunchShowDelay = std::chrono::milliseconds(1500);
