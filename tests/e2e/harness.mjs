@@ -70,7 +70,9 @@ export function app_env(home, { display, debug_port } = {}) {
     XDG_RUNTIME_DIR: path.join(home, 'runtime'),
     QTWEBENGINE_DISABLE_SANDBOX: '1',
   };
+  // Without a port of its own the application gets none, even from the caller's environment.
   if (debug_port) env.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${debug_port}`;
+  else delete env.QTWEBENGINE_REMOTE_DEBUGGING;
   if (display) {
     env.DISPLAY = display;
     env.QT_QPA_PLATFORM = 'xcb';
