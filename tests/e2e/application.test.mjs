@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { APP_ORIGIN, free_port, make_home, remove_home, spawn_app, start_app } from './harness.mjs';
+import { APP_ORIGIN, free_port, make_home, remove_home, spawn_app, start_app, wait_for } from './harness.mjs';
 import { load_fragment, pause, plain_page_session, read_with_xhr, settle, start_counting_server } from './page_tools.mjs';
 
 let app;
@@ -103,7 +103,7 @@ test('page script opens no windows', async () => {
   const outside = await start_counting_server();
   try {
     const session = await plain_page_session(plain.debug_port);
-    while ((await session.evaluate('document.readyState')) !== 'complete') await pause(100);
+    await wait_for('the page to load', async () => (await session.evaluate('document.readyState')) === 'complete');
     assert.equal(await session.evaluate(`window.open(${JSON.stringify(outside.url)}) === null`), true);
     await pause(1000);
     assert.equal(await session.evaluate('location.origin'), APP_ORIGIN);
@@ -125,10 +125,7 @@ test('arguments cannot open a debugging port', async () => {
   try {
     // The profile's folder appears once the web engine runs.
     const profile = path.join(home, 'data', 'com.kelmworks.tavrin2', 'webview');
-    for (let waited = 0; !existsSync(profile); waited += 100) {
-      assert.ok(waited < 60000, 'the application did not start');
-      await pause(100);
-    }
+    await wait_for('the application to start', () => existsSync(profile));
     await pause(3000);
     assert.equal(child.exitCode, null, 'the application still runs');
     await assert.rejects(fetch(`http://127.0.0.1:${port}/json/version`));
