@@ -140,7 +140,9 @@ void PageBridge::run_operation(const std::string& operation, const nlohmann::jso
     return reply("null");
   }
   if (operation == "window:is_fullscreen") return reply(window_->isFullScreen() ? "true" : "false");
-  reply(core::fail(operation + " not allowed: the shell offers no such operation"));
+  // The gate lets through only the operations handled above; a reply still
+  // settles the call should the two ever part.
+  reply(core::fail(operation + " has no handler in the shell"));
 }
 
 void PageBridge::deliver_event(const QString& event, const std::string& payload_json) {

@@ -11,11 +11,13 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QWebEngineProfile>
+#include <QString>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+
+class QWebEngineProfile;
 
 namespace tavrin::shell {
 

@@ -1,11 +1,10 @@
 // The application as shipped, offscreen: the page it serves, the bridge with
 // no commands behind it yet, routing, and the safety rules of the web view.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { APP_ORIGIN, EXECUTABLE, free_port, make_home, remove_home, start_app } from './harness.mjs';
+import { APP_ORIGIN, free_port, make_home, remove_home, spawn_app, start_app, wait_for } from './harness.mjs';
 import { load_fragment, pause, plain_page_session, read_with_xhr, settle, start_counting_server } from './page_tools.mjs';
 
 let app;
@@ -104,7 +103,7 @@ test('page script opens no windows', async () => {
   const outside = await start_counting_server();
   try {
     const session = await plain_page_session(plain.debug_port);
-    while ((await session.evaluate('document.readyState')) !== 'complete') await pause(100);
+    await wait_for('the page to load', async () => (await session.evaluate('document.readyState')) === 'complete');
     assert.equal(await session.evaluate(`window.open(${JSON.stringify(outside.url)}) === null`), true);
     await pause(1000);
     assert.equal(await session.evaluate('location.origin'), APP_ORIGIN);
@@ -121,22 +120,12 @@ test('page script opens no windows', async () => {
 test('arguments cannot open a debugging port', async () => {
   const home = make_home();
   const port = await free_port();
-  const env = { ...process.env, QT_QPA_PLATFORM: 'offscreen', QTWEBENGINE_DISABLE_SANDBOX: '1' };
-  delete env.QTWEBENGINE_REMOTE_DEBUGGING;
-  for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME']) env[name] = path.join(home, name);
   // Qt WebEngine takes Chromium switches from the arguments after --webEngineArgs.
-  const child = spawn(EXECUTABLE, ['--webEngineArgs', `--remote-debugging-port=${port}`], {
-    env,
-    stdio: 'ignore',
-  });
-  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const { child, exited } = spawn_app(home, ['--webEngineArgs', `--remote-debugging-port=${port}`]);
   try {
     // The profile's folder appears once the web engine runs.
-    const profile = path.join(home, 'XDG_DATA_HOME', 'com.kelmworks.tavrin2', 'webview');
-    for (let waited = 0; !existsSync(profile); waited += 100) {
-      assert.ok(waited < 60000, 'the application did not start');
-      await pause(100);
-    }
+    const profile = path.join(home, 'data', 'com.kelmworks.tavrin2', 'webview');
+    await wait_for('the application to start', () => existsSync(profile));
     await pause(3000);
     assert.equal(child.exitCode, null, 'the application still runs');
     await assert.rejects(fetch(`http://127.0.0.1:${port}/json/version`));

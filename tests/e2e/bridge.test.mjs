@@ -2,7 +2,7 @@
 // other threads, events to every window, and the window permission gate.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { remove_home, STAND_IN_APP, start_app } from './harness.mjs';
+import { remove_home, STAND_IN_APP, start_app, wait_for } from './harness.mjs';
 import { settle } from './page_tools.mjs';
 
 let app;
@@ -15,21 +15,13 @@ after(async () => {
   remove_home(app.home);
 });
 
-const pages = () => app.browser.contexts().flatMap((context) => context.pages());
-
 // Opens a window of the application through the stand-in core and returns its page.
 async function open_window(label, fragment) {
   const result = await settle(app.page, `window.__TAVRIN__.invoke('open_window', ${JSON.stringify({ label, fragment })})`);
   assert.deepEqual(result, { value: null });
-  for (let tries = 0; tries < 100; tries += 1) {
-    const found = pages().find((page) => page.url().endsWith(`#${fragment}`));
-    if (found) {
-      await found.waitForFunction(() => window.__TAVRIN__ !== undefined);
-      return found;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`window ${label} did not appear`);
+  const found = await wait_for(`window ${label}`, () => app.pages().find((page) => page.url().endsWith(`#${fragment}`)));
+  await found.waitForFunction(() => window.__TAVRIN__ !== undefined);
+  return found;
 }
 
 // Subscribes the page to an event; the messages collect in window.received.

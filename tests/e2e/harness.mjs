@@ -33,10 +33,16 @@ export function make_home() {
   return mkdtempSync(path.join(os.tmpdir(), 'tavrin-e2e-'));
 }
 
-async function wait_for(what, check, timeout_ms = 60000) {
+/**
+ * Calls `check` until it gives a truthy value and returns that value; a
+ * check that throws counts as not yet. Throws after `timeout_ms`.
+ */
+export async function wait_for(what, check, timeout_ms = 60000) {
   const deadline = Date.now() + timeout_ms;
   for (;;) {
-    const value = await check().catch(() => undefined);
+    const value = await Promise.resolve()
+      .then(check)
+      .catch(() => undefined);
     if (value) return value;
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 200));
@@ -70,7 +76,9 @@ export function app_env(home, { display, debug_port } = {}) {
     XDG_RUNTIME_DIR: path.join(home, 'runtime'),
     QTWEBENGINE_DISABLE_SANDBOX: '1',
   };
+  // Without a port of its own the application gets none, even from the caller's environment.
   if (debug_port) env.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${debug_port}`;
+  else delete env.QTWEBENGINE_REMOTE_DEBUGGING;
   if (display) {
     env.DISPLAY = display;
     env.QT_QPA_PLATFORM = 'xcb';
@@ -111,10 +119,9 @@ export async function start_app({ home = make_home(), display, executable = EXEC
   });
   const proxy = playwright ? await start_cdp_proxy(debug_port) : undefined;
   const browser = proxy ? await chromium.connectOverCDP(proxy.endpoint) : undefined;
+  const pages = () => browser?.contexts().flatMap((context) => context.pages()) ?? [];
   const page = browser
-    ? await wait_for('the main page', async () =>
-        browser.contexts().flatMap((context) => context.pages()).find((p) => p.url().startsWith(APP_ORIGIN)),
-      )
+    ? await wait_for('the main page', () => pages().find((p) => p.url().startsWith(APP_ORIGIN)))
     : undefined;
   await page?.waitForLoadState('load');
 
@@ -122,6 +129,8 @@ export async function start_app({ home = make_home(), display, executable = EXEC
     home,
     browser,
     page,
+    /** The pages of all the application's windows (none without Playwright). */
+    pages,
     debug_port,
     output: read_output,
     exited,

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
-import { remove_home, STAND_IN_APP, start_app, start_xvfb } from './harness.mjs';
+import { remove_home, STAND_IN_APP, start_app, start_xvfb, wait_for } from './harness.mjs';
 import { pause, settle } from './page_tools.mjs';
 
 let x;
@@ -43,15 +43,6 @@ function watch(page) {
 }
 const seen = (page) => page.evaluate(() => ({ menu: window.menu_events, keys: window.ctrl_keys }));
 
-async function wait_until(what, check) {
-  for (let tries = 0; tries < 100; tries += 1) {
-    const value = await check();
-    if (value) return value;
-    await pause(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
 before(async () => {
   x = await start_xvfb();
 });
@@ -65,19 +56,17 @@ test('accelerators reach every window once as "menu"; the recording window opens
     await watch(main);
     const [main_id] = find_windows('Tavrin');
     press(main_id, ['ctrl+4', 'ctrl+Right', 'ctrl+shift+s']);
-    await wait_until('three menu events', async () => (await seen(main)).menu.length >= 3);
+    await wait_for('three menu events', async () => (await seen(main)).menu.length >= 3);
     await pause(300);
     assert.deepEqual(await seen(main), { menu: ['show-four', 'next-page', 'save-show-as'], keys: [] });
 
     // Recording Settings… twice: one window, and no "menu" event.
     press(main_id, ['ctrl+shift+i']);
-    const [recording_id] = await wait_until('the recording window', async () => find_windows('Recording Settings'));
+    const [recording_id] = await wait_for('the recording window', async () => find_windows('Recording Settings'));
     press(main_id, ['ctrl+shift+i']);
     await pause(800);
     assert.equal(find_windows('Recording Settings').length, 1);
-    const recording = await wait_until('the recording page', async () =>
-      app.browser.contexts().flatMap((context) => context.pages()).find((page) => page.url().endsWith('#recording')),
-    );
+    const recording = await wait_for('the recording page', () => app.pages().find((page) => page.url().endsWith('#recording')));
     await recording.waitForSelector('.recording-window');
     assert.deepEqual(await recording.evaluate(() => [innerWidth, innerHeight]), [640, 640]);
     assert.match(x_tool('xprop', ['-id', recording_id, 'WM_NORMAL_HINTS']), /minimum size: 560 by 520/);
@@ -86,7 +75,7 @@ test('accelerators reach every window once as "menu"; the recording window opens
     // The accelerators work in the recording window too; every window hears the event.
     await watch(recording);
     press(recording_id, ['ctrl+8']);
-    await wait_until('the event in the recording window', async () => (await seen(recording)).menu.length >= 1);
+    await wait_for('the event in the recording window', async () => (await seen(recording)).menu.length >= 1);
     await pause(300);
     assert.deepEqual(await seen(recording), { menu: ['show-eight'], keys: [] });
     assert.deepEqual((await seen(main)).menu.at(-1), 'show-eight');
@@ -98,7 +87,7 @@ test('accelerators reach every window once as "menu"; the recording window opens
     assert.equal(find_windows('Tavrin').length, 0);
     assert.equal(await Promise.race([app.exited.then(() => 'ended'), pause(500).then(() => 'running')]), 'running');
     press(recording_id, ['ctrl+4']);
-    await wait_until('the event without the main window', async () => (await seen(recording)).menu.length >= 2);
+    await wait_for('the event without the main window', async () => (await seen(recording)).menu.length >= 2);
 
     // ...until that window closes too.
     void settle(recording, "window.__TAVRIN__.invoke('close_window', {label: 'recording'})").catch(() => {});

@@ -1,10 +1,10 @@
 // One instance per user: a later launch hands its working folder and
 // arguments to the running instance over the stand-in core and ends at once.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { make_home, remove_home, spawn_app, STAND_IN_APP, start_app } from './harness.mjs';
+import { make_home, remove_home, spawn_app, STAND_IN_APP, start_app, wait_for } from './harness.mjs';
 import { pause } from './page_tools.mjs';
 
 let app;
@@ -52,8 +52,7 @@ test('a later launch hands its show over, resolved against its own working folde
 test('a later launch without a show opens nothing, and the running instance keeps its one window', async () => {
   assert.deepEqual(await launch_again([], app.home), []);
   assert.deepEqual(await launch_again(['.qx', 'show.qxx', 'showqx'], app.home), []);
-  const pages = app.browser.contexts().flatMap((context) => context.pages());
-  assert.equal(pages.length, 1);
+  assert.equal(app.pages().length, 1);
 });
 
 test('a launch whose message is too long to hand over ends with code 1 and starts no second desk', async () => {
@@ -94,11 +93,10 @@ test('the application as shipped opens the show a later launch names, from that 
     clearTimeout(timer);
     assert.equal(shipped.child_running(), true);
     const desk_json = path.join(shipped.home, 'config', 'com.kelmworks.tavrin2', 'desk.json');
-    let names = [];
-    for (let i = 0; i < 100 && names[1] !== 'Stage Left'; i += 1) {
-      await pause(100);
-      if (existsSync(desk_json)) names = JSON.parse(readFileSync(desk_json, 'utf8')).channels.map((c) => c.name);
-    }
+    const names = await wait_for('the show in desk.json', () => {
+      const saved = JSON.parse(readFileSync(desk_json, 'utf8')).channels.map((c) => c.name);
+      return saved[1] === 'Stage Left' && saved;
+    }).catch(() => []);
     assert.equal(names[1], 'Stage Left');
   } finally {
     await shipped.stop();

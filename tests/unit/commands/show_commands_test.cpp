@@ -94,7 +94,7 @@ TEST_F(ShowCommands, SaveWritesASortedShowWithoutSecretsAndLeavesNoTemporaryFile
             std::vector<fs::path>{written});
 
   const std::string text = test::read_text_file(written);
-  EXPECT_EQ(test::python_sorted_json_dumps({written}), std::vector<std::string>{text});
+  EXPECT_EQ(test::python_json_dumps({written}, true), std::vector<std::string>{text});
   for (const char* absent : {"password", "secret", "\"control\"", "9200"}) EXPECT_THAT(text, Not(HasSubstr(absent)));
   const auto one = text.find("\"1\": 5"), ten = text.find("\"10\": 7"), two = text.find("\"2\": 6");
   ASSERT_NE(two, std::string::npos);

@@ -8,6 +8,7 @@
 #include "support/run_async.hpp"
 #include "support/scoped_env.hpp"
 #include "support/test_support.hpp"
+#include "support/text_files.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
@@ -15,10 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,34 +30,10 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 mode_t mode_of(const fs::path& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
   return info.st_mode & 07777;
-}
-
-// What python3's json module writes for each document in `paths`:
-// json.dumps(json.load(file), indent=2, ensure_ascii=False).
-std::vector<std::string> python_dumps(const std::vector<fs::path>& paths) {
-  std::string command = "python3 -c 'import json, sys\n"
-                        "for path in sys.argv[1:]:\n"
-                        "  value = json.load(open(path, encoding=\"utf-8\"))\n"
-                        "  open(path + \".python\", \"w\", encoding=\"utf-8\", newline=\"\").write("
-                        "json.dumps(value, indent=2, ensure_ascii=False))'";
-  for (const auto& path : paths) command += " '" + path.string() + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  std::vector<std::string> out;
-  for (const auto& path : paths) out.push_back(read_text(fs::path(path) += ".python"));
-  return out;
 }
 
 // A desk that uses every record, with text that needs escaping.
@@ -134,9 +108,9 @@ TEST_F(DeskFileTest, CreatesAPrivateFolderAndFileHoldingThePrettyDesk) {
   save(file);
   Desk expected = desk_default();
   expected.viewMode = "eight";
-  EXPECT_EQ(read_text(path_), serialize_desk_pretty(expected).value());
-  EXPECT_THAT(read_text(path_), StartsWith("{\n  \"channels\": [\n    {\n      \"id\": 1,\n"));
-  EXPECT_EQ(read_text(path_).back(), '}');
+  EXPECT_EQ(test::read_text_file(path_), serialize_desk_pretty(expected).value());
+  EXPECT_THAT(test::read_text_file(path_), StartsWith("{\n  \"channels\": [\n    {\n      \"id\": 1,\n"));
+  EXPECT_EQ(test::read_text_file(path_).back(), '}');
   EXPECT_EQ(mode_of(path_), 0600u);
   EXPECT_EQ(mode_of(path_.parent_path()), 0700u);
   EXPECT_EQ(mode_of(path_.parent_path().parent_path()), 0700u);
@@ -147,7 +121,7 @@ TEST_F(DeskFileTest, FileIsWhatPythonWritesForItAndHoldsNoPlainPassword) {
   DeskFile file(path_, runtime_.blocking());
   change([](Desk& desk) { desk = rich_desk(); });
   save(file);
-  const std::string text = read_text(path_);
+  const std::string text = test::read_text_file(path_);
   EXPECT_THAT(text, Not(HasSubstr("hunter2-secret")));
   EXPECT_THAT(text, Not(HasSubstr("t4lly-secret")));
   EXPECT_THAT(text, HasSubstr(R"("password": "sealed:v1:)"));
@@ -163,9 +137,9 @@ TEST_F(DeskFileTest, FileIsWhatPythonWritesForItAndHoldsNoPlainPassword) {
   change([&](Desk& desk) { desk = read.desk; });
   save(file);
   const std::vector<fs::path> files{first, path_};
-  const auto python = python_dumps(files);
+  const auto python = test::python_json_dumps(files, false);
   EXPECT_EQ(text, python[0]);
-  EXPECT_EQ(read_text(path_), python[1]);
+  EXPECT_EQ(test::read_text_file(path_), python[1]);
 }
 
 TEST_F(DeskFileTest, StartUpReadNormalisesTheDesk) {
@@ -173,7 +147,7 @@ TEST_F(DeskFileTest, StartUpReadNormalisesTheDesk) {
   std::string text = "\xEF\xBB\xBF\xEF\xBB\xBF{\"channels\":[";
   for (int id = 8; id >= 1; --id) text += "{\"id\":" + std::to_string(id) + ",\"name\":\"\"},";
   text += R"({"id":9}],"speeds":{"pan":30,"tilt":30,"zoom":30}})";
-  write_text(path_, text);
+  test::write_text_file(path_, text);
   const WorkingDeskRead read = read_working_desk(path_);
   EXPECT_FALSE(read.unreadable);
   ASSERT_EQ(read.desk.channels.size(), 8u);
@@ -194,7 +168,7 @@ TEST_F(DeskFileTest, AMissingFileGivesTheDefaultDeskAndCreatesNothing) {
 
 TEST_F(DeskFileTest, AnUnreadableFileIsKeptBeforeTheFirstSaveReplacesIt) {
   fs::create_directories(path_.parent_path());
-  write_text(path_, R"({"speeds":{"pan":1,"pan":2}})");
+  test::write_text_file(path_, R"({"speeds":{"pan":1,"pan":2}})");
   ::testing::internal::CaptureStderr();
   const WorkingDeskRead read = read_working_desk(path_);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // start-up stays silent
@@ -207,16 +181,16 @@ TEST_F(DeskFileTest, AnUnreadableFileIsKeptBeforeTheFirstSaveReplacesIt) {
   save(file);
   const std::string said = ::testing::internal::GetCapturedStderr();
   const fs::path kept = fs::path(path_) += ".unreadable";
-  EXPECT_EQ(read_text(kept), R"({"speeds":{"pan":1,"pan":2}})");
+  EXPECT_EQ(test::read_text_file(kept), R"({"speeds":{"pan":1,"pan":2}})");
   EXPECT_THAT(said, HasSubstr(*read.unreadable));
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
-  EXPECT_TRUE(deserialize_desk(read_text(path_)));
+  EXPECT_TRUE(deserialize_desk(test::read_text_file(path_)));
 
   ::testing::internal::CaptureStderr();
   change([](Desk& desk) { desk.viewMode = "ndi"; });
   save(file);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(read_text(kept), R"({"speeds":{"pan":1,"pan":2}})");
+  EXPECT_EQ(test::read_text_file(kept), R"({"speeds":{"pan":1,"pan":2}})");
 }
 
 TEST_F(DeskFileTest, APasswordThatCannotBeUnsealedReadsAsEmpty) {
@@ -226,7 +200,7 @@ TEST_F(DeskFileTest, APasswordThatCannotBeUnsealedReadsAsEmpty) {
   ASSERT_TRUE(platform::seal_secret("x"));  // this user now has another key
 
   fs::create_directories(path_.parent_path());
-  write_text(path_, R"({"channels":[{"id":3,"name":"Kept","password":")" + sealed +
+  test::write_text_file(path_, R"({"channels":[{"id":3,"name":"Kept","password":")" + sealed +
                         R"("}],"tally":{"password":"plain tally pw"}})");
   ::testing::internal::CaptureStderr();
   const WorkingDeskRead read = read_working_desk(path_);
@@ -242,13 +216,13 @@ TEST_F(DeskFileTest, APasswordThatCannotBeUnsealedReadsAsEmpty) {
 
 TEST_F(DeskFileTest, APlainPasswordReadsAsItIsAndIsSealedAtTheNextSave) {
   fs::create_directories(path_.parent_path());
-  write_text(path_, R"({"channels":[{"id":1,"password":"plain-pw"}]})");
+  test::write_text_file(path_, R"({"channels":[{"id":1,"password":"plain-pw"}]})");
   const WorkingDeskRead read = read_working_desk(path_);
   EXPECT_EQ(read.desk.channels[0].password, "plain-pw");
   change([&](Desk& desk) { desk = read.desk; });
   DeskFile file(path_, runtime_.blocking());
   save(file);
-  EXPECT_THAT(read_text(path_), Not(HasSubstr("plain-pw")));
+  EXPECT_THAT(test::read_text_file(path_), Not(HasSubstr("plain-pw")));
   EXPECT_EQ(read_working_desk(path_).desk.channels[0].password, "plain-pw");
 }
 
@@ -261,7 +235,7 @@ TEST_F(DeskFileTest, FiftyConcurrentChangesLeaveTheLastDeskAndNeverATornFile) {
   std::atomic<int> bad_reads{0};
   std::thread reader([&] {
     while (saving) {
-      const std::string text = read_text(path_);
+      const std::string text = test::read_text_file(path_);
       if (!deserialize_desk(text)) ++bad_reads;
     }
   });
@@ -284,24 +258,24 @@ TEST_F(DeskFileTest, FiftyConcurrentChangesLeaveTheLastDeskAndNeverATornFile) {
 TEST_F(DeskFileTest, AFailedWriteKeepsThePreviousFileAndSaysSo) {
   DeskFile file(path_, runtime_.blocking());
   save(file);
-  const std::string before = read_text(path_);
+  const std::string before = test::read_text_file(path_);
   fs::create_directory(fs::path(path_) += ".saving");  // the temporary file cannot be made
   change([](Desk& desk) { desk.viewMode = "eight"; });
   ::testing::internal::CaptureStderr();
   save(file);
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("desk.json: the desk was not saved"));
-  EXPECT_EQ(read_text(path_), before);
+  EXPECT_EQ(test::read_text_file(path_), before);
 }
 
 TEST_F(DeskFileTest, ADeskThatWouldNotReadBackIsNotWritten) {
   DeskFile file(path_, runtime_.blocking());
   save(file);
-  const std::string before = read_text(path_);
+  const std::string before = test::read_text_file(path_);
   change([](Desk& desk) { desk.presetTrackingDelay = std::numeric_limits<double>::infinity(); });
   ::testing::internal::CaptureStderr();
   save(file);
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("not a finite number"));
-  EXPECT_EQ(read_text(path_), before);
+  EXPECT_EQ(test::read_text_file(path_), before);
 }
 
 // The process is killed part-way through writing the desk (here by the file
@@ -310,7 +284,7 @@ TEST(DeskFileWrite, AProcessKilledMidSaveLeavesThePreviousFile) {
   test::TempDir dir;
   const fs::path path = dir.path() / "desk.json";
   const std::string before = serialize_desk_pretty(desk_default()).value();
-  write_text(path, before);
+  test::write_text_file(path, before);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -329,7 +303,7 @@ TEST(DeskFileWrite, AProcessKilledMidSaveLeavesThePreviousFile) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-  EXPECT_EQ(read_text(path), before);
+  EXPECT_EQ(test::read_text_file(path), before);
   EXPECT_EQ(read_working_desk(path).desk, desk_default());
 }
 

@@ -68,7 +68,7 @@ TEST(SerializeShowFile, IsWhatPythonWritesWithSortedKeys) {
     EXPECT_EQ(text.front(), '{');
     EXPECT_EQ(text.back(), '}');
   }
-  EXPECT_EQ(test::python_sorted_json_dumps(paths), texts);
+  EXPECT_EQ(test::python_json_dumps(paths, true), texts);
 }
 
 TEST(SerializeShowFile, CarriesNoPasswordsAndNoControlPort) {

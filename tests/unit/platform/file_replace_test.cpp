@@ -1,11 +1,10 @@
 #include "platform/file_replace.hpp"
 
 #include "support/test_support.hpp"
+#include "support/text_files.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,13 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr auto kOwnerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 mode_t mode_of(const fs::path& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
@@ -34,11 +26,9 @@ TEST(ReplaceFile, WritesTheContentWithItsModeAndLeavesNoTemporaryFile) {
   test::TempDir dir;
   const auto target = dir.path() / "file.json";
   const auto temporary = dir.path() / "file.json.saving";
-  {
-    std::ofstream(target) << "old";
-  }
+  test::write_text_file(target, "old");
   ASSERT_TRUE(replace_file(target, temporary, "new content", kOwnerReadWrite));
-  EXPECT_EQ(read_all(target), "new content");
+  EXPECT_EQ(test::read_text_file(target), "new content");
   EXPECT_EQ(mode_of(target), 0600u);
   EXPECT_FALSE(fs::exists(temporary));
 }
@@ -46,15 +36,13 @@ TEST(ReplaceFile, WritesTheContentWithItsModeAndLeavesNoTemporaryFile) {
 TEST(ReplaceFile, AFailedWriteLeavesTheTargetAsItWas) {
   test::TempDir dir;
   const auto target = dir.path() / "file.json";
-  {
-    std::ofstream(target) << "old";
-  }
+  test::write_text_file(target, "old");
   // The temporary file cannot be made: a folder stands in its place.
   fs::create_directory(dir.path() / "blocked");
   auto result = replace_file(target, dir.path() / "blocked", "new", kOwnerReadWrite);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Is a directory");
-  EXPECT_EQ(read_all(target), "old");
+  EXPECT_EQ(test::read_text_file(target), "old");
 }
 
 // The disk fills up part-way through the write; then the process is killed
@@ -64,9 +52,7 @@ TEST(ReplaceFile, AWriteCutOffPartWayLeavesTheTargetAsItWas) {
     test::TempDir dir;
     const auto target = dir.path() / "file.json";
     const auto temporary = dir.path() / "file.json.saving";
-    {
-      std::ofstream(target) << "old";
-    }
+    test::write_text_file(target, "old");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -86,7 +72,7 @@ TEST(ReplaceFile, AWriteCutOffPartWayLeavesTheTargetAsItWas) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
       EXPECT_FALSE(fs::exists(temporary));
     }
-    EXPECT_EQ(read_all(target), "old");
+    EXPECT_EQ(test::read_text_file(target), "old");
   }
 }
 
@@ -101,7 +87,7 @@ TEST(CreateFolders, MakesMissingFoldersWithTheirModeAndKeepsExistingOnes) {
   EXPECT_EQ(mode_of(dir.path()), 0755u);
   EXPECT_TRUE(create_folders(folder, fs::perms::owner_all));
 
-  std::ofstream(dir.path() / "file") << "x";
+  test::write_text_file(dir.path() / "file", "x");
   EXPECT_FALSE(create_folders(dir.path() / "file" / "c", fs::perms::owner_all));
 }
 
