@@ -2,6 +2,7 @@
 
 #include "core/json_reader.hpp"
 #include "core/unicode.hpp"
+#include "transport/aw_command.hpp"
 #include "transport/hcrop_message.hpp"
 #include "transport/visca_over_ip.hpp"
 
@@ -51,9 +52,7 @@ std::optional<std::string> obsbot_device_name(std::string_view body) {
 }
 
 bool is_aw_power_answer(std::string_view body) {
-  std::string_view answer = core::trim_white_space(body);
-  while (!answer.empty() && answer.front() == '"') answer.remove_prefix(1);
-  while (!answer.empty() && answer.back() == '"') answer.remove_suffix(1);
+  const std::string_view answer = transport::unquote_aw_answer(body);
   return answer.size() == 2 && (answer[0] == 'p' || answer[0] == 'P') && answer[1] >= '0' && answer[1] <= '9';
 }
 

@@ -1,6 +1,7 @@
 #include "discover/probe_answers.hpp"
 #include "discover/probe_host.hpp"
 #include "discover/probe_socket.hpp"
+#include "transport/udp_connect.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -22,12 +23,10 @@ constexpr auto kConnectWait = 350ms;
 asio::awaitable<std::optional<ProbeHit>> probe_visca_udp(std::uint32_t host, std::uint16_t port,
                                                          ProbePermits permits) {
   auto permit = co_await permits->acquire();
-  asio::ip::udp::socket socket(co_await asio::this_coro::executor);
-  boost::system::error_code error;
-  socket.open(asio::ip::udp::v4(), error);
-  if (!error) socket.bind(asio::ip::udp::endpoint(asio::ip::udp::v4(), 0), error);
-  if (!error) socket.connect(asio::ip::udp::endpoint(asio::ip::address_v4(host), port), error);
-  if (error) co_return std::nullopt;
+  auto opened = transport::open_connected_udp_socket(
+      co_await asio::this_coro::executor, asio::ip::udp::endpoint(asio::ip::address_v4(host), port));
+  if (!opened) co_return std::nullopt;
+  auto& socket = *opened;
   const auto request = visca_udp_probe_request();
   auto sending = socket.async_send(asio::buffer(request), asio::as_tuple(asio::use_awaitable));
   auto [send_error, sent] = co_await std::move(sending);

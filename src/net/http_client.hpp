@@ -111,8 +111,6 @@ class HttpClient {
  public:
   explicit HttpClient(HttpClientOptions options = {});
 
-  const HttpClientOptions& options() const { return options_; }
-
   // The whole answer, body included.
   boost::asio::awaitable<HttpResult<HttpResponse>> fetch(HttpRequest request) const;
 

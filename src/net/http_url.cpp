@@ -9,18 +9,6 @@
 namespace tavrin::net {
 namespace {
 
-// Characters that never belong in a host name: they would end the authority,
-// start user information or an IPv6 literal, or cannot be sent at all.
-bool is_bad_name_char(unsigned char c) {
-  if (c <= 0x20 || c == 0x7f) return true;
-  switch (c) {
-    case '/': case '?': case '#': case '@': case '[': case ']': case '\\': case '%': case ':':
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool must_escape_in_target(unsigned char c) {
   if (c <= 0x20 || c >= 0x7f) return true;
   switch (c) {
@@ -60,6 +48,27 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 
 }  // namespace
 
+bool is_valid_host_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c == 0x7f) return false;
+    switch (c) {
+      case '/': case '?': case '#': case '@': case '[': case ']': case '\\': case '%': case ':':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+bool is_ipv6_address(std::string_view text) {
+  boost::system::error_code ec;
+  boost::asio::ip::make_address_v6(std::string(text), ec);
+  return !ec;
+}
+
 std::optional<HttpUrl> parse_http_url(std::string_view url) {
   constexpr std::string_view kScheme = "http://";
   if (!core::equals_ignore_ascii_case(url.substr(0, kScheme.size()), kScheme)) return std::nullopt;
@@ -90,13 +99,9 @@ std::optional<HttpUrl> parse_http_url(std::string_view url) {
       if (literal.substr(percent, 3) != "%25" || literal.size() == percent + 3) return std::nullopt;
       zone = literal.substr(percent + 3);
       literal = literal.substr(0, percent);
+      if (!is_valid_host_name(zone)) return std::nullopt;
     }
-    for (char c : zone) {
-      if (is_bad_name_char(static_cast<unsigned char>(c))) return std::nullopt;
-    }
-    boost::system::error_code ec;
-    boost::asio::ip::make_address_v6(std::string(literal), ec);
-    if (ec) return std::nullopt;
+    if (!is_ipv6_address(literal)) return std::nullopt;
     parsed.host = std::string(literal);
     if (!zone.empty()) parsed.host += "%" + std::string(zone);
     bracketed = "[" + std::string(literal) + "]";
@@ -104,10 +109,7 @@ std::optional<HttpUrl> parse_http_url(std::string_view url) {
     std::size_t colon = authority.find(':');
     std::string_view name = authority.substr(0, colon);
     if (colon != std::string_view::npos) port_text = authority.substr(colon + 1);
-    if (name.empty()) return std::nullopt;
-    for (char c : name) {
-      if (is_bad_name_char(static_cast<unsigned char>(c))) return std::nullopt;
-    }
+    if (!is_valid_host_name(name)) return std::nullopt;
     parsed.host = std::string(name);
     bracketed = parsed.host;
   }

@@ -22,6 +22,16 @@ struct HttpUrl {
 // are percent-encoded in the target.
 std::optional<HttpUrl> parse_http_url(std::string_view url);
 
+// True when the text is not empty and holds no byte that cannot stand in a
+// host name: controls, blanks, DEL and any of / ? # @ [ ] \ % : (they would
+// end the authority, start user information or an IPv6 literal, or cannot be
+// sent).
+bool is_valid_host_name(std::string_view name);
+
+// True when the text is an IPv6 address, with its zone after "%" when it has
+// one, without brackets.
+bool is_ipv6_address(std::string_view text);
+
 // "host:port" for messages, with an IPv6 address in brackets.
 std::string authority_text(const HttpUrl& url);
 

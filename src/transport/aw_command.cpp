@@ -26,11 +26,16 @@ bool starts_with_code(std::string_view answer, std::string_view code) {
 AwTarget::AwTarget(std::string_view host, std::uint16_t port)
     : base_url_(camera_http_base(host, port)), client_(aw_client_options()) {}
 
-core::Result<std::string> read_aw_answer(std::string_view cgi, const net::HttpResponse& response) {
-  std::string text = response.text();
+std::string_view unquote_aw_answer(std::string_view text) {
   std::string_view answer = core::trim_white_space(text);
   while (!answer.empty() && answer.front() == '"') answer.remove_prefix(1);
   while (!answer.empty() && answer.back() == '"') answer.remove_suffix(1);
+  return answer;
+}
+
+core::Result<std::string> read_aw_answer(std::string_view cgi, const net::HttpResponse& response) {
+  std::string text = response.text();
+  const std::string_view answer = unquote_aw_answer(text);
   if (answer.size() > 2) {
     if (starts_with_code(answer, "er1")) {
       return core::fail(std::string(cgi) + " does not support this command: " + std::string(answer));

@@ -37,6 +37,10 @@ boost::asio::awaitable<core::Result<std::string>> aw_camera_command(const AwTarg
 // A pan, tilt, zoom, focus or preset command through "aw_ptz", sent after "%23".
 boost::asio::awaitable<core::Result<std::string>> aw_ptz_command(const AwTarget& target, std::string command);
 
+// An answer's text with white space and then double quotes trimmed from both
+// ends.
+std::string_view unquote_aw_answer(std::string_view text);
+
 // The answer a response carries: white space and then double quotes trimmed
 // from both ends; er1/er2/er3 answers and non-2xx statuses become error texts.
 core::Result<std::string> read_aw_answer(std::string_view cgi, const net::HttpResponse& response);

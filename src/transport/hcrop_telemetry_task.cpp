@@ -24,19 +24,12 @@ constexpr auto receive_limit = 500ms;
 // Returns the failure's text.
 asio::awaitable<std::optional<std::string>> send_heartbeat(
     udp::socket& socket, const std::string& host, std::vector<asio::ip::address>& addresses) {
-  udp::resolver resolver(co_await asio::this_coro::executor);
-  auto [error, found] = co_await resolver.async_resolve(host, std::to_string(hcrop_telemetry_port),
-                                                        asio::as_tuple(asio::use_awaitable));
-  if (error) co_return error.message();
-  std::vector<CameraAddress> camera;
-  for (const auto& entry : found)
-    camera.push_back({entry.endpoint().address(), entry.endpoint().port()});
-  if (camera.empty()) co_return "cannot resolve " + host;
-  order_ipv4_first(camera);
+  auto camera = co_await resolve_camera_addresses(host, hcrop_telemetry_port);
+  if (!camera) co_return camera.error();
   addresses.clear();
-  for (const auto& address : camera) addresses.push_back(address.ip);
+  for (const auto& address : *camera) addresses.push_back(address.ip);
 
-  const udp::endpoint target(camera.front().ip, hcrop_telemetry_port);
+  const udp::endpoint target(camera->front().ip, hcrop_telemetry_port);
   auto [send_error, sent] = co_await socket.async_send_to(asio::buffer(hcrop_heartbeat), target,
                                                           asio::as_tuple(asio::use_awaitable));
   if (send_error) co_return send_error.message();

@@ -1,6 +1,7 @@
 // Turning a camera's host text and port into one socket address.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,13 @@ struct CameraAddress {
 // Moves every IPv4 address before every IPv6 address, keeping the order within
 // each family.
 void order_ipv4_first(std::vector<CameraAddress>& addresses);
+
+// Looks the host up with the port through the system resolver and returns
+// every address found, IPv4 first. Fails with the resolver's text, or
+// "cannot resolve <host>" when the lookup finds nothing. The lookup does not
+// block the calling thread.
+boost::asio::awaitable<core::Result<std::vector<CameraAddress>>> resolve_camera_addresses(
+    const std::string& host, std::uint16_t port);
 
 // Looks the host (white space trimmed) up with the port through the system
 // resolver and returns its first IPv4 address, or its first IPv6 address when

@@ -18,6 +18,7 @@
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
 #include "transport/resolve.hpp"
+#include "transport/udp_connect.hpp"
 #include "transport/visca_framer.hpp"
 #include "transport/visca_over_ip.hpp"
 
@@ -194,17 +195,9 @@ asio::awaitable<std::unique_ptr<ViscaLink::Carrier>> open_carrier(ViscaTransport
     socket.non_blocking(true, ignored);
     co_return std::make_unique<ViscaLink::Carrier>(std::move(socket));
   }
-  // The wildcard address of the camera address's own family, so that IPv6
-  // cameras can be reached as well as IPv4 ones.
-  const udp::endpoint endpoint(address.ip, address.port);
-  udp::socket socket(executor);
-  boost::system::error_code error;
-  socket.open(endpoint.protocol(), error);
-  if (!error) socket.bind(udp::endpoint(endpoint.protocol(), 0), error);
-  if (!error) socket.connect(endpoint, error);
-  if (!error) socket.non_blocking(true, error);
-  if (error) co_return nullptr;
-  co_return std::make_unique<ViscaLink::Carrier>(transport, std::move(socket));
+  auto socket = open_connected_udp_socket(executor, udp::endpoint(address.ip, address.port));
+  if (!socket) co_return nullptr;
+  co_return std::make_unique<ViscaLink::Carrier>(transport, std::move(*socket));
 }
 
 }  // namespace
