@@ -262,6 +262,9 @@ TEST_F(HcropSessionTest, SessionNeverOpenedAfterThreeAttempts) {
   EXPECT_EQ(outcome(open(session)),
             "The camera logged this user in but opened no session \u2014 it serves one client at a "
             "time, so check nothing else (the HC ROP app, another desk) is connected");
+  // The log-out may still be on its way to the stand-in.
+  EXPECT_TRUE(camera.wait_for(
+      [&] { return !camera.camctls().empty() && camera.camctls().back().command == "$Connect:=Off"; }, 5s));
   std::size_t opens = 0;
   for (const auto& camctl : camera.camctls()) opens += camctl.command == "$Connect:=On";
   EXPECT_EQ(opens, 3u);
