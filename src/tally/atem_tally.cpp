@@ -65,9 +65,11 @@ asio::awaitable<std::string> follow_atem(const std::string& host, std::uint16_t 
   for (;;) {
     auto receive = socket.async_receive(asio::buffer(buffer), asio::as_tuple(asio::use_awaitable));
     auto received = co_await core::with_timeout(timings.silence_limit, std::move(receive));
-    if (!received) co_return "no response";
+    // A receive cut short by the time limit reports itself as aborted. (An
+    // abort of the task itself stops it at its next wait.)
+    if (!received || std::get<0>(*received) == asio::error::operation_aborted) co_return "no response";
     auto [error, size] = *received;
-    if (unless_aborted(error)) co_return error.message();
+    if (error) co_return error.message();
 
     auto outcome = handle_atem_datagram(std::span(buffer).first(size), session);
     if (outcome.refused) co_return "connection rejected";

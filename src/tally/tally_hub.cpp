@@ -1,6 +1,23 @@
 #include "tally/tally_hub.hpp"
 
+#include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 namespace tavrin::tally {
+namespace {
+
+// Starting a task may run its first steps at once on the calling thread when
+// that thread runs the executor; a source started under the hub's lock must
+// not reach the setters before the lock is released, so it begins by
+// yielding the thread.
+boost::asio::awaitable<void> after_yielding(boost::asio::awaitable<void> task) {
+  auto executor = co_await boost::asio::this_coro::executor;
+  co_await boost::asio::post(executor, boost::asio::use_awaitable);
+  co_await std::move(task);
+}
+
+}  // namespace
 
 TallyHub::TallyHub(boost::asio::any_io_executor executor, TallyEmitter emit, TallySourceTimings timings)
     : executor_(std::move(executor)), emit_(std::move(emit)), timings_(timings), state_{"Off", {}, {}} {}
@@ -40,10 +57,8 @@ void TallyHub::restart_tally_source() {
     if (config_.kind != desk::TallyKind::Relvo) state_.discoveredRelvo.clear();
     if (tally_source_wanted(config_)) {
       state_.status = "Connecting…";
-      // Spawning only queues the task's start, so it cannot reach the
-      // setters while this lock is held.
       if (auto task = make_tally_source_task(config_, weak_from_this(), generation_, timings_))
-        task_ = core::TaskHandle::spawn(executor_, std::move(*task));
+        task_ = core::TaskHandle::spawn(executor_, after_yielding(std::move(*task)));
     } else {
       state_.status = "Off";
     }

@@ -110,7 +110,8 @@ TEST_F(AtemTally, SilenceEndsTheSessionAndANewOneFollows) {
   const TallyStates states{{"4", Program}};
   ASSERT_TRUE(rig_.wait_for([&](const auto& all) { return has_states(all, states); }));
 
-  ASSERT_TRUE(switcher_.wait_for([&] { return hellos(switcher_).size() >= 2; }));
+  ASSERT_TRUE(switcher_.wait_for([&] { return hellos(switcher_).size() >= 2; }))
+      << testing::PrintToString(rig_.statuses());
   ASSERT_TRUE(rig_.wait_for([](const auto& all) {
     return std::ranges::count(all, std::string("ATEM connected"), &TallySnapshot::status) >= 3;
   }));

@@ -22,6 +22,15 @@ std::vector<TallyStates> state_changes(const std::vector<TallySnapshot>& snapsho
   return out;
 }
 
+// Waits until connection `index` (from 0) has sent its subscription, so that
+// the mixer's writes reach it.
+bool subscribed(const VmixMixer& mixer, std::size_t index) {
+  return mixer.wait_for([&] {
+    const auto received = mixer.received();
+    return received.size() > index && received[index] == "SUBSCRIBE TALLY\r\n";
+  });
+}
+
 bool has_states(const std::vector<TallySnapshot>& all, const TallyStates& states) {
   return !all.empty() && all.back().states == states;
 }
@@ -31,7 +40,7 @@ TEST(VmixTally, SubscribesOnceAndFollowsTheTallyLines) {
   TallyRig rig;
   rig.apply(desk::TallyKind::VMix, " 127.0.0.1 ", mixer.port());
   ASSERT_TRUE(rig.wait_for_status("vMix connected"));
-  ASSERT_TRUE(mixer.wait_for([&] { return mixer.received().size() == 1 && mixer.received()[0].size() >= 17; }));
+  ASSERT_TRUE(subscribed(mixer, 0));
 
   const TallyStates first{{"1", Off}, {"2", Program}, {"3", Preview}, {"4", Program}};
   mixer.send("TALLY OK 0121\r\n");
@@ -54,20 +63,19 @@ TEST(VmixTally, AClosedConnectionKeepsTheStatesAndReconnects) {
   VmixMixer mixer;
   TallyRig rig;
   rig.apply(desk::TallyKind::VMix, "127.0.0.1", mixer.port());
-  ASSERT_TRUE(rig.wait_for_status("vMix connected"));
+  ASSERT_TRUE(subscribed(mixer, 0));
   const TallyStates states{{"1", Program}};
   mixer.send("TALLY OK 1\r\n");
   ASSERT_TRUE(rig.wait_for([&](const auto& all) { return has_states(all, states); }));
 
   mixer.close_connections();
-  ASSERT_TRUE(mixer.wait_for([&] { return mixer.connections() == 2; }));
+  ASSERT_TRUE(subscribed(mixer, 1));
   ASSERT_TRUE(rig.wait_for_status("vMix connected"));
   const auto emitted = rig.emitted();
   const std::vector<std::string> expected{"Connecting…", "vMix connected", "vMix connected", "vMix reconnecting…",
                                           "vMix connected"};
   EXPECT_EQ(rig.statuses(), expected) << "a close by the mixer sets no failure text";
   EXPECT_EQ(state_changes(emitted), (std::vector<TallyStates>{{}, states})) << "the states stay while reconnecting";
-  EXPECT_EQ(mixer.received()[1], "SUBSCRIBE TALLY\r\n");
 }
 
 TEST(VmixTally, PortZeroEndsTheSourceWithoutConnecting) {

@@ -24,8 +24,13 @@ Bytes command(std::string_view name, Bytes data, std::size_t length = 0) {
   out[1] = static_cast<std::uint8_t>(length & 0xFF);
   return out;
 }
-Bytes program(std::uint8_t me, std::uint8_t source) { return command("PrgI", {me, 0, 0, source}); }
-Bytes preview(std::uint8_t me, std::uint8_t source) { return command("PrvI", {me, 0, 0, source, 0, 0, 0, 0}); }
+Bytes program(std::uint8_t me, std::uint16_t source) {
+  return command("PrgI", {me, 0, static_cast<std::uint8_t>(source >> 8), static_cast<std::uint8_t>(source & 0xFF)});
+}
+Bytes preview(std::uint8_t me, std::uint16_t source) {
+  return command("PrvI",
+                 {me, 0, static_cast<std::uint8_t>(source >> 8), static_cast<std::uint8_t>(source & 0xFF), 0, 0, 0, 0});
+}
 
 // An acknowledgement-requested packet with id 1 carrying `commands`, its
 // header length the whole packet unless given.
