@@ -1,5 +1,6 @@
 #include "tally/atem_tally.hpp"
 
+#include "core/aborted.hpp"
 #include "core/timeout.hpp"
 #include "tally/atem_packets.hpp"
 #include "tally/tally_hub.hpp"
@@ -24,24 +25,18 @@ std::atomic<std::uint32_t> session_counter{0};
 
 std::uint16_t next_session_id() {
   const std::uint32_t counter = session_counter.fetch_add(kAtemSessionStep);
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const auto nanoseconds =
-      since_epoch.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() % 1'000'000'000;
+  // The sub-second part of the wall-clock time; 0 before 1970.
+  const auto since_epoch =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
+  const auto nanoseconds = since_epoch.count() < 0 ? 0 : since_epoch.count() % 1'000'000'000;
   return atem_session_id(counter, static_cast<std::uint32_t>(nanoseconds));
-}
-
-boost::system::error_code unless_aborted(boost::system::error_code error) {
-  if (error == asio::error::operation_aborted) throw boost::system::system_error(error);
-  return error;
 }
 
 asio::awaitable<boost::system::error_code> send(udp::socket& socket, std::span<const std::uint8_t> bytes) {
   auto [error, sent] = co_await socket.async_send(asio::buffer(bytes.data(), bytes.size()),
                                                   asio::as_tuple(asio::use_awaitable));
-  co_return unless_aborted(error);
+  co_return core::unless_aborted(error);
 }
-
-using Received = std::tuple<boost::system::error_code, std::size_t>;
 
 // One session, from the address look-up on; it ends only with an error,
 // whose text it returns.

@@ -1,5 +1,6 @@
 #include "tally/vmix_tally.hpp"
 
+#include "core/aborted.hpp"
 #include "core/timeout.hpp"
 #include "tally/tally_hub.hpp"
 #include "tally/vmix_lines.hpp"
@@ -19,12 +20,6 @@ namespace {
 // The read size of one connection.
 constexpr std::size_t kReadSize = 8192;
 
-// Passes cancellation on as the exception it is; every other error is returned.
-boost::system::error_code unless_aborted(boost::system::error_code error) {
-  if (error == asio::error::operation_aborted) throw boost::system::system_error(error);
-  return error;
-}
-
 // One connection: its failure's text, or none when the mixer closed it.
 asio::awaitable<std::optional<std::string>> follow_vmix(const std::string& host, std::uint16_t port,
                                                         const std::weak_ptr<TallyHub>& hub,
@@ -39,7 +34,7 @@ asio::awaitable<std::optional<std::string>> follow_vmix(const std::string& host,
 
   auto [write_error, written] =
       co_await asio::async_write(socket, asio::buffer(kVmixSubscribe), asio::as_tuple(asio::use_awaitable));
-  if (unless_aborted(write_error)) co_return write_error.message();
+  if (core::unless_aborted(write_error)) co_return write_error.message();
 
   VmixLineFramer framer;
   std::array<char, kReadSize> buffer{};
@@ -47,7 +42,7 @@ asio::awaitable<std::optional<std::string>> follow_vmix(const std::string& host,
     auto [read_error, size] =
         co_await socket.async_read_some(asio::buffer(buffer), asio::as_tuple(asio::use_awaitable));
     if (read_error == asio::error::eof) co_return std::nullopt;
-    if (unless_aborted(read_error)) co_return read_error.message();
+    if (core::unless_aborted(read_error)) co_return read_error.message();
     for (const auto& line : framer.take_lines({buffer.data(), size}))
       if (auto states = parse_vmix_tally_line(line)) set_tally_states(hub, generation, std::move(*states));
   }

@@ -23,7 +23,8 @@ TEST(VmixTallyLine, Table) {
       {"TALLY OK 12\n", TallyStates{{"1", Program}, {"2", Preview}, {"3", Off}}},
       // One character per input, whatever its length in bytes; an ill-formed
       // byte is one character too.
-      {"TALLY OK 1\u00E92\xFF" "1", TallyStates{{"1", Program}, {"2", Off}, {"3", Preview}, {"4", Off}, {"5", Program}}},
+      {"TALLY OK 1\u00E92\xFF" "1",
+       TallyStates{{"1", Program}, {"2", Off}, {"3", Preview}, {"4", Off}, {"5", Program}}},
       {"TALLY OK 01234567891", TallyStates{{"1", Off},  {"2", Program}, {"3", Preview}, {"4", Off},
                                            {"5", Off},  {"6", Off},     {"7", Off},     {"8", Off},
                                            {"9", Off},  {"10", Off},    {"11", Program}}},
