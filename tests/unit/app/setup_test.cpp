@@ -1,6 +1,7 @@
 #include "app/setup.hpp"
 
 #include "app/app_state.hpp"
+#include "support/eventually.hpp"
 #include "support/run_async.hpp"
 #include "support/scoped_env.hpp"
 #include "support/test_app.hpp"
@@ -24,12 +25,7 @@ std::vector<std::string> event_names(const test::RecordingShell& shell) {
   return names;
 }
 
-// Polls until `done` holds or five seconds have passed.
-template <typename F>
-bool eventually(F done) {
-  for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return done();
-}
+using test::eventually;
 
 
 namespace fs = std::filesystem;
