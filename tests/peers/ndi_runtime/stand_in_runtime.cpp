@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -122,7 +123,8 @@ void fill_video(const Json& video, lib::VideoFrameV2& frame) {
   frame.line_stride_in_bytes = frame.xres * bytes_per_pixel;
   const std::size_t size = static_cast<std::size_t>(frame.line_stride_in_bytes) * static_cast<std::size_t>(frame.yres);
   frame.data = new std::uint8_t[size];
-  const std::vector<int> pixel = video.value("rgba", std::vector<int>{128, 128, 128, 255});
+  std::vector<int> pixel = video.value("rgba", std::vector<int>());
+  if (pixel.empty()) pixel = {128, 128, 128, 255};
   for (std::size_t at = 0; at < size; ++at) frame.data[at] = static_cast<std::uint8_t>(pixel[at % pixel.size()]);
 }
 
@@ -163,9 +165,13 @@ __attribute__((visibility("default"))) lib::FindInstance NDIlib_find_create_v2(c
   record_call(line.str());
   const Json scenario = read_scenario();
   if (scenario.value("finderFails", false)) return nullptr;
-  auto* finder = new Finder;  // programs never destroy their finder
+  // Programs never destroy their finder: the library keeps every one.
+  static std::mutex mutex;
+  static std::vector<std::unique_ptr<Finder>> finders;
+  auto finder = std::make_unique<Finder>();
   finder->steps = scenario.value("sources", Json::array());
-  return finder;
+  std::lock_guard lock(mutex);
+  return finders.emplace_back(std::move(finder)).get();
 }
 
 __attribute__((visibility("default"))) bool NDIlib_find_wait_for_sources(lib::FindInstance instance,
