@@ -1,7 +1,7 @@
 #include "discover/probe_answers.hpp"
 #include "discover/probe_host.hpp"
 #include "discover/probe_socket.hpp"
-#include "transport/udp_connect.hpp"
+#include "net/udp_connect.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -23,7 +23,7 @@ constexpr auto kConnectWait = 350ms;
 asio::awaitable<std::optional<ProbeHit>> probe_visca_udp(std::uint32_t host, std::uint16_t port,
                                                          ProbePermits permits) {
   auto permit = co_await permits->acquire();
-  auto opened = transport::open_connected_udp_socket(
+  auto opened = net::open_connected_udp_socket(
       co_await asio::this_coro::executor, asio::ip::udp::endpoint(asio::ip::address_v4(host), port));
   if (!opened) co_return std::nullopt;
   auto& socket = *opened;

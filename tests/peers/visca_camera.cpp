@@ -16,8 +16,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
-#include "transport/visca_framer.hpp"
-#include "transport/visca_over_ip.hpp"
+#include "transport/visca/visca_framer.hpp"
+#include "transport/visca/visca_over_ip.hpp"
 
 namespace tavrin::test {
 

@@ -1,4 +1,4 @@
-#include "transport/hcrop_session.hpp"
+#include "transport/hcrop/hcrop_session.hpp"
 
 #include <gtest/gtest.h>
 

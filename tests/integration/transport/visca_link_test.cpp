@@ -11,8 +11,8 @@
 #include "peers/visca_camera.hpp"
 #include "support/hex.hpp"
 #include "support/run_async.hpp"
-#include "transport/visca_commands.hpp"
-#include "transport/visca_link.hpp"
+#include "transport/visca/visca_commands.hpp"
+#include "transport/visca/visca_link.hpp"
 
 namespace tavrin::transport {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/runtime.hpp"
 #include "support/netns.hpp"
 #include "support/run_async.hpp"
-#include "transport/visca_link.hpp"
+#include "transport/visca/visca_link.hpp"
 
 namespace tavrin::transport {
 namespace {
