@@ -77,8 +77,11 @@ TEST_F(Finder, ListsTheSourcesSortedAndLogsOnlyChanges) {
   EXPECT_TRUE(finder_->address_history().addresses("Cam a").empty());
   EXPECT_TRUE(thread_named("ndi-find"));
   EXPECT_EQ(stand_in_->count_calls("NDIlib_find_create_v2 local=1 groups=null extra=null"), 1u);
-  for (const auto& call : stand_in_->calls())
-    if (call.starts_with("NDIlib_find_wait_for_sources")) EXPECT_EQ(call, "NDIlib_find_wait_for_sources 50");
+  for (const auto& call : stand_in_->calls()) {
+    if (call.starts_with("NDIlib_find_wait_for_sources")) {
+      EXPECT_EQ(call, "NDIlib_find_wait_for_sources 50");
+    }
+  }
 }
 
 TEST_F(Finder, MissingBadAndOverlongTextsAndTooManySources) {
