@@ -4,6 +4,7 @@
 
 #include "core/timeout.hpp"
 #include "core/unbounded_queue.hpp"
+#include "net/deadline_io.hpp"
 
 namespace tavrin::net {
 namespace asio = boost::asio;
@@ -33,29 +34,19 @@ asio::awaitable<std::optional<Endpoints>> resolve_within(
   co_return std::move(**answer);
 }
 
-asio::awaitable<core::Result<std::shared_ptr<tcp::socket>>> connect_to(
-    tcp::resolver::results_type endpoints) {
-  auto socket = std::make_shared<tcp::socket>(co_await asio::this_coro::executor);
-  auto [error, endpoint] =
-      co_await asio::async_connect(*socket, endpoints, asio::as_tuple(asio::use_awaitable));
-  // Cancelled by the time limit: let with_timeout report the expiry.
-  if (error == asio::error::operation_aborted) throw boost::system::system_error(error);
-  if (error) co_return core::fail(error.message());
-  co_return socket;
-}
-
 }  // namespace
 
 asio::awaitable<std::optional<core::Result<std::shared_ptr<tcp::socket>>>> connect_tcp_within(
     std::string host, std::uint16_t port, std::chrono::steady_clock::duration limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = deadline_in(limit);
   auto endpoints = co_await resolve_within(host, port, limit);
   if (!endpoints) co_return std::nullopt;
   if (!*endpoints) co_return core::fail(endpoints->error());
-  const auto left = deadline - std::chrono::steady_clock::now();
-  if (left <= std::chrono::steady_clock::duration::zero()) co_return std::nullopt;
-  auto connected = co_await core::with_timeout(left, connect_to(std::move(**endpoints)));
-  co_return connected;
+  auto socket = std::make_shared<tcp::socket>(co_await asio::this_coro::executor);
+  const auto connected = co_await connect_by(*socket, std::move(**endpoints), deadline);
+  if (!connected) co_return std::nullopt;
+  if (!*connected) co_return core::fail(connected->error());
+  co_return socket;
 }
 
 }  // namespace tavrin::net

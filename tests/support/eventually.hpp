@@ -1,17 +1,18 @@
-// Polling for a condition that another thread makes true.
+// Waiting, from a test's own thread, for a condition that no event reports.
 #pragma once
 #include <chrono>
 #include <thread>
 
 namespace tavrin::test {
 
-// Polls until `done` holds or `limit` has passed; the last answer of `done`.
-template <typename F>
-bool eventually(F done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+// Checks `done` every millisecond until it holds or `limit` has passed, so
+// that a fault fails the test instead of hanging it. Whether `done` holds.
+template <typename Done>
+bool eventually(Done done, std::chrono::steady_clock::duration limit = std::chrono::seconds(10)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "core/timeout.hpp"
 #include "transport/hcrop/hcrop_auth.hpp"
+#include "transport/hcrop/hcrop_close.hpp"
 #include "transport/hcrop/hcrop_message.hpp"
 #include "transport/hcrop/hcrop_session.hpp"
 #include "transport/hcrop/hcrop_telemetry_task.hpp"
@@ -12,19 +13,12 @@
 
 namespace tavrin::transport {
 namespace asio = boost::asio;
-using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto connect_limit = 4s;
 constexpr int login_attempts = 3;
-constexpr auto challenge_limit = 3s;
-constexpr auto login_answer_limit = 3s;
 constexpr int session_attempts = 3;
-constexpr auto session_limit = 4s;
-constexpr auto retry_pause = 2s;
 constexpr int bind_attempts = 8;
-constexpr auto bind_pause = 600ms;
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -58,10 +52,10 @@ asio::awaitable<core::Result<void>> log_in(std::shared_ptr<HcropSession> session
   std::optional<std::string> challenge;
   for (int attempt = 0; attempt < login_attempts && !challenge; ++attempt) {
     auto login = hcrop_login_message(session->user_name);
-    auto reply = co_await exchange(session, std::move(login), is_challenge, challenge_limit);
+    auto reply = co_await exchange(session, std::move(login), is_challenge, session->timing.challenge);
     if (!reply) co_return core::fail(reply.error());
     challenge = std::move(*reply);
-    if (!challenge) co_await core::sleep_for(retry_pause);
+    if (!challenge) co_await core::sleep_for(session->timing.retry_pause);
   }
   if (!challenge)
     co_return core::fail(
@@ -75,7 +69,8 @@ asio::awaitable<core::Result<void>> log_in(std::shared_ptr<HcropSession> session
   }
 
   auto answer = hcrop_login_answer_message(auth);
-  auto login = co_await exchange(session, std::move(answer), is_login_reply, login_answer_limit);
+  auto login =
+      co_await exchange(session, std::move(answer), is_login_reply, session->timing.login_answer);
   if (!login) co_return core::fail(login.error());
   if (!*login) co_return core::fail("The camera did not answer the login");
   if (contains(**login, "<Error>"))
@@ -88,14 +83,15 @@ asio::awaitable<core::Result<void>> log_in(std::shared_ptr<HcropSession> session
   std::optional<std::string> opened;
   for (int attempt = 0; attempt < session_attempts && !opened; ++attempt) {
     auto open = hcrop_session_open_message(auth);
-    auto reply = co_await exchange(session, std::move(open), is_session_reply, session_limit);
+    auto reply =
+        co_await exchange(session, std::move(open), is_session_reply, session->timing.session_open);
     if (!reply) co_return core::fail(reply.error());
     opened = std::move(*reply);
     if (opened && !contains(*opened, "SessionID=")) {
       const auto reason = extract_between(*opened, "<Error>", "</Error>").value_or(*opened);
       co_return core::fail("The camera refused the session: " + reason);
     }
-    if (!opened) co_await core::sleep_for(retry_pause);
+    if (!opened) co_await core::sleep_for(session->timing.retry_pause);
   }
   if (!opened)
     co_return core::fail(
@@ -125,7 +121,7 @@ asio::awaitable<void> start_telemetry(std::shared_ptr<HcropSession> session) {
   auto executor = co_await asio::this_coro::executor;
   core::Result<asio::ip::udp::socket> socket = core::fail("not tried");
   for (int attempt = 0; attempt < bind_attempts; ++attempt) {
-    if (attempt > 0) co_await core::sleep_for(bind_pause);
+    if (attempt > 0) co_await core::sleep_for(session->timing.bind_pause);
     socket = bind_hcrop_telemetry_socket(executor);
     if (socket) break;
   }
@@ -136,7 +132,8 @@ asio::awaitable<void> start_telemetry(std::shared_ptr<HcropSession> session) {
     co_return;
   }
   auto task = core::TaskHandle::spawn(
-      executor, hcrop_telemetry_task(std::move(*socket), session->host, session->telemetry));
+      executor, hcrop_telemetry_task(std::move(*socket), session->host, session->telemetry,
+                                     session->timing.telemetry));
   auto tasks = co_await session->tasks.lock();
   tasks->push_back(std::move(task));
 }
@@ -144,11 +141,13 @@ asio::awaitable<void> start_telemetry(std::shared_ptr<HcropSession> session) {
 }  // namespace
 
 asio::awaitable<core::Result<void>> open_hcrop_session(std::shared_ptr<HcropSession> session) {
-  co_await hcrop_disconnect(session);
+  const auto held = co_await session->lifecycle.lock();
+  co_await hcrop_close(session);
   auto executor = co_await asio::this_coro::executor;
 
   const auto place = session->host + ":" + std::to_string(session->port);
-  auto connected = co_await net::connect_tcp_within(session->host, session->port, connect_limit);
+  auto connected =
+      co_await net::connect_tcp_within(session->host, session->port, session->timing.connect);
   if (!connected) co_return core::fail("No answer from " + place);
   if (!*connected) co_return core::fail("Cannot reach " + place + " \u2014 " + connected->error());
   auto socket = std::move(**connected);
@@ -169,7 +168,7 @@ asio::awaitable<core::Result<void>> open_hcrop_session(std::shared_ptr<HcropSess
   // one client slot is free for the next attempt.
   auto logged_in = co_await log_in(session);
   if (!logged_in) {
-    co_await hcrop_disconnect(session);
+    co_await hcrop_close(session);
     co_return logged_in;
   }
 

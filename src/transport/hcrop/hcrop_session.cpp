@@ -4,49 +4,37 @@
 #include <boost/asio.hpp>
 #include <chrono>
 
-#include "core/timeout.hpp"
+#include "net/deadline_io.hpp"
+#include "transport/hcrop/hcrop_close.hpp"
 #include "transport/hcrop/hcrop_message.hpp"
 #include "transport/hcrop/hcrop_wait.hpp"
 
 namespace tavrin::transport {
 namespace asio = boost::asio;
-using namespace std::chrono_literals;
-
-namespace {
-
-// A camera that stops reading must not hold the connection lock for ever.
-constexpr auto write_limit = 3s;
-constexpr auto query_limit = 1500ms;
-
-asio::awaitable<core::Result<void>> write_all(asio::ip::tcp::socket& socket,
-                                              const std::string& message) {
-  auto [error, written] = co_await asio::async_write(socket, asio::buffer(message),
-                                                     asio::as_tuple(asio::use_awaitable));
-  // Cancelled by the time limit: let with_timeout report the expiry.
-  if (error == asio::error::operation_aborted) throw boost::system::system_error(error);
-  if (error) co_return core::fail("Lost the camera: " + error.message());
-  if (written == 0 && !message.empty()) co_return core::fail("Lost the camera: nothing written");
-  co_return core::Result<void>();
-}
-
-}  // namespace
 
 HcropSession::HcropSession(std::string host, std::uint16_t port, std::string user_name,
-                           std::string password)
+                           std::string password, HcropTiming timing)
     : host(std::move(host)),
       port(port == 0 ? hcrop_default_port : port),
       user_name(std::move(user_name)),
       password(std::move(password)),
+      timing(timing),
       telemetry(std::make_shared<core::Locked<HcropTelemetry>>()) {}
 
 asio::awaitable<core::Result<void>> hcrop_write_message(std::shared_ptr<HcropSession> session,
                                                         std::string message) {
   auto connection = co_await session->connection.lock();
   if (!connection->has_value()) co_return core::fail("Not connected");
-  auto writer = (*connection)->writer;
-  auto written = co_await core::with_timeout(write_limit, write_all(*writer, message));
-  if (!written) co_return core::fail("Lost the camera: timed out");
-  co_return *written;
+  auto& writer = *(*connection)->writer;
+  const auto written =
+      co_await net::write_by(writer, asio::buffer(message), net::deadline_in(session->timing.write));
+  if (written && *written) co_return core::Result<void>();
+  // Part of the message may be on the wire, and nothing may follow it. The
+  // shutdown also ends the reader, which shares the socket.
+  boost::system::error_code ignored;
+  writer.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  connection->reset();
+  co_return core::fail("Lost the camera: " + (written ? written->error() : std::string("timed out")));
 }
 
 asio::awaitable<core::Result<void>> hcrop_send_camctl(std::shared_ptr<HcropSession> session,
@@ -72,7 +60,7 @@ asio::awaitable<core::Result<std::string>> hcrop_query_value(std::shared_ptr<Hcr
   std::function<bool(std::string_view)> names_key = [&key](std::string_view message) {
     return hcrop_reply_value(message, key).has_value();
   };
-  auto reply = co_await hcrop_wait_reply(receiver, std::move(names_key), query_limit);
+  auto reply = co_await hcrop_wait_reply(receiver, std::move(names_key), session->timing.query);
   if (!reply) co_return core::fail(key + ": no answer");
   co_return hcrop_query_result(key, *hcrop_reply_value(*reply, key));
 }
@@ -86,6 +74,11 @@ asio::awaitable<std::int32_t> clamp_to_camera_range(std::shared_ptr<HcropSession
 }
 
 asio::awaitable<void> hcrop_disconnect(std::shared_ptr<HcropSession> session) {
+  const auto held = co_await session->lifecycle.lock();
+  co_await hcrop_close(session);
+}
+
+asio::awaitable<void> hcrop_close(std::shared_ptr<HcropSession> session) {
   bool connected = false;
   {
     auto connection = co_await session->connection.lock();

@@ -6,6 +6,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,6 +28,30 @@ inline constexpr std::uint16_t hcrop_default_port = 49152;
 // Messages the reply channel keeps for a receiver that falls behind.
 inline constexpr std::size_t hcrop_reply_capacity = 256;
 
+// A session's time limits; tests pass shorter ones.
+struct HcropTiming {
+  using Duration = std::chrono::steady_clock::duration;
+  // The TCP connection, name look-up included.
+  Duration connect = std::chrono::seconds(4);
+  // The waits of the log-in, from the end of the message's write: the
+  // challenge, the answer to the digest, the session opening.
+  Duration challenge = std::chrono::seconds(3);
+  Duration login_answer = std::chrono::seconds(3);
+  Duration session_open = std::chrono::seconds(4);
+  // After a challenge or session-open attempt that got no answer.
+  Duration retry_pause = std::chrono::seconds(2);
+  // Between attempts to bind the telemetry port.
+  Duration bind_pause = std::chrono::milliseconds(600);
+  // One message's write; a camera that stops reading must not hold the
+  // connection lock for ever.
+  Duration write = std::chrono::seconds(3);
+  // A value query's reply.
+  Duration query = std::chrono::milliseconds(1500);
+  // From one keep-alive to the next.
+  Duration keepalive = std::chrono::seconds(8);
+  HcropTelemetryTiming telemetry;
+};
+
 struct HcropConnection {
   std::string auth;        // the log-in's digest answer, empty until computed
   std::string session_id;  // empty until the camera has opened a session
@@ -36,12 +61,17 @@ struct HcropConnection {
 
 struct HcropSession {
   // `port` 0 means the camcorder's default port.
-  HcropSession(std::string host, std::uint16_t port, std::string user_name, std::string password);
+  HcropSession(std::string host, std::uint16_t port, std::string user_name, std::string password,
+               HcropTiming timing = {});
 
   const std::string host;
   const std::uint16_t port;
   const std::string user_name;
   const std::string password;
+  const HcropTiming timing;
+  // Held by an open and by a disconnect for their whole run, so that neither
+  // starts while the other is under way.
+  core::AsyncMutex lifecycle;
   // Every message the reader cuts from the connection, for every waiter.
   core::BroadcastChannel<std::string> replies{hcrop_reply_capacity};
   std::shared_ptr<core::Locked<HcropTelemetry>> telemetry;
@@ -60,7 +90,10 @@ boost::asio::awaitable<core::Result<void>> open_hcrop_session(
 boost::asio::awaitable<core::Result<void>> hcrop_send_camctl(std::shared_ptr<HcropSession> session,
                                                              std::string command);
 
-// Writes one whole message under the connection lock, within a time limit.
+// Writes one whole message under the connection lock, within the session's
+// write limit. A write that fails or runs out of time may have left part of
+// the message on the wire: the connection is dropped then, and the session is
+// no longer connected.
 boost::asio::awaitable<core::Result<void>> hcrop_write_message(
     std::shared_ptr<HcropSession> session, std::string message);
 
@@ -73,8 +106,8 @@ boost::asio::awaitable<core::Result<std::string>> hcrop_query_value(
 boost::asio::awaitable<std::int32_t> clamp_to_camera_range(std::shared_ptr<HcropSession> session,
                                                            std::string name, std::int32_t value);
 
-// Logs out, stops the session's tasks and drops the connection. Harmless on a
-// session that is not connected.
+// Logs out, stops the session's tasks and drops the connection, once an open
+// under way has ended. Harmless on a session that is not connected.
 boost::asio::awaitable<void> hcrop_disconnect(std::shared_ptr<HcropSession> session);
 
 // Publishes every message cut from the socket until the stream ends.
@@ -82,7 +115,7 @@ boost::asio::awaitable<void> hcrop_reader_task(
     std::shared_ptr<boost::asio::ip::tcp::socket> socket,
     core::BroadcastChannel<std::string> replies);
 
-// Sends "$KpAlive:?" every 8 s until a send fails.
+// Sends "$KpAlive:?" every keep-alive interval until a send fails.
 boost::asio::awaitable<void> hcrop_keepalive_task(std::shared_ptr<HcropSession> session);
 
 }  // namespace tavrin::transport

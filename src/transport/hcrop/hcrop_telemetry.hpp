@@ -2,6 +2,7 @@
 // datagrams the camera sends, decoded into the session's telemetry record.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,14 @@ inline constexpr std::uint16_t hcrop_telemetry_port = 49153;
 inline constexpr std::array<std::uint8_t, 3> hcrop_heartbeat = {0xFF, 0x01, 0xFF};
 // Longest datagram decoded, and the size of the receive buffer.
 inline constexpr std::size_t hcrop_datagram_limit = 2048;
+
+// The telemetry task's time limits; tests pass shorter ones.
+struct HcropTelemetryTiming {
+  // From one heartbeat to the next.
+  std::chrono::steady_clock::duration heartbeat = std::chrono::seconds(4);
+  // The longest wait for a datagram, so that no heartbeat waits longer.
+  std::chrono::steady_clock::duration receive = std::chrono::milliseconds(500);
+};
 
 struct HcropTelemetry {
   std::string iris_text;  // "OPEN", "CLOSE" or "F2.8"

@@ -6,18 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include "core/timeout.hpp"
+#include "net/deadline_io.hpp"
 #include "net/resolve.hpp"
 
 namespace tavrin::transport {
 namespace asio = boost::asio;
 using asio::ip::udp;
-using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto heartbeat_interval = 4s;
-constexpr auto receive_limit = 500ms;
 
 // Looks the camera host up again, renewing `addresses` when that gives any,
 // and sends the heartbeat to its first IPv4 address (or its first address).
@@ -36,15 +32,6 @@ asio::awaitable<std::optional<std::string>> send_heartbeat(
   co_return std::nullopt;
 }
 
-// The length of the next datagram, also when it is longer than the buffer
-// that takes its first bytes, and where it came from; 0 on a receive error.
-asio::awaitable<std::size_t> receive(udp::socket& socket, asio::mutable_buffer buffer,
-                                     udp::endpoint& from) {
-  auto [error, length] = co_await socket.async_receive_from(
-      buffer, from, MSG_TRUNC, asio::as_tuple(asio::use_awaitable));
-  co_return error ? 0 : length;
-}
-
 }  // namespace
 
 core::Result<udp::socket> bind_hcrop_telemetry_socket(asio::any_io_executor executor) {
@@ -57,26 +44,28 @@ core::Result<udp::socket> bind_hcrop_telemetry_socket(asio::any_io_executor exec
 }
 
 asio::awaitable<void> hcrop_telemetry_task(udp::socket socket, std::string host,
-                                           std::shared_ptr<core::Locked<HcropTelemetry>> record) {
+                                           std::shared_ptr<core::Locked<HcropTelemetry>> record,
+                                           HcropTelemetryTiming timing) {
   std::vector<std::uint8_t> buffer(hcrop_datagram_limit);
   std::vector<asio::ip::address> addresses;
   auto next_heartbeat = std::chrono::steady_clock::now();
   for (;;) {
     if (std::chrono::steady_clock::now() >= next_heartbeat) {
       const auto failure = co_await send_heartbeat(socket, host, addresses);
-      next_heartbeat = std::chrono::steady_clock::now() + heartbeat_interval;
+      next_heartbeat = net::deadline_in(timing.heartbeat);
       auto telemetry = co_await record->lock();
       ++telemetry->heartbeats_sent;
       if (failure) telemetry->problem = "heartbeat failed: " + *failure;
     }
+    // The length is the datagram's own, also when it is longer than the buffer.
     udp::endpoint from;
-    const auto length =
-        co_await core::with_timeout(receive_limit, receive(socket, asio::buffer(buffer), from));
-    if (!length || *length == 0) continue;
+    const auto length = co_await net::receive_from_by(socket, asio::buffer(buffer), from,
+                                                      net::deadline_in(timing.receive), MSG_TRUNC);
+    if (!length || !*length || **length == 0) continue;
     if (std::find(addresses.begin(), addresses.end(), from.address()) == addresses.end()) continue;
     auto telemetry = co_await record->lock();
-    take_hcrop_datagram(*telemetry, std::span(buffer.data(), std::min(*length, buffer.size())),
-                        *length);
+    take_hcrop_datagram(*telemetry, std::span(buffer.data(), std::min(**length, buffer.size())),
+                        **length);
   }
 }
 

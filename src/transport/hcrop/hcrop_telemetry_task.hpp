@@ -19,10 +19,10 @@ namespace tavrin::transport {
 core::Result<boost::asio::ip::udp::socket> bind_hcrop_telemetry_socket(
     boost::asio::any_io_executor executor);
 
-// Runs until stopped: a heartbeat to the camera every 4 s, and every datagram
-// from one of the camera host's addresses applied to `record`.
+// Runs until stopped: a heartbeat to the camera every `timing.heartbeat`, and
+// every datagram from one of the camera host's addresses applied to `record`.
 boost::asio::awaitable<void> hcrop_telemetry_task(
     boost::asio::ip::udp::socket socket, std::string host,
-    std::shared_ptr<core::Locked<HcropTelemetry>> record);
+    std::shared_ptr<core::Locked<HcropTelemetry>> record, HcropTelemetryTiming timing = {});
 
 }  // namespace tavrin::transport

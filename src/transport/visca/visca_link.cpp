@@ -12,11 +12,10 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/write.hpp>
 
 #include "core/async_mutex.hpp"
-#include "core/timeout.hpp"
 #include "core/unicode.hpp"
+#include "net/deadline_io.hpp"
 #include "net/resolve.hpp"
 #include "net/udp_connect.hpp"
 #include "transport/visca/visca_framer.hpp"
@@ -27,14 +26,10 @@ namespace tavrin::transport {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 using asio::ip::udp;
-using Clock = std::chrono::steady_clock;
 using desk::ViscaTransport;
 
 namespace {
 
-constexpr auto kExchangeLimit = std::chrono::milliseconds(800);
-constexpr auto kConnectLimit = std::chrono::seconds(2);
-constexpr auto kResetAnswerLimit = std::chrono::milliseconds(300);
 constexpr std::size_t kReceiveSize = 1024;
 constexpr std::size_t kResetAnswerSize = 64;
 // Reads spent, before a raw exchange sends, on forgetting what came late.
@@ -45,10 +40,13 @@ constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
 }  // namespace
 
 struct ViscaLink::Carrier {
-  Carrier(ViscaTransport transport, udp::socket socket) : transport(transport), udp_socket(std::move(socket)) {}
-  explicit Carrier(tcp::socket socket) : transport(ViscaTransport::RawTCP), tcp_socket(std::move(socket)) {}
+  Carrier(ViscaTransport transport, ViscaTiming timing, udp::socket socket)
+      : transport(transport), timing(timing), udp_socket(std::move(socket)) {}
+  Carrier(ViscaTiming timing, tcp::socket socket)
+      : transport(ViscaTransport::RawTCP), timing(timing), tcp_socket(std::move(socket)) {}
 
   const ViscaTransport transport;
+  const ViscaTiming timing;
   core::AsyncMutex lock;
   std::optional<udp::socket> udp_socket;
   std::optional<tcp::socket> tcp_socket;
@@ -73,8 +71,6 @@ ViscaTransport effective_visca_transport(desk::ProtocolKind kind, ViscaTransport
 
 namespace {
 
-using ReadOutcome = std::tuple<boost::system::error_code, std::size_t>;
-
 // What a message does to the exchange it arrives in: nothing (an
 // acknowledgement), or its end.
 std::optional<ViscaResult<ViscaReply>> settle(std::span<const std::uint8_t> message) {
@@ -96,32 +92,24 @@ std::optional<ViscaResult<ViscaReply>> settle_payload(std::span<const std::uint8
   return settle(payload.last(messages.buffered()));
 }
 
-// One receive or read, bounded by the exchange's deadline; nullopt when the
-// deadline passes first.
-asio::awaitable<std::optional<ReadOutcome>> receive_until(ViscaLink::Carrier& link, Clock::time_point deadline) {
-  const auto remaining = deadline - Clock::now();
-  if (remaining <= Clock::duration::zero()) co_return std::nullopt;
+// One receive or read, bounded by the exchange's deadline.
+asio::awaitable<net::Bounded<std::size_t>> receive_until(ViscaLink::Carrier& link, net::Deadline deadline) {
   auto buffer = asio::buffer(link.receive);
-  auto outcome = link.tcp_socket
-                     ? co_await core::with_timeout(remaining, link.tcp_socket->async_read_some(buffer, kAsTuple))
-                     : co_await core::with_timeout(remaining, link.udp_socket->async_receive(buffer, kAsTuple));
-  // The read cut short by the time limit reports itself as aborted.
-  if (outcome && std::get<0>(*outcome) == asio::error::operation_aborted) co_return std::nullopt;
-  co_return outcome;
+  if (link.tcp_socket) co_return co_await net::read_some_by(*link.tcp_socket, buffer, deadline);
+  co_return co_await net::receive_by(*link.udp_socket, buffer, deadline);
 }
 
 asio::awaitable<ViscaResult<ViscaReply>> exchange_encapsulated(ViscaLink::Carrier& link, const ViscaPacket& packet,
-                                                               Clock::time_point deadline) {
+                                                               net::Deadline deadline) {
   const std::uint32_t sequence = link.sequence.fetch_add(1);
   const auto datagram = encapsulate_visca(packet.bytes(), sequence,
                                           packet.is_inquiry() ? ViscaPayloadType::Inquiry : ViscaPayloadType::Command);
   const auto [send_error, sent] = co_await link.udp_socket->async_send(asio::buffer(datagram), kAsTuple);
   if (send_error) co_return std::unexpected(ViscaError::not_connected());
   while (true) {
-    const auto outcome = co_await receive_until(link, deadline);
-    if (!outcome || std::get<0>(*outcome)) co_return std::unexpected(ViscaError::no_reply());
-    const ViscaIpDatagram read =
-        read_visca_ip_datagram(std::span(link.receive).first(std::get<1>(*outcome)), sequence);
+    const auto size = co_await receive_until(link, deadline);
+    if (!size || !*size) co_return std::unexpected(ViscaError::no_reply());
+    const ViscaIpDatagram read = read_visca_ip_datagram(std::span(link.receive).first(**size), sequence);
     if (read.kind == ViscaIpDatagram::Kind::Stale) ++link.stale;
     if (read.kind != ViscaIpDatagram::Kind::Message) continue;
     if (auto end = settle_payload(read.payload)) co_return std::move(*end);
@@ -141,12 +129,13 @@ void discard_late_messages(ViscaLink::Carrier& link) {
 }
 
 asio::awaitable<ViscaResult<ViscaReply>> exchange_raw(ViscaLink::Carrier& link, const ViscaPacket& packet,
-                                                      Clock::time_point deadline) {
+                                                      net::Deadline deadline) {
   discard_late_messages(link);
   const auto bytes = asio::buffer(packet.bytes().data(), packet.size());
   if (link.tcp_socket) {
-    const auto [error, written] = co_await asio::async_write(*link.tcp_socket, bytes, kAsTuple);
-    if (error || written == 0) co_return std::unexpected(ViscaError::not_connected());
+    const auto written = co_await net::write_by(*link.tcp_socket, bytes, deadline);
+    if (!written) co_return std::unexpected(ViscaError::no_reply());
+    if (!*written) co_return std::unexpected(ViscaError::not_connected());
   } else {
     const auto [error, sent] = co_await link.udp_socket->async_send(bytes, kAsTuple);
     if (error) co_return std::unexpected(ViscaError::not_connected());
@@ -154,18 +143,16 @@ asio::awaitable<ViscaResult<ViscaReply>> exchange_raw(ViscaLink::Carrier& link, 
   while (true) {
     while (auto message = link.framer.next())
       if (auto end = settle(*message)) co_return std::move(*end);
-    const auto outcome = co_await receive_until(link, deadline);
-    if (!outcome) co_return std::unexpected(ViscaError::no_reply());
-    const auto [error, size] = *outcome;
-    if (error) co_return std::unexpected(link.tcp_socket ? ViscaError::not_connected() : ViscaError::no_reply());
-    if (link.tcp_socket && size == 0) co_return std::unexpected(ViscaError::not_connected());
-    link.framer.append(std::span(link.receive).first(size));
+    const auto size = co_await receive_until(link, deadline);
+    if (!size) co_return std::unexpected(ViscaError::no_reply());
+    if (!*size) co_return std::unexpected(link.tcp_socket ? ViscaError::not_connected() : ViscaError::no_reply());
+    link.framer.append(std::span(link.receive).first(**size));
   }
 }
 
 // The exchange itself; the caller holds the link's lock.
 asio::awaitable<ViscaResult<ViscaReply>> visca_exchange(ViscaLink::Carrier& link, const ViscaPacket& packet) {
-  const auto deadline = Clock::now() + kExchangeLimit;
+  const auto deadline = net::deadline_in(link.timing.exchange);
   if (link.transport == ViscaTransport::EncapsulatedUDP) co_return co_await exchange_encapsulated(link, packet, deadline);
   co_return co_await exchange_raw(link, packet, deadline);
 }
@@ -179,37 +166,37 @@ asio::awaitable<void> reset_sequence(ViscaLink::Carrier& link) {
   const auto [send_error, sent] = co_await link.udp_socket->async_send(asio::buffer(datagram), kAsTuple);
   if (send_error) co_return;
   std::array<std::uint8_t, kResetAnswerSize> answer;
-  co_await core::with_timeout(kResetAnswerLimit, link.udp_socket->async_receive(asio::buffer(answer), kAsTuple));
+  co_await net::receive_by(*link.udp_socket, asio::buffer(answer), net::deadline_in(link.timing.reset_answer));
 }
 
-asio::awaitable<std::unique_ptr<ViscaLink::Carrier>> open_carrier(ViscaTransport transport,
+asio::awaitable<std::unique_ptr<ViscaLink::Carrier>> open_carrier(ViscaTransport transport, ViscaTiming timing,
                                                                   const net::CameraAddress& address) {
   auto executor = co_await asio::this_coro::executor;
   if (transport == ViscaTransport::RawTCP) {
     const tcp::endpoint endpoint(address.ip, address.port);
     tcp::socket socket(executor);
-    const auto connected = co_await core::with_timeout(kConnectLimit, socket.async_connect(endpoint, kAsTuple));
-    if (!connected || std::get<0>(*connected)) co_return nullptr;
+    const auto connected = co_await net::connect_by(socket, endpoint, net::deadline_in(timing.connect));
+    if (!connected || !*connected) co_return nullptr;
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     socket.non_blocking(true, ignored);
-    co_return std::make_unique<ViscaLink::Carrier>(std::move(socket));
+    co_return std::make_unique<ViscaLink::Carrier>(timing, std::move(socket));
   }
   auto socket = net::open_connected_udp_socket(executor, udp::endpoint(address.ip, address.port));
   if (!socket) co_return nullptr;
-  co_return std::make_unique<ViscaLink::Carrier>(transport, std::move(*socket));
+  co_return std::make_unique<ViscaLink::Carrier>(transport, timing, std::move(*socket));
 }
 
 }  // namespace
 
 asio::awaitable<core::Result<std::shared_ptr<ViscaLink>>> open_visca_link(std::string_view host, std::uint16_t port,
                                                                         desk::ProtocolKind kind,
-                                                                        ViscaTransport transport) {
+                                                                        ViscaTransport transport, ViscaTiming timing) {
   const std::string trimmed(core::trim_white_space(host));
   const auto unreachable = core::fail("Cannot reach " + trimmed);
   const auto address = co_await net::resolve_camera_address(trimmed, port);
   if (!address) co_return unreachable;
-  auto carrier = co_await open_carrier(effective_visca_transport(kind, transport), *address);
+  auto carrier = co_await open_carrier(effective_visca_transport(kind, transport), timing, *address);
   if (!carrier) co_return unreachable;
   auto link = std::make_shared<ViscaLink>(std::move(carrier));
   if (!link->raw()) co_await reset_sequence(carrier_of(*link));

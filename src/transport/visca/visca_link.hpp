@@ -1,5 +1,6 @@
 // One camera's VISCA link: VISCA over IP, raw VISCA over TCP or raw over UDP.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -18,6 +19,16 @@ namespace tavrin::transport {
 
 template <typename T>
 using ViscaResult = std::expected<T, ViscaError>;
+
+// A link's time limits; tests pass shorter ones.
+struct ViscaTiming {
+  // One exchange, from its start to the reply that ends it.
+  std::chrono::steady_clock::duration exchange = std::chrono::milliseconds(800);
+  // The raw TCP connection.
+  std::chrono::steady_clock::duration connect = std::chrono::seconds(2);
+  // The camera's answer to the sequence reset, which is waited for and dropped.
+  std::chrono::steady_clock::duration reset_answer = std::chrono::milliseconds(300);
+};
 
 // The link to one camera, shared between the channel and whatever exchange is
 // running; its socket closes when the last holder lets go. One exchange at a
@@ -49,16 +60,18 @@ class ViscaLink {
 // configured one for generic VISCA and Kato Vision cameras.
 desk::ViscaTransport effective_visca_transport(desk::ProtocolKind kind, desk::ViscaTransport configured);
 
-// Resolves the host (trimmed), opens the socket (TCP gives up after 2 s), and
-// for VISCA over IP resets the camera's sequence counter. Fails with
-// "Cannot reach <host>".
+// Resolves the host (trimmed), opens the socket (TCP gives up after
+// `timing.connect`), and for VISCA over IP resets the camera's sequence
+// counter. Fails with "Cannot reach <host>".
 boost::asio::awaitable<core::Result<std::shared_ptr<ViscaLink>>> open_visca_link(std::string_view host,
                                                                                std::uint16_t port,
                                                                                desk::ProtocolKind kind,
-                                                                               desk::ViscaTransport transport);
+                                                                               desk::ViscaTransport transport,
+                                                                               ViscaTiming timing = {});
 
 // One exchange under the link's lock: the camera's Completion, or any other
-// message that is neither an acknowledgement nor an error, within 800 ms.
+// message that is neither an acknowledgement nor an error, within the link's
+// exchange limit.
 boost::asio::awaitable<ViscaResult<ViscaReply>> send_visca_command(std::shared_ptr<ViscaLink> link,
                                                                    ViscaPacket packet);
 

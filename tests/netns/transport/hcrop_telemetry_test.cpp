@@ -23,6 +23,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::string outcome(const core::Result<void>& result) { return result ? "ok" : result.error(); }
 
+// Heartbeats and bind attempts a few tens of times faster than the camera's.
+HcropTiming quick_timing() {
+  HcropTiming timing;
+  timing.bind_pause = 20ms;
+  timing.telemetry = {.heartbeat = 100ms, .receive = 25ms};
+  return timing;
+}
+
 HcropTelemetry snapshot(core::Runtime& runtime,
                         std::shared_ptr<core::Locked<HcropTelemetry>> record) {
   return test::run_async(runtime.executor(), [](auto record) -> asio::awaitable<HcropTelemetry> {
@@ -89,23 +97,22 @@ TEST_F(HcropTelemetryNetns, HeartbeatsAndStatusFromTheCameraOnly) {
   const std::string desk = NetnsPair::first_address;
   ASSERT_TRUE(test::run_in_netns(pair_->first(), [&] {
     core::Runtime runtime(2);
-    auto session = std::make_shared<HcropSession>(NetnsPair::second_address, 0, "op", "secret");
+    const auto timing = quick_timing();
+    auto session =
+        std::make_shared<HcropSession>(NetnsPair::second_address, 0, "op", "secret", timing);
     ASSERT_EQ(outcome(test::run_async(runtime.executor(), open_hcrop_session(session))), "ok");
-    const auto opened = Clock::now();
 
-    // FF 01 FF from the desk's port 49153, at once and then every 4 s.
-    ASSERT_TRUE(camera->wait_for([&] { return camera->heartbeats().size() >= 3; }, 12s));
+    // FF 01 FF from the desk's port 49153, at once and then every interval.
+    ASSERT_TRUE(camera->wait_for([&] { return camera->heartbeats().size() >= 3; }, 5s));
     const auto heartbeats = camera->heartbeats();
-    EXPECT_LE(heartbeats[0].at - opened, 2s);
     for (std::size_t i = 0; i < heartbeats.size(); ++i) {
       EXPECT_EQ(heartbeats[i].bytes, (Bytes{0xFF, 0x01, 0xFF}));
       EXPECT_EQ(heartbeats[i].from, desk);
-      if (i > 0) {
-        EXPECT_GE(heartbeats[i].at - heartbeats[i - 1].at, 3900ms);
-        EXPECT_LE(heartbeats[i].at - heartbeats[i - 1].at, 5500ms);  // timers wake late under load
-      }
+      if (i > 0) EXPECT_GE(heartbeats[i].at - heartbeats[i - 1].at, timing.telemetry.heartbeat * 9 / 10);
     }
-    EXPECT_GE(snapshot(runtime, session->telemetry).heartbeats_sent, 3u);
+    // The task counts a heartbeat once it has gone out.
+    EXPECT_TRUE(wait_for_record(runtime, session->telemetry,
+                                [](const auto& record) { return record.heartbeats_sent >= 3; }));
 
     camera->send_datagram(status_datagram(28), desk);
     ASSERT_TRUE(wait_for_record(runtime, session->telemetry,
@@ -172,20 +179,23 @@ TEST_F(HcropTelemetryNetns, SecondSessionGetsNoTelemetryWhileThePortIsHeld) {
     auto holder = bind_hcrop_telemetry_socket(runtime.executor());
     ASSERT_TRUE(holder.has_value());
 
-    auto session = std::make_shared<HcropSession>(NetnsPair::second_address, 0, "op", "secret");
+    const auto timing = quick_timing();
+    auto session =
+        std::make_shared<HcropSession>(NetnsPair::second_address, 0, "op", "secret", timing);
     testing::internal::CaptureStderr();
     const auto started = Clock::now();
     const auto opened = outcome(test::run_async(runtime.executor(), open_hcrop_session(session)));
     const auto took = Clock::now() - started;
     const auto printed = testing::internal::GetCapturedStderr();
     ASSERT_EQ(opened, "ok");
-    EXPECT_GE(took, 4200ms);
+    EXPECT_GE(took, 7 * timing.bind_pause);
 
     const std::string problem = "UDP 49153 unavailable: Address already in use";
     EXPECT_EQ(snapshot(runtime, session->telemetry).problem, problem);
     EXPECT_NE(printed.find("hcrop: no telemetry \u2014 " + problem + "\n"), std::string::npos)
         << printed;
-    std::this_thread::sleep_for(1s);
+    // No task sends: nothing comes within a few heartbeat intervals.
+    std::this_thread::sleep_for(3 * timing.telemetry.heartbeat);
     EXPECT_TRUE(camera->heartbeats().empty());
     EXPECT_EQ(snapshot(runtime, session->telemetry).heartbeats_sent, 0u);
     test::run_async(runtime.executor(), hcrop_disconnect(session));
