@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 export CCACHE_MAXSIZE ?= 5G
 
-.PHONY: deps build run test test-debug test-asan bench clean
+.PHONY: deps build run test check-layers test-debug test-asan bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -14,7 +14,11 @@ build: deps
 run: build
 	./build/release/tavrin
 
-test: deps test-debug test-asan
+test: deps check-layers test-debug test-asan
+
+# No file in src/ includes a header from a layer above its own.
+check-layers:
+	python3 scripts/check-layers
 
 test-debug:
 	cmake --preset debug >/dev/null

@@ -18,11 +18,11 @@
 
 #include "core/runtime.hpp"
 #include "peers/visca_camera.hpp"
-#include "transport/visca_commands.hpp"
-#include "transport/visca_inquiry.hpp"
-#include "transport/visca_link.hpp"
-#include "transport/visca_over_ip.hpp"
-#include "transport/visca_reply.hpp"
+#include "transport/visca/visca_commands.hpp"
+#include "transport/visca/visca_inquiry.hpp"
+#include "transport/visca/visca_link.hpp"
+#include "transport/visca/visca_over_ip.hpp"
+#include "transport/visca/visca_reply.hpp"
 
 namespace {
 

@@ -1,10 +1,15 @@
 // The running application as the core reaches it: the shell (events, windows,
-// menu), the asynchronous runtime and the registry of the shared state. All
-// three live until the process ends; the handle is copied freely.
+// menu), the asynchronous runtime, the group that owns the application's
+// tasks and the registry of the shared state. All four live until the process
+// ends; the handle is copied freely.
 #pragma once
 #include "app/shell.hpp"
 #include "app/state_registry.hpp"
+#include "core/task_group.hpp"
 
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
 #include <memory>
 
 namespace tavrin::core {
@@ -17,6 +22,14 @@ struct AppHandle {
   std::shared_ptr<Shell> shell;
   core::Runtime* runtime = nullptr;
   std::shared_ptr<StateRegistry> states;
+  std::shared_ptr<core::TaskGroup> tasks = std::make_shared<core::TaskGroup>();
+
+  // Starts `task` on the runtime as a member of the application's task group.
+  void spawn(boost::asio::awaitable<void> task) const;
 };
+
+// The exit handling: every task of the group is aborted and given `grace` to
+// unwind, then the runtime stops. Called on the main thread.
+void shut_down(const AppHandle& app, std::chrono::steady_clock::duration grace = std::chrono::seconds(2));
 
 }  // namespace tavrin::app

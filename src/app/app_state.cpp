@@ -12,17 +12,17 @@ AppHandle without_registry(AppHandle handle) {
 
 }  // namespace
 
-AppState::AppState(Parts parts)
-    : app_handle(without_registry(std::move(parts.app_handle))),
-      channels(std::move(parts.channels)),
-      desk_file(std::move(parts.desk_path), app_handle.runtime->blocking(), std::move(parts.desk_unreadable)),
-      tally_hub(std::move(parts.tally_hub)),
-      midi_state(std::move(parts.midi_state)),
-      control_server(std::move(parts.control_server)),
-      ndi_engine(std::move(parts.ndi_engine)),
-      recorder(std::move(parts.recorder)),
-      http_client(std::move(parts.http_client)),
-      desk(std::move(parts.desk)),
+AppState::AppState(Inputs inputs)
+    : app_handle(without_registry(std::move(inputs.app_handle))),
+      channels(std::move(inputs.channels)),
+      desk_file(std::move(inputs.desk_path), app_handle.runtime->blocking(), std::move(inputs.desk_unreadable)),
+      tally_hub(std::move(inputs.tally_hub)),
+      midi_state(std::move(inputs.midi_state)),
+      control_server(std::move(inputs.control_server)),
+      ndi_engine(std::move(inputs.ndi_engine)),
+      recorder(std::move(inputs.recorder)),
+      http_client(std::move(inputs.http_client)),
+      desk(std::move(inputs.desk)),
       input_motion(),
       current_show(),
       audio_states(),

@@ -35,7 +35,7 @@ using ReadingCache = core::Locked<std::array<std::optional<T>, kChannelCount>>;
 
 struct AppState {
   // The values set-up builds before the state exists.
-  struct Parts {
+  struct Inputs {
     AppHandle app_handle;
     std::vector<std::shared_ptr<channel::ChannelRuntime>> channels;
     std::optional<std::filesystem::path> desk_path;
@@ -50,7 +50,7 @@ struct AppState {
   };
 
   // Selection 0, no open show, caches empty, no stream change, unlocked.
-  explicit AppState(Parts parts);
+  explicit AppState(Inputs inputs);
 
   // The application's handle without its state registry, which holds this
   // state: keeping it here would make the two keep each other alive.

@@ -1,7 +1,8 @@
 #include "app/dispatcher.hpp"
 
-#include "core/runtime.hpp"
-#include "core/task_handle.hpp"
+
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
 
 #include <cstdio>
 #include <exception>
@@ -29,6 +30,10 @@ boost::asio::awaitable<void> run_async(AsyncCommand handler, CommandCall call, R
   core::Result<std::string> result;
   try {
     result = co_await handler(std::move(call));
+  } catch (const boost::system::system_error& failure) {
+    // Aborted at exit: nobody waits for the answer any more.
+    if (failure.code() == boost::asio::error::operation_aborted) throw;
+    result = unexpected_failure(failure);
   } catch (const std::exception& failure) {
     result = unexpected_failure(failure);
   }
@@ -57,7 +62,7 @@ bool Dispatcher::dispatch(Invocation invocation) const {
   if (entry.sync) {
     invocation.reply(run_sync(entry.sync, call));
   } else {
-    core::TaskHandle::spawn(app_.runtime->executor(), run_async(entry.async, std::move(call), std::move(invocation.reply)));
+    app_.spawn(run_async(entry.async, std::move(call), std::move(invocation.reply)));
   }
   return true;
 }

@@ -4,10 +4,8 @@
 #include "app/emitters.hpp"
 #include "app/launch_show.hpp"
 #include "channel/channel_session.hpp"
-#include "core/runtime.hpp"
-#include "core/task_handle.hpp"
 #include "desk/desk_file.hpp"
-#include "desk/show_loading.hpp"
+#include "app/show_loading.hpp"
 #include "ndi/ndi_log.hpp"
 #include "platform/data_folders.hpp"
 
@@ -34,7 +32,7 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
                                                                  channel_emitter, recording_stopped));
 
   // Enabled channels start connecting now, while set-up goes on.
-  core::TaskHandle::spawn(app.runtime->executor(), channel::auto_connect_channels(channels));
+  app.spawn(channel::auto_connect_channels(channels));
 
   auto tally_hub = std::make_shared<tally::TallyHub>(make_tally_emitter(app.shell, control_server));
 
@@ -59,7 +57,7 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
       std::make_shared<ndi::NdiRecorder>(app.shell, recording_path, ndi_engine, make_desk_notice(control_server),
                                          std::move(recording.config), std::move(recording.unreadable));
 
-  auto state = std::make_shared<AppState>(AppState::Parts{
+  auto state = std::make_shared<AppState>(AppState::Inputs{
       .app_handle = app,
       .channels = std::move(channels),
       .desk_path = std::move(desk_path),
@@ -77,13 +75,11 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
 
   // A show named on the command line opens a little later; nothing waits for it.
   if (auto show = find_launch_show(arguments))
-    core::TaskHandle::spawn(app.runtime->executor(), desk::open_launch_show_task(state, *show));
+    app.spawn(open_launch_show_task(state, *show));
 
   // The desk's tally settings take effect; applying returns at once, so it
   // runs here rather than as a task of its own.
   state->tally_hub->apply_tally_config(desk_tally);
-
-  midi::start_midi_input(midi_state);
 
   // Commands reach the shared state from here on.
   app.states->put(std::move(state));

@@ -5,10 +5,10 @@
 #include "core/run_blocking.hpp"
 #include "core/runtime.hpp"
 #include "context/identity.hpp"
-#include "desk/desk_apply.hpp"
+#include "app/desk_apply.hpp"
 #include "desk/show_convert.hpp"
 #include "desk/show_file_write.hpp"
-#include "desk/show_loading.hpp"
+#include "app/show_loading.hpp"
 #include "platform/file_replace.hpp"
 
 namespace tavrin::commands {
@@ -24,7 +24,7 @@ boost::asio::awaitable<desk::ShowState> new_show(app::AppState& state) {
     desk.cameraState.reset();
     return desk;
   };
-  auto replacing = desk::replace_desk(state, cleared, std::nullopt);
+  auto replacing = app::replace_desk(state, cleared, std::nullopt);
   co_return (co_await std::move(replacing)).show;
 }
 
@@ -93,7 +93,7 @@ void register_show_commands(app::Dispatcher& dispatcher) {
     if (!path) co_return core::fail(path.error());
     auto state = call.state();
     if (!state) co_return core::fail(state.error());
-    auto opened = co_await desk::load_show_file(**state, *path);
+    auto opened = co_await app::load_show_file(**state, *path);
     if (!opened) co_return core::fail(std::move(opened.error()));
     co_return desk::serialize_show_state(*opened);
   });

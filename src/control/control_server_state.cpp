@@ -13,14 +13,11 @@ ControlServerState::ControlServerState()
 void push_update_notice(ControlServerState& server, UpdateNotice notice) { server.notices->push(notice); }
 
 ControlStatus control_status_snapshot(ControlServerState& server) {
-  ControlStatus out;
-  {
-    std::lock_guard lock(server.status_mutex);
-    out.listening = server.status.listening;
-    out.port = server.status.port;
-    out.error = server.status.error;
-    out.addresses = server.status.addresses;
-  }
+  auto stored = server.status.get();
+  ControlStatus out{.listening = stored.listening,
+                    .port = stored.port,
+                    .error = std::move(stored.error),
+                    .addresses = std::move(stored.addresses)};
   out.clients = server.client_count.load();
   return out;
 }

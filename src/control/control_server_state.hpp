@@ -5,6 +5,7 @@
 #include "control/update_notice.hpp"
 #include "core/async_mutex.hpp"
 #include "core/broadcast_channel.hpp"
+#include "core/shared_value.hpp"
 #include "core/task_handle.hpp"
 #include "core/unbounded_queue.hpp"
 
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,9 +51,7 @@ struct ControlServerState {
   core::Locked<std::shared_ptr<NoticeQueue>> notice_receiver;
   // The running accept loop, replaced by every listener start.
   core::Locked<core::TaskHandle> listener;
-  // Held only to copy or replace the fields, never across a wait.
-  std::mutex status_mutex;
-  StoredStatus status;
+  core::SharedValue<StoredStatus> status;
   core::Locked<std::array<std::string, 8>> last_channel_texts;
   core::Locked<std::string> last_desk_text;
 };

@@ -24,6 +24,14 @@ class SharedValue {
     value_ = std::move(value);
   }
 
+  // Runs `change(value)` under the lock and returns what it returns: a
+  // read-modify-write that no other writer can split. `change` must not wait.
+  template <typename F>
+  auto update(F change) {
+    std::lock_guard lock(mutex_);
+    return change(value_);
+  }
+
  private:
   mutable std::mutex mutex_;
   T value_{};

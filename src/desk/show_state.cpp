@@ -19,7 +19,7 @@ nlohmann::ordered_json to_json(const ShowState& state) {
 
 // Sets the open show's path and clears its dirty flag, unless a change was
 // counted after `clean_unless_changed_since`; then sends "show-state".
-boost::asio::awaitable<ShowState> replace_show(core::Locked<CurrentShow>& current, app::Shell& shell,
+boost::asio::awaitable<ShowState> replace_show(core::Locked<CurrentShow>& current, core::EventSink& shell,
                                                std::optional<std::filesystem::path> path,
                                                std::optional<std::uint64_t> clean_unless_changed_since) {
   ShowState state;
@@ -45,11 +45,11 @@ ShowState build_show_state(const CurrentShow& current) {
 
 std::string serialize_show_state(const ShowState& state) { return core::write_json_compact(to_json(state)); }
 
-bool emit_show_state(app::Shell& shell, const ShowState& state) {
+bool emit_show_state(core::EventSink& shell, const ShowState& state) {
   return shell.emit_text("show-state", serialize_show_state(state));
 }
 
-boost::asio::awaitable<void> mark_show_dirty(core::Locked<CurrentShow>& current, app::Shell& shell) {
+boost::asio::awaitable<void> mark_show_dirty(core::Locked<CurrentShow>& current, core::EventSink& shell) {
   ShowState state;
   {
     auto show = co_await current.lock();
@@ -61,7 +61,7 @@ boost::asio::awaitable<void> mark_show_dirty(core::Locked<CurrentShow>& current,
   emit_show_state(shell, state);
 }
 
-boost::asio::awaitable<ShowState> set_current_show(core::Locked<CurrentShow>& current, app::Shell& shell,
+boost::asio::awaitable<ShowState> set_current_show(core::Locked<CurrentShow>& current, core::EventSink& shell,
                                                    std::optional<std::filesystem::path> path) {
   return replace_show(current, shell, std::move(path), std::nullopt);
 }
@@ -71,7 +71,7 @@ boost::asio::awaitable<std::uint64_t> show_change_count(core::Locked<CurrentShow
   co_return show->changes;
 }
 
-boost::asio::awaitable<ShowState> set_saved_show(core::Locked<CurrentShow>& current, app::Shell& shell,
+boost::asio::awaitable<ShowState> set_saved_show(core::Locked<CurrentShow>& current, core::EventSink& shell,
                                                  std::filesystem::path path, std::uint64_t changes_seen) {
   return replace_show(current, shell, std::move(path), changes_seen);
 }

@@ -2,9 +2,9 @@
 
 #include "core/json_reader.hpp"
 #include "core/unicode.hpp"
-#include "transport/aw_command.hpp"
-#include "transport/hcrop_message.hpp"
-#include "transport/visca_over_ip.hpp"
+#include "transport/aw/aw_command.hpp"
+#include "transport/hcrop/hcrop_message.hpp"
+#include "transport/visca/visca_over_ip.hpp"
 
 #include <array>
 
@@ -41,7 +41,7 @@ std::vector<std::uint8_t> visca_udp_probe_request() {
   return transport::encapsulate_visca(kVersionInquiry, 1, transport::ViscaPayloadType::Inquiry);
 }
 
-std::string p2control_probe_request() { return transport::hcrop_login_message("tavrin-search"); }
+std::string hcrop_probe_request() { return transport::hcrop_login_message("tavrin-search"); }
 
 std::optional<std::string> obsbot_device_name(std::string_view body) {
   auto document = core::parse_json(body);

@@ -13,7 +13,7 @@ namespace tavrin::discover {
 inline constexpr std::uint16_t kHttpProbePort = 80;
 inline constexpr std::uint16_t kViscaUdpProbePort = 52381;
 inline constexpr std::uint16_t kViscaTcpProbePort = 5678;
-inline constexpr std::uint16_t kP2ControlProbePort = 49152;
+inline constexpr std::uint16_t kHcropProbePort = 49152;
 
 // The OBSBOT information request and the AW power query "#O".
 inline constexpr std::string_view kObsbotInfoPath = "/camera/sdk/setting_info";
@@ -23,8 +23,8 @@ inline constexpr std::string_view kAwPowerQueryPath = "/cgi-bin/aw_ptz?cmd=%23O&
 std::span<const std::uint8_t> visca_version_inquiry();
 // The same inquiry over IP: payload type inquiry (01 10), sequence number 1.
 std::vector<std::uint8_t> visca_udp_probe_request();
-// The P2Control log-in with the user name "tavrin-search".
-std::string p2control_probe_request();
+// The camcorder log-in with the user name "tavrin-search".
+std::string hcrop_probe_request();
 
 // The information answer's "dev_name" when the body is a JSON object whose
 // "dev_name" is a string: that string trimmed of white space ("" counts).

@@ -39,8 +39,8 @@ ProbeHit make_visca_tcp_hit(std::uint32_t host, std::string_view label) {
              ViscaTransport::RawTCP);
 }
 
-ProbeHit make_p2control_hit(std::uint32_t host) {
-  return hit(host, ProtocolKind::PanasonicHcRop, kP2ControlProbePort, "Panasonic camcorder (HC ROP)");
+ProbeHit make_hcrop_hit(std::uint32_t host) {
+  return hit(host, ProtocolKind::PanasonicHcRop, kHcropProbePort, "Panasonic camcorder (HC ROP)");
 }
 
 ProbeHit make_onvif_hit(std::uint32_t host, std::uint16_t port, std::string_view name) {

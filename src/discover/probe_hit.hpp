@@ -28,7 +28,7 @@ ProbeHit make_obsbot_hit(std::uint32_t host, std::string_view name);
 ProbeHit make_aw_hit(std::uint32_t host);
 ProbeHit make_visca_udp_match(std::uint32_t host, std::string_view label);
 ProbeHit make_visca_tcp_hit(std::uint32_t host, std::string_view label);
-ProbeHit make_p2control_hit(std::uint32_t host);
+ProbeHit make_hcrop_hit(std::uint32_t host);
 // An ONVIF device found by WS-Discovery, at the port of its service address.
 ProbeHit make_onvif_hit(std::uint32_t host, std::uint16_t port, std::string_view name);
 

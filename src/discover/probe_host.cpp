@@ -11,8 +11,8 @@ boost::asio::awaitable<std::vector<ProbeHit>> probe_host(std::uint32_t host, Pro
   auto http = probe_http(host, kHttpProbePort, permits);
   auto visca_udp = probe_visca_udp(host, kViscaUdpProbePort, permits);
   auto visca_tcp = probe_visca_tcp(host, kViscaTcpProbePort, permits);
-  auto p2control = probe_p2control(host, kP2ControlProbePort, permits);
-  auto all = std::move(http) && std::move(visca_udp) && std::move(visca_tcp) && std::move(p2control);
+  auto hcrop = probe_hcrop(host, kHcropProbePort, permits);
+  auto all = std::move(http) && std::move(visca_udp) && std::move(visca_tcp) && std::move(hcrop);
   auto found = co_await std::move(all);
   std::vector<ProbeHit> hits;
   std::apply(

@@ -28,7 +28,7 @@ boost::asio::awaitable<std::optional<ProbeHit>> probe_visca_udp(std::uint32_t ho
                                                                 ProbePermits permits);
 boost::asio::awaitable<std::optional<ProbeHit>> probe_visca_tcp(std::uint32_t host, std::uint16_t port,
                                                                 ProbePermits permits);
-boost::asio::awaitable<std::optional<ProbeHit>> probe_p2control(std::uint32_t host, std::uint16_t port,
+boost::asio::awaitable<std::optional<ProbeHit>> probe_hcrop(std::uint32_t host, std::uint16_t port,
                                                                 ProbePermits permits);
 
 }  // namespace tavrin::discover

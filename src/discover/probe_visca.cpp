@@ -1,7 +1,7 @@
 #include "discover/probe_answers.hpp"
 #include "discover/probe_host.hpp"
-#include "discover/probe_socket.hpp"
-#include "transport/udp_connect.hpp"
+#include "net/deadline_io.hpp"
+#include "net/udp_connect.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -23,7 +23,7 @@ constexpr auto kConnectWait = 350ms;
 asio::awaitable<std::optional<ProbeHit>> probe_visca_udp(std::uint32_t host, std::uint16_t port,
                                                          ProbePermits permits) {
   auto permit = co_await permits->acquire();
-  auto opened = transport::open_connected_udp_socket(
+  auto opened = net::open_connected_udp_socket(
       co_await asio::this_coro::executor, asio::ip::udp::endpoint(asio::ip::address_v4(host), port));
   if (!opened) co_return std::nullopt;
   auto& socket = *opened;
@@ -33,9 +33,9 @@ asio::awaitable<std::optional<ProbeHit>> probe_visca_udp(std::uint32_t host, std
   (void)sent;
   if (send_error) co_return std::nullopt;
   std::array<std::uint8_t, 128> buffer{};
-  const auto size = co_await receive_within(socket, asio::buffer(buffer), kReplyWait);
-  if (!size) co_return std::nullopt;
-  const auto vendor = visca_udp_probe_vendor(std::span(buffer).first(*size));
+  const auto size = co_await net::receive_by(socket, asio::buffer(buffer), net::deadline_in(kReplyWait));
+  if (!size || !*size) co_return std::nullopt;
+  const auto vendor = visca_udp_probe_vendor(std::span(buffer).first(**size));
   if (!vendor) co_return std::nullopt;
   co_return make_visca_udp_match(host, visca_vendor_label(*vendor));
 }
@@ -44,15 +44,17 @@ asio::awaitable<std::optional<ProbeHit>> probe_visca_tcp(std::uint32_t host, std
                                                          ProbePermits permits) {
   auto permit = co_await permits->acquire();
   asio::ip::tcp::socket socket(co_await asio::this_coro::executor);
-  if (!co_await connect_within(socket, asio::ip::tcp::endpoint(asio::ip::address_v4(host), port), kConnectWait)) {
-    co_return std::nullopt;
-  }
+  const asio::ip::tcp::endpoint peer(asio::ip::address_v4(host), port);
+  const auto connected = co_await net::connect_by(socket, peer, net::deadline_in(kConnectWait));
+  if (!connected || !*connected) co_return std::nullopt;
   const auto inquiry = visca_version_inquiry();
-  if (!co_await write_all(socket, asio::buffer(inquiry.data(), inquiry.size()))) co_return std::nullopt;
+  const auto written =
+      co_await net::write_by(socket, asio::buffer(inquiry.data(), inquiry.size()), net::deadline_in(kReplyWait));
+  if (!written || !*written) co_return std::nullopt;
   std::array<std::uint8_t, 64> buffer{};
-  const auto size = co_await read_some_within(socket, asio::buffer(buffer), kReplyWait);
-  if (!size) co_return std::nullopt;
-  const auto vendor = visca_tcp_probe_vendor(std::span(buffer).first(*size));
+  const auto size = co_await net::read_some_by(socket, asio::buffer(buffer), net::deadline_in(kReplyWait));
+  if (!size || !*size) co_return std::nullopt;
+  const auto vendor = visca_tcp_probe_vendor(std::span(buffer).first(**size));
   if (!vendor) co_return std::nullopt;
   co_return make_visca_tcp_hit(host, visca_vendor_label(*vendor));
 }

@@ -2,7 +2,7 @@
 
 #include "core/unicode.hpp"
 #include "net/http_url.hpp"
-#include "transport/xml_lookup.hpp"
+#include "transport/onvif/xml_lookup.hpp"
 
 #include <pugixml.hpp>
 

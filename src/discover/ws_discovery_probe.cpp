@@ -3,6 +3,7 @@
 #include "core/timeout.hpp"
 #include "discover/ws_discovery_answer.hpp"
 #include "discover/ws_discovery_message.hpp"
+#include "net/deadline_io.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/multicast.hpp>
@@ -16,7 +17,6 @@ namespace {
 namespace asio = boost::asio;
 using asio::ip::udp;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 constexpr auto kBetweenSends = 250ms;
@@ -53,19 +53,15 @@ asio::awaitable<std::vector<ProbeHit>> ws_discovery_probe(std::uint32_t interfac
   co_await core::sleep_for(kBetweenSends);
   co_await send_ignoring_failure(socket, message, group);
 
-  const auto deadline = Clock::now() + kListening;
+  const auto deadline = net::deadline_in(kListening);
   std::vector<char> buffer(kReceiveBuffer, 0);
   std::vector<ProbeHit> hits;
   for (;;) {
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) break;
     udp::endpoint sender;
-    auto receiving = socket.async_receive_from(asio::buffer(buffer), sender, kTuple);
-    const auto received = co_await core::with_timeout(left, std::move(receiving));
-    if (!received) break;
-    const auto& [error, size] = *received;
-    if (error || !sender.address().is_v4()) continue;
-    auto hit = read_probe_match(std::string_view(buffer.data(), size), sender.address().to_v4().to_uint());
+    const auto size = co_await net::receive_from_by(socket, asio::buffer(buffer), sender, deadline);
+    if (!size) break;
+    if (!*size || !sender.address().is_v4()) continue;
+    auto hit = read_probe_match(std::string_view(buffer.data(), **size), sender.address().to_v4().to_uint());
     if (hit) hits.push_back(std::move(*hit));
   }
   co_return hits;

@@ -1,9 +1,6 @@
 #include "midi/midi_input_state.hpp"
 
-#include "platform/named_thread.hpp"
-
 #include <algorithm>
-#include <thread>
 
 namespace tavrin::midi {
 
@@ -13,43 +10,17 @@ MidiInputState::MidiInputState(MidiMessageSink message_sink, MidiLearnedSink lea
       learned_sink(std::move(learned_sink)),
       status_sink(std::move(status_sink)) {}
 
-MidiStatus build_midi_status(const MidiInputState& state) {
+MidiStatus build_midi_status(const MidiInputState::Values& values) {
   MidiStatus status;
-  for (const auto& [key, name] : state.ports) status.sources.push_back(name);
+  for (const auto& [key, name] : values.ports) status.sources.push_back(name);
   std::sort(status.sources.begin(), status.sources.end());
-  status.learningFor = state.learning;
-  if (state.last_received)
+  status.learningFor = values.learning;
+  if (values.last_received)
     status.lastReceived =
-        describe_midi_message(state.last_received->kind, state.last_received->channel, state.last_received->number);
+        describe_midi_message(values.last_received->kind, values.last_received->channel, values.last_received->number);
   return status;
 }
 
-MidiStatus midi_status_snapshot(MidiInputState& state) {
-  std::lock_guard lock(state.mutex);
-  return build_midi_status(state);
-}
-
-void scan_midi_ports(MidiInputState& state) {
-  // No MIDI system is bound yet, so the system lists no ports and the
-  // connected ports (none) stay as they are.
-  std::lock_guard scan(state.scan_mutex);
-}
-
-void run_midi_watcher(std::weak_ptr<MidiInputState> state, std::chrono::steady_clock::duration interval) {
-  for (;;) {
-    std::this_thread::sleep_for(interval);
-    auto strong = state.lock();
-    if (!strong) return;
-    scan_midi_ports(*strong);
-  }
-}
-
-void start_midi_input(const std::shared_ptr<MidiInputState>& state) {
-  if (state->started.exchange(true)) return;
-  scan_midi_ports(*state);
-  std::weak_ptr<MidiInputState> weak = state;
-  auto thread = platform::spawn_thread(kMidiWatcherThreadName, 0, [weak] { run_midi_watcher(weak); });
-  if (thread) thread->detach();
-}
+MidiStatus midi_status_snapshot(const MidiInputState& state) { return build_midi_status(state.values.get()); }
 
 }  // namespace tavrin::midi

@@ -4,7 +4,7 @@
 
 namespace tavrin::ndi {
 
-NdiEngine::NdiEngine(std::shared_ptr<app::Shell> shell, std::chrono::steady_clock::time_point base)
+NdiEngine::NdiEngine(std::shared_ptr<core::EventSink> shell, std::chrono::steady_clock::time_point base)
     : shell_(std::move(shell)), base_(base) {}
 
 bool NdiEngine::set_channel_source_lister(ChannelSourceLister lister) {

@@ -1,7 +1,7 @@
 // The shared NDI state of the application: what the page and the recorder
 // select, and how the engine learns the desk's channel sources.
 #pragma once
-#include "app/shell.hpp"
+#include "core/event_sink.hpp"
 #include "ndi/channel_source.hpp"
 
 #include <atomic>
@@ -23,7 +23,7 @@ class NdiEngine {
  public:
   // No runtime loaded, no sources, no channel-source lister, slot 0 selected.
   // Every millisecond clock of NDI video counts from `base`.
-  NdiEngine(std::shared_ptr<app::Shell> shell, std::chrono::steady_clock::time_point base);
+  NdiEngine(std::shared_ptr<core::EventSink> shell, std::chrono::steady_clock::time_point base);
 
   std::chrono::steady_clock::time_point base() const { return base_; }
 
@@ -37,7 +37,7 @@ class NdiEngine {
   std::uint8_t selected_slot() const { return selected_slot_.load(); }
 
  private:
-  const std::shared_ptr<app::Shell> shell_;
+  const std::shared_ptr<core::EventSink> shell_;
   const std::chrono::steady_clock::time_point base_;
   mutable std::mutex mutex_;
   ChannelSourceLister lister_;

@@ -16,7 +16,7 @@ void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()
 
 }  // namespace
 
-NdiRecorder::NdiRecorder(std::shared_ptr<app::Shell> shell, std::optional<fs::path> settings_path,
+NdiRecorder::NdiRecorder(std::shared_ptr<core::EventSink> shell, std::optional<fs::path> settings_path,
                          std::shared_ptr<NdiEngine> engine, DeskNotice desk_notice, RecordingConfig settings,
                          std::optional<std::string> unreadable)
     : shell_(std::move(shell)),

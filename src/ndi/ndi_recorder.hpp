@@ -1,7 +1,7 @@
 // The NDI recorder: the recording settings and where they are kept. Nothing
 // records at first.
 #pragma once
-#include "app/shell.hpp"
+#include "core/event_sink.hpp"
 #include "ndi/ndi_engine.hpp"
 #include "ndi/recording_config.hpp"
 
@@ -22,7 +22,7 @@ class NdiRecorder {
   // `settings_path` absent: the settings are never written. `unreadable` is
   // why start-up could not read the file there; that file is kept beside it
   // as "recording.json.unreadable" before the first write replaces it.
-  NdiRecorder(std::shared_ptr<app::Shell> shell, std::optional<std::filesystem::path> settings_path,
+  NdiRecorder(std::shared_ptr<core::EventSink> shell, std::optional<std::filesystem::path> settings_path,
               std::shared_ptr<NdiEngine> engine, DeskNotice desk_notice, RecordingConfig settings,
               std::optional<std::string> unreadable = std::nullopt);
 
@@ -36,7 +36,7 @@ class NdiRecorder {
   void write_settings_file(const RecordingConfig& settings);
 
  private:
-  const std::shared_ptr<app::Shell> shell_;
+  const std::shared_ptr<core::EventSink> shell_;
   const std::optional<std::filesystem::path> settings_path_;
   const std::shared_ptr<NdiEngine> engine_;
   const DeskNotice desk_notice_;

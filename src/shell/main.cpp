@@ -3,8 +3,7 @@
 #include "app/setup.hpp"
 #include "commands/register_commands.hpp"
 #include "core/runtime.hpp"
-#include "core/task_handle.hpp"
-#include "desk/show_loading.hpp"
+#include "app/show_loading.hpp"
 #include "shell/run_application.hpp"
 
 #include <cstdio>
@@ -16,7 +15,7 @@ int main(int argc, char** argv) {
   using namespace tavrin;
   const std::vector<std::string> arguments(argv, argv + argc);
   core::Runtime runtime;
-  auto states = std::make_shared<app::StateRegistry>();
+  const app::AppHandle handle_base{nullptr, &runtime, std::make_shared<app::StateRegistry>()};
   // Made by the set-up hook, which runs before any page call is delivered.
   std::unique_ptr<app::Dispatcher> dispatcher;
   return shell::run_application(argc, argv, {
@@ -24,24 +23,25 @@ int main(int argc, char** argv) {
         return dispatcher && dispatcher->dispatch(std::move(invocation));
       },
       .setup = [&](app::Shell& shell) -> core::Result<void> {
-        const app::AppHandle handle{std::shared_ptr<app::Shell>(&shell, [](app::Shell*) {}), &runtime, states};
+        app::AppHandle handle = handle_base;
+        handle.shell = std::shared_ptr<app::Shell>(&shell, [](app::Shell*) {});
         dispatcher = std::make_unique<app::Dispatcher>(handle);
         commands::register_commands(*dispatcher);
         return app::setup_application(handle, arguments);
       },
       .hooks = {
           .open_show = [&](std::string path) {
-            auto state = states->get();
+            auto state = handle_base.states->get();
             if (!state) {
               std::fprintf(stderr, "cannot open %s before start-up has finished\n", path.c_str());
               return;
             }
-            core::TaskHandle::spawn(runtime.executor(), desk::open_show_or_report(std::move(state), std::move(path)));
+            handle_base.spawn(app::open_show_or_report(std::move(state), std::move(path)));
           },
           // The exit event. Nothing records yet, so there is no recording to
-          // stop first; the runtime stops while the windows still exist, so no
-          // task outlives the shell.
-          .on_exit = [&runtime] { runtime.stop(); },
+          // stop first; the application's tasks end and the runtime stops
+          // while the windows still exist, so no task outlives the shell.
+          .on_exit = [&handle_base] { app::shut_down(handle_base); },
       },
   });
 }

@@ -1,6 +1,10 @@
 // Helpers the end-to-end tests share for working inside the page.
 import http from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { WebSocket } from 'ws';
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
 /** Runs an expression in the page; resolves {value} or {error: text}. */
 export function settle(page, expression) {
@@ -91,4 +95,27 @@ export async function plain_page_session(debug_port) {
     },
     close: () => socket.close(),
   };
+}
+
+/**
+ * Bundles page modules for Chromium 102 and runs them in `page`: `imports`
+ * maps a global name to [module path under web/src, exported name]. For
+ * exercising parts of the page that no view mounts, inside the application
+ * itself, without adding anything to the page it ships.
+ */
+export async function inject_page_modules(page, imports) {
+  const { build } = await import('esbuild');
+  const lines = Object.entries(imports).flatMap(([name, [module, exported]]) => [
+    `import { ${exported} as ${name} } from './web/src/${module}';`,
+    `window.${name} = ${name};`,
+  ]);
+  const bundle = await build({
+    stdin: { contents: lines.join('\n'), resolveDir: ROOT, loader: 'ts' },
+    bundle: true,
+    format: 'iife',
+    target: 'chrome102',
+    write: false,
+    logLevel: 'error',
+  });
+  await page.evaluate(bundle.outputFiles[0].text);
 }

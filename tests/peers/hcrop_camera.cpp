@@ -4,9 +4,9 @@
 #include <future>
 #include <stdexcept>
 
-#include "transport/hcrop_auth.hpp"
-#include "transport/hcrop_message.hpp"
-#include "transport/hcrop_telemetry.hpp"
+#include "transport/hcrop/hcrop_auth.hpp"
+#include "transport/hcrop/hcrop_message.hpp"
+#include "transport/hcrop/hcrop_telemetry.hpp"
 
 namespace tavrin::test {
 namespace asio = boost::asio;

@@ -6,6 +6,9 @@
 #include <span>
 #include <thread>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -16,8 +19,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
-#include "transport/visca_framer.hpp"
-#include "transport/visca_over_ip.hpp"
+#include "transport/visca/visca_framer.hpp"
+#include "transport/visca/visca_over_ip.hpp"
 
 namespace tavrin::test {
 
@@ -33,6 +36,20 @@ ViscaCamera::Bytes ViscaCamera::completion(const Bytes& payload) {
   message.push_back(0xFF);
   return message;
 }
+
+namespace {
+
+// Returns once the peer's system has acknowledged every byte written on
+// `connection`, so that they wait in its receive queue (at most a second).
+void wait_until_acknowledged(tcp::socket& connection) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  int unacknowledged = 0;
+  while (::ioctl(connection.native_handle(), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 &&
+         std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+}  // namespace
 
 struct ViscaCamera::Server {
   Transport transport;
@@ -153,6 +170,7 @@ struct ViscaCamera::Server {
       boost::system::error_code ignored;
       if (reply.connection) {
         asio::write(*reply.connection, asio::buffer(send.bytes), ignored);
+        wait_until_acknowledged(*reply.connection);
       } else if (transport == Transport::EncapsulatedUdp && !send.bare) {
         const auto sequence = static_cast<std::uint32_t>(reply.sequence + send.sequence_shift);
         auto datagram = transport::encapsulate_visca(send.bytes, sequence, transport::ViscaPayloadType::Reply);

@@ -1,5 +1,5 @@
-// An application handle for tests: a runtime, a recording shell and a state
-// registry.
+// An application handle for tests: a runtime, a recording shell, a state
+// registry and the task group.
 #pragma once
 #include "app/app_handle.hpp"
 #include "core/runtime.hpp"
@@ -13,8 +13,9 @@ struct TestApp {
   core::Runtime runtime{2, 2};
   std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
   std::shared_ptr<app::StateRegistry> states = std::make_shared<app::StateRegistry>();
+  std::shared_ptr<core::TaskGroup> tasks = std::make_shared<core::TaskGroup>();
 
-  app::AppHandle handle() { return {shell, &runtime, states}; }
+  app::AppHandle handle() { return {shell, &runtime, states, tasks}; }
 };
 
 }  // namespace tavrin::test

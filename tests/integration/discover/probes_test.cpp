@@ -178,23 +178,23 @@ TEST_F(ProbeTest, RawViscaOverTcpVersionInquiry) {
 
 TEST_F(ProbeTest, P2ControlChallengeCounts) {
   test::HcropCamera camera;
-  EXPECT_EQ(run(probe_p2control, camera.port()), make_p2control_hit(kLoopback));
+  EXPECT_EQ(run(probe_hcrop, camera.port()), make_hcrop_hit(kLoopback));
   EXPECT_EQ(camera.messages(), std::vector<std::string>{"<P2Control><Login>tavrin-search</Login></P2Control>"});
 
   test::HcropCamera split({.split_replies = true});
-  EXPECT_EQ(run(probe_p2control, split.port()), make_p2control_hit(kLoopback));
+  EXPECT_EQ(run(probe_hcrop, split.port()), make_hcrop_hit(kLoopback));
 }
 
 TEST_F(ProbeTest, P2ControlWithoutChallengeGivesNoHit) {
   test::HcropCamera silent({.answer_login = false});
-  EXPECT_FALSE(run(probe_p2control, silent.port()));
+  EXPECT_FALSE(run(probe_hcrop, silent.port()));
 
   test::HcropCamera closing({.answer_login = false});
   std::thread dropper([&] {
     closing.wait_for([&] { return !closing.messages().empty(); }, 5s);
     closing.drop_connections();
   });
-  EXPECT_FALSE(run(probe_p2control, closing.port()));
+  EXPECT_FALSE(run(probe_hcrop, closing.port()));
   dropper.join();
 }
 

@@ -4,7 +4,7 @@
 
 #include "peers/aw_camera.hpp"
 #include "support/run_async.hpp"
-#include "transport/aw_command.hpp"
+#include "transport/aw/aw_command.hpp"
 
 namespace tavrin::transport {
 namespace {

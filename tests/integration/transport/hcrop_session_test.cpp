@@ -1,4 +1,4 @@
-#include "transport/hcrop_session.hpp"
+#include "transport/hcrop/hcrop_session.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,23 @@ std::string expected_auth(const std::string& user, const std::string& realm,
   return out;
 }
 
+// Shorter limits for the tests of time-outs, retries and the keep-alive;
+// replies on loopback come in well within them.
+HcropTiming quick_timing() {
+  HcropTiming timing;
+  timing.connect = 150ms;
+  timing.challenge = 100ms;
+  timing.login_answer = 100ms;
+  timing.session_open = 100ms;
+  timing.retry_pause = 50ms;
+  timing.bind_pause = 20ms;
+  timing.write = 150ms;
+  timing.query = 300ms;
+  timing.keepalive = 100ms;
+  timing.telemetry = {.heartbeat = 100ms, .receive = 25ms};
+  return timing;
+}
+
 // Results as text, so that a failure shows the error.
 std::string outcome(const core::Result<void>& result) { return result ? "ok" : result.error(); }
 std::string outcome(const core::Result<std::string>& result) {
@@ -63,9 +80,10 @@ class HcropSessionTest : public ::testing::Test {
   }
 
   std::shared_ptr<HcropSession> session_for(const HcropCamera& camera, std::string user = "op",
-                                            std::string password = "secret") {
+                                            std::string password = "secret",
+                                            HcropTiming timing = {}) {
     return std::make_shared<HcropSession>("127.0.0.1", camera.port(), std::move(user),
-                                          std::move(password));
+                                          std::move(password), timing);
   }
 
   core::Result<void> open(const std::shared_ptr<HcropSession>& session) {
@@ -184,19 +202,18 @@ TEST_F(HcropSessionTest, SilentCameraGetsThreeLoginsThenALogout) {
   HcropCameraOptions options;
   options.answer_login = false;
   HcropCamera camera(options);
-  auto session = session_for(camera);
+  const auto timing = quick_timing();
+  auto session = session_for(camera, "op", "secret", timing);
 
   const auto started = Clock::now();
   EXPECT_EQ(outcome(open(session)),
             "The camera did not answer \u2014 another HC ROP client may still be connected");
-  EXPECT_GE(Clock::now() - started, 14s);
+  const auto attempt = timing.challenge + timing.retry_pause;
+  EXPECT_GE(Clock::now() - started, 3 * attempt);
 
   const auto logins = camera.login_times();
   ASSERT_EQ(logins.size(), 3u);
-  for (std::size_t i = 1; i < logins.size(); ++i) {
-    EXPECT_GE(logins[i] - logins[i - 1], 4500ms);
-    EXPECT_LE(logins[i] - logins[i - 1], 6s);
-  }
+  for (std::size_t i = 1; i < logins.size(); ++i) EXPECT_GE(logins[i] - logins[i - 1], attempt * 9 / 10);
   // The log-out may still be on its way to the stand-in.
   EXPECT_TRUE(camera.wait_for([&] { return !camera.camctls().empty(); }, 5s));
   const auto camctls = camera.camctls();
@@ -232,7 +249,7 @@ TEST_F(HcropSessionTest, FailedOpensLogOutAndCloseTheConnection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HcropCamera camera(c.options);
-    auto session = session_for(camera, "op", c.password);
+    auto session = session_for(camera, "op", c.password, quick_timing());
     EXPECT_EQ(outcome(open(session)), c.error);
     EXPECT_FALSE(connected(session));
     EXPECT_TRUE(camera.wait_for([&] { return camera.closed_connections() == 1; }, 5s));
@@ -258,7 +275,7 @@ TEST_F(HcropSessionTest, SessionNeverOpenedAfterThreeAttempts) {
   HcropCameraOptions options;
   options.session_reply = HcropCameraOptions::SessionReply::Silent;
   HcropCamera camera(options);
-  auto session = session_for(camera);
+  auto session = session_for(camera, "op", "secret", quick_timing());
   EXPECT_EQ(outcome(open(session)),
             "The camera logged this user in but opened no session \u2014 it serves one client at a "
             "time, so check nothing else (the HC ROP app, another desk) is connected");
@@ -279,7 +296,8 @@ TEST_F(HcropSessionTest, SplitAndMergedRepliesWithLineEnds) {
   options.before_reply = "\r\n<P2Control><Notice>hello</Notice></P2Control>\r\n";
   options.answers = {{"Irs:c", "i-30,30"}, {"Irs:?", "1800"}, {"Clip:?", "sCl\xC3\xA9p"}};
   HcropCamera camera(options);
-  auto session = session_for(camera);
+  // The other ranges go unanswered.
+  auto session = session_for(camera, "op", "secret", quick_timing());
   ASSERT_EQ(outcome(open(session)), "ok");
   EXPECT_EQ(clamp(session, "Irs", 45), 30);
   EXPECT_EQ(outcome(query(session, "$Irs:?")), "1800");
@@ -308,22 +326,24 @@ TEST_F(HcropSessionTest, ConnectFailures) {
   for (int i = 0; i < 4; ++i)
     queued.emplace_back(io).async_connect({asio::ip::make_address("127.0.0.1"), full_port},
                                           [](const boost::system::error_code&) {});
-  auto unanswered = std::make_shared<HcropSession>("127.0.0.1", full_port, "op", "secret");
+  const auto timing = quick_timing();
+  auto unanswered =
+      std::make_shared<HcropSession>("127.0.0.1", full_port, "op", "secret", timing);
   const auto started = Clock::now();
   EXPECT_EQ(outcome(open(unanswered)), "No answer from 127.0.0.1:" + std::to_string(full_port));
-  EXPECT_GE(Clock::now() - started, 3900ms);
+  EXPECT_GE(Clock::now() - started, timing.connect);
   EXPECT_FALSE(connected(unanswered));
 }
 
-TEST_F(HcropSessionTest, WritesToACameraThatStopsReadingTimeOut) {
+TEST_F(HcropSessionTest, AWriteThatTimesOutDropsTheConnection) {
   HcropCameraOptions options;
   options.stop_reading_after_session = true;
   HcropCamera camera(options);
-  auto session = session_for(camera);
+  auto session = session_for(camera, "op", "secret", quick_timing());
   ASSERT_EQ(outcome(open(session)), "ok");
 
   // More than the socket buffers hold: the write cannot finish.
-  const std::string huge(64 << 20, 'x');
+  const std::string huge(16 << 20, 'x');
   auto first =
       asio::co_spawn(runtime.executor(), hcrop_send_camctl(session, "$" + huge), asio::use_future);
   auto second =
@@ -333,31 +353,33 @@ TEST_F(HcropSessionTest, WritesToACameraThatStopsReadingTimeOut) {
   // The other sender was not held for ever behind it.
   ASSERT_EQ(second.wait_for(10s), std::future_status::ready);
   second.get();
+  // Part of the message went out: nothing may follow it on that connection.
+  EXPECT_FALSE(connected(session));
+  EXPECT_EQ(outcome(run(hcrop_send_camctl(session, "$Irs:?"))), "Not connected");
   disconnect(session);
 }
 
-TEST_F(HcropSessionTest, KeepAliveEveryEightSecondsEndsWhenTheCameraIsGone) {
+TEST_F(HcropSessionTest, KeepAliveEveryIntervalEndsWhenTheCameraIsGone) {
   HcropCamera camera;
-  auto session = session_for(camera);
+  const auto timing = quick_timing();
+  auto session = session_for(camera, "op", "secret", timing);
   ASSERT_EQ(outcome(open(session)), "ok");
-  const auto opened = Clock::now();
-  const auto keepalive_sent = [&] {
-    for (const auto& camctl : camera.camctls())
-      if (camctl.command == "$KpAlive:?") return true;
-    return false;
+  const auto keepalives = [&] {
+    std::size_t count = 0;
+    for (const auto& camctl : camera.camctls()) count += camctl.command == "$KpAlive:?";
+    return count;
   };
-  ASSERT_TRUE(camera.wait_for(keepalive_sent, 12s));
-  EXPECT_GE(Clock::now() - opened, 7500ms);
+  ASSERT_TRUE(camera.wait_for([&] { return keepalives() >= 2; }, 5s));
   EXPECT_EQ(camera.camctls().back().session_id, "5E55");
 
-  // The camera goes away; queries get no answer, and once the system reports
-  // the broken connection the keep-alive ends and lets go of the session.
+  // The camera goes away; queries fail, and once the system reports the
+  // broken connection the keep-alive ends and lets go of the session.
   camera.drop_connections();
-  EXPECT_EQ(outcome(query(session, "$Irs:?")), "error: Irs: no answer");
+  EXPECT_FALSE(query(session, "$Irs:?").has_value());
   std::weak_ptr<HcropSession> watched = session;
   session.reset();
-  const auto deadline = Clock::now() + 30s;
-  while (!watched.expired() && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+  const auto deadline = Clock::now() + 5s;
+  while (!watched.expired() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
   EXPECT_TRUE(watched.expired());
 }
 

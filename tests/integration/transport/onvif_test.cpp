@@ -5,9 +5,9 @@
 #include "peers/onvif_device.hpp"
 #include "support/run_async.hpp"
 #include "support/xmllint.hpp"
-#include "transport/onvif_imaging.hpp"
-#include "transport/onvif_ptz.hpp"
-#include "transport/onvif_session.hpp"
+#include "transport/onvif/onvif_imaging.hpp"
+#include "transport/onvif/onvif_ptz.hpp"
+#include "transport/onvif/onvif_session.hpp"
 
 namespace tavrin::transport {
 namespace {

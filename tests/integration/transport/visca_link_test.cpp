@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
@@ -11,8 +10,8 @@
 #include "peers/visca_camera.hpp"
 #include "support/hex.hpp"
 #include "support/run_async.hpp"
-#include "transport/visca_commands.hpp"
-#include "transport/visca_link.hpp"
+#include "transport/visca/visca_commands.hpp"
+#include "transport/visca/visca_link.hpp"
 
 namespace tavrin::transport {
 namespace {
@@ -25,6 +24,12 @@ using Answer = ViscaCamera::Answer;
 using Clock = std::chrono::steady_clock;
 using desk::ProtocolKind;
 using desk::ViscaTransport;
+
+// Shorter limits for the tests of time-outs; replies on loopback come in well
+// within them.
+ViscaTiming quick_timing(std::chrono::milliseconds exchange) {
+  return {.exchange = exchange, .connect = 200ms, .reset_answer = 50ms};
+}
 
 ViscaTransport transport_of(ViscaCamera::Transport t) {
   switch (t) {
@@ -63,14 +68,15 @@ class ViscaLinkTest : public ::testing::Test {
   }
 
   std::shared_ptr<ViscaLink> open(const ViscaCamera& camera, std::string host = "127.0.0.1",
-                                  ProtocolKind kind = ProtocolKind::GenericVisca) {
-    auto link = run(open_visca_link(host, camera.port(), kind, transport_of(camera_transport_)));
+                                  ProtocolKind kind = ProtocolKind::GenericVisca, ViscaTiming timing = {}) {
+    auto link = run(open_visca_link(host, camera.port(), kind, transport_of(camera_transport_), timing));
     EXPECT_TRUE(link.has_value()) << (link ? "" : link.error());
     return link ? *link : nullptr;
   }
-  std::shared_ptr<ViscaLink> open_for(ViscaCamera::Transport transport, const ViscaCamera& camera) {
+  std::shared_ptr<ViscaLink> open_for(ViscaCamera::Transport transport, const ViscaCamera& camera,
+                                      ViscaTiming timing = {}) {
     camera_transport_ = transport;
-    return open(camera);
+    return open(camera, "127.0.0.1", ProtocolKind::GenericVisca, timing);
   }
 
   ViscaResult<ViscaReply> command(const std::shared_ptr<ViscaLink>& link, const ViscaPacket& p) {
@@ -188,11 +194,12 @@ TEST_F(ViscaLinkTest, EveryTransportCarriesCommandsInquiriesAndCameraErrors) {
   }
 }
 
-TEST_F(ViscaLinkTest, SilenceIsNoReplyAfterAboutEightHundredMilliseconds) {
+TEST_F(ViscaLinkTest, SilenceIsNoReplyOnceTheExchangeLimitPasses) {
+  const auto timing = quick_timing(100ms);
   for (auto transport : kAllTransports) {
     SCOPED_TRACE(name_of(transport));
     ViscaCamera camera(transport);
-    auto link = open_for(transport, camera);
+    auto link = open_for(transport, camera, timing);
     camera.answer_next(Answer::silent());
     camera.answer_next(Answer::ack_only());
     for (int i = 0; i < 2; ++i) {
@@ -201,10 +208,20 @@ TEST_F(ViscaLinkTest, SilenceIsNoReplyAfterAboutEightHundredMilliseconds) {
       const auto took = Clock::now() - started;
       ASSERT_FALSE(outcome.has_value());
       EXPECT_EQ(format_visca_error(outcome.error()), "No reply from camera");
-      EXPECT_GE(took, 790ms);
-      EXPECT_LT(took, 2s);
+      EXPECT_GE(took, timing.exchange);
     }
   }
+}
+
+TEST_F(ViscaLinkTest, AnExchangeWaitsEightHundredMillisecondsByDefault) {
+  ViscaCamera camera(ViscaCamera::Transport::EncapsulatedUdp);
+  auto link = open(camera);
+  camera.answer_next(Answer::ack_only());
+  const auto started = Clock::now();
+  EXPECT_EQ(command(link, build_visca_home()), std::unexpected(ViscaError::no_reply()));
+  const auto took = Clock::now() - started;
+  EXPECT_GE(took, 790ms);
+  EXPECT_LT(took, 2s);
 }
 
 TEST_F(ViscaLinkTest, ASequenceStopsAtTheFirstFailure) {
@@ -218,11 +235,12 @@ TEST_F(ViscaLinkTest, ASequenceStopsAtTheFirstFailure) {
         link, {build_visca_brightness(1), build_visca_contrast(2), build_visca_saturation(3)}));
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(format_visca_error(outcome.error()), "Syntax error \u2014 command not supported");
-    std::this_thread::sleep_for(100ms);
-    const auto packets = camera.packets();
-    ASSERT_EQ(packets.size(), 2u);
-    EXPECT_EQ(hex_text(packets[1]), "81 01 04 A2 00 00 00 02 FF");
     EXPECT_TRUE(run(send_visca_sequence(link, {build_visca_home(), build_visca_home()})).has_value());
+    // The next sequence's packets follow the failed one's second at once.
+    const auto packets = camera.packets();
+    ASSERT_EQ(packets.size(), 4u);
+    EXPECT_EQ(hex_text(packets[1]), "81 01 04 A2 00 00 00 02 FF");
+    EXPECT_EQ(hex_text(packets[2]), "81 01 06 04 FF");
   }
 }
 
@@ -263,11 +281,11 @@ TEST_F(ViscaLinkTest, ARawCompletionThatCameLateIsNotTakenForTheNextOne) {
     SCOPED_TRACE(name_of(transport));
     ViscaCamera camera(transport);
     camera.set_inquiry_answer(hex_bytes("81 09 04 4C FF"), {0x05});
-    auto link = open_for(transport, camera);
-    camera.answer_next(Answer::late(900ms));
+    const auto timing = quick_timing(200ms);
+    auto link = open_for(transport, camera, timing);
+    camera.answer_next(Answer::late(300ms));
     EXPECT_EQ(run(visca_inquire(link, ViscaInquiryKind::Gain)), std::unexpected(ViscaError::no_reply()));
-    ASSERT_TRUE(camera.wait_for_sent(1));  // the late completion has gone out
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(camera.wait_for_sent(1));  // the late completion has reached the link
     camera.answer_next(Answer::ack_only());
     EXPECT_EQ(command(link, build_visca_home()), std::unexpected(ViscaError::no_reply()));
     EXPECT_EQ(command(link, build_visca_home()), kEmptyCompletion);
@@ -278,12 +296,12 @@ TEST_F(ViscaLinkTest, TheRestOfALateRawMessageIsSkippedToo) {
   for (auto transport : kRawTransports) {
     SCOPED_TRACE(name_of(transport));
     ViscaCamera camera(transport);
-    auto link = open_for(transport, camera);
+    const auto timing = quick_timing(200ms);
+    auto link = open_for(transport, camera, timing);
     // The late answer is under way when the next exchange sends: 90 50 05 now, its FF later.
-    camera.answer_next(Answer::exact({{ViscaCamera::ack()}, {hex_bytes("90 50 05"), 850ms}}));
+    camera.answer_next(Answer::exact({{ViscaCamera::ack()}, {hex_bytes("90 50 05"), 250ms}}));
     EXPECT_EQ(command(link, build_visca_home()), std::unexpected(ViscaError::no_reply()));
     ASSERT_TRUE(camera.wait_for_sent(2));
-    std::this_thread::sleep_for(50ms);
     camera.answer_next(Answer::exact({{hex_bytes("FF 90 41 FF 90 50 07 FF"), 50ms}}));
     EXPECT_EQ(command(link, build_visca_home()), ViscaReply{ViscaCompletion{{0x07}}});
   }

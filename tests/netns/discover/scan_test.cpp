@@ -47,7 +47,7 @@ core::Result<std::string> invoke(const std::string& command, nlohmann::json args
     // The state's own handle needs no registry here (and holding it would keep both alive).
     app::AppHandle state_handle = handle;
     state_handle.states.reset();
-    handle.states->put(std::make_shared<app::AppState>(app::AppState::Parts{state_handle}));
+    handle.states->put(std::make_shared<app::AppState>(app::AppState::Inputs{state_handle}));
   }
   app::Dispatcher dispatcher(handle);
   commands::register_commands(dispatcher);

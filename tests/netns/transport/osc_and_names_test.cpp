@@ -18,8 +18,8 @@
 #include "core/runtime.hpp"
 #include "support/private_network.hpp"
 #include "support/run_async.hpp"
-#include "transport/osc_link.hpp"
-#include "transport/resolve.hpp"
+#include "transport/osc/osc_link.hpp"
+#include "net/resolve.hpp"
 
 namespace tavrin::transport {
 namespace {
@@ -137,7 +137,7 @@ TEST(CameraHostNames, ResolveToTheFirstIPv4AddressOrElseTheFirstIPv6One) {
       "127.0.0.3 two.test\n");
   core::Runtime runtime(1);
   auto resolve = [&](std::string host) {
-    return test::run_async(runtime.executor(), resolve_camera_address(host, 52381));
+    return test::run_async(runtime.executor(), net::resolve_camera_address(host, 52381));
   };
   const auto both = resolve("  both.test ");
   ASSERT_TRUE(both.has_value()) << both.error();

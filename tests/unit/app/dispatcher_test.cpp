@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -203,6 +207,30 @@ TEST_F(Dispatch, AsynchronousCommandsDoNotWaitForEachOther) {
   EXPECT_FALSE(slow.ready());
   release.set_value();
   EXPECT_EQ(slow.get(), "1");
+}
+
+TEST_F(Dispatch, ExitEndsACommandStillRunningBeforeTheRuntimeStops) {
+  auto frame_alive = std::make_shared<std::atomic<bool>>(false);
+  dispatcher_.add_async("slow", [frame_alive](CommandCall) -> boost::asio::awaitable<core::Result<std::string>> {
+    struct Alive {
+      std::shared_ptr<std::atomic<bool>> flag;
+      ~Alive() { *flag = false; }
+    } alive{frame_alive};
+    *frame_alive = true;
+    boost::asio::steady_timer forever(co_await boost::asio::this_coro::executor, std::chrono::hours(1));
+    co_await forever.async_wait(boost::asio::use_awaitable);
+    co_return std::string("null");
+  });
+  Answer answer;
+  ASSERT_TRUE(dispatcher_.dispatch(answer.invocation("slow", json::object())));
+  const auto limit = std::chrono::steady_clock::now() + 10s;
+  while (!*frame_alive && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(*frame_alive);
+
+  shut_down(app_.handle());
+  EXPECT_FALSE(*frame_alive) << "the command's frame is gone before the runtime has stopped";
+  EXPECT_EQ(app_.tasks->running(), 0u);
+  EXPECT_FALSE(answer.ready());
 }
 
 TEST_F(Dispatch, AHandlerThatThrowsStillAnswersOnce) {

@@ -109,7 +109,7 @@ TEST_F(Emitters, ChannelSourcesComeFromTheDeskUntilTheStateIsGone) {
   desk.channels[1].host = "10.0.0.2";
   desk.channels[1].ndiSource = "CAM (2)";
   desk.channels[1].isEnabled = true;
-  auto state = std::make_shared<AppState>(AppState::Parts{.app_handle = app_.handle(), .desk = desk});
+  auto state = std::make_shared<AppState>(AppState::Inputs{.app_handle = app_.handle(), .desk = desk});
   auto lister = make_channel_source_lister(state);
 
   const auto entries = test::run_async(app_.runtime.executor(), lister());

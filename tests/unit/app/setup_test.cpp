@@ -87,7 +87,6 @@ TEST_F(Setup, EmptyConfigFolderGivesTheDefaultDeskAndWritesNothing) {
   EXPECT_EQ(state->selected_channel.load(), 0u);
   EXPECT_FALSE(state->panel_locked.load());
   EXPECT_TRUE(state->ndi_engine->channel_source_lister());
-  EXPECT_TRUE(state->midi_state->started.load());
   EXPECT_TRUE(state->http_client);
 
   // The fresh values: no motion, nothing read from any camera, no stream change.

@@ -1,6 +1,6 @@
 #include "commands/show_commands.hpp"
 
-#include "desk/desk_apply.hpp"
+#include "app/desk_apply.hpp"
 #include "desk/desk_json_read.hpp"
 #include "desk/normalize.hpp"
 #include "desk/show_file_read.hpp"
@@ -340,7 +340,7 @@ class ApplyDesk : public ::testing::Test {
     const auto before = app_.shell().events_named("channel-state").size();
     app_.run([](app::AppState& state, desk::Desk d) -> boost::asio::awaitable<void> {
       auto held = co_await state.desk_apply.lock();
-      co_await desk::apply_desk_to_channels(state, std::move(d), false, held);
+      co_await app::apply_desk_to_channels(state, std::move(d), false, held);
     }(app_.state(), desk));
     EXPECT_EQ(app_.desk(), desk::normalize_desk_channels(desk));
     const auto events = app_.shell().events_named("channel-state");

@@ -37,10 +37,7 @@ TEST(PushUpdateNotice, QueuesInOrderAndDropsOnceClosed) {
 
 TEST(ControlStatusSnapshot, CountsClientsSeparately) {
   ControlServerState server;
-  {
-    std::lock_guard lock(server.status_mutex);
-    server.status = {true, 9110, std::nullopt, {"10.0.0.5"}};
-  }
+  server.status.set({true, 9110, std::nullopt, {"10.0.0.5"}});
   server.client_count = 3;
   EXPECT_EQ(control_status_snapshot(server), (ControlStatus{true, 9110, 3, std::nullopt, {"10.0.0.5"}}));
 }

@@ -80,7 +80,9 @@ TEST(AsyncMutex, CancelledWaiterLeavesTheQueueWithoutTheLock) {
   context.poll();
   aborted.abort();
   // The time-out passes while the lock stays held.
-  while (events.empty() || !aborted.finished()) context.run_one();
+  const auto limit = std::chrono::steady_clock::now() + 10s;
+  while ((events.empty() || !aborted.finished()) && std::chrono::steady_clock::now() < limit)
+    context.run_one_for(10ms);
   EXPECT_EQ(events, (std::vector<std::string>{"first timed out"}));
   EXPECT_TRUE(aborted.finished());
 

@@ -5,6 +5,7 @@
 #include "core/task_set.hpp"
 #include "core/timeout.hpp"
 #include "core/unbounded_queue.hpp"
+#include "support/eventually.hpp"
 #include "support/run_async.hpp"
 
 #include <boost/asio/post.hpp>
@@ -41,7 +42,7 @@ TEST(Runtime, RunsWorkOnItsThreadsAndStopsCleanly) {
       threads.insert(std::this_thread::get_id());
       ++done;
     });
-  while (done < 200) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(tavrin::test::eventually([&] { return done == 200; }));
   EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
   EXPECT_GT(threads.size(), 1u);
   // A task that never ends does not keep the runtime from stopping.
@@ -68,7 +69,7 @@ TEST(TaskHandle, AbortStopsTheTaskAtItsNextWait) {
   auto result = outcome.get_future();
   ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(result.get(), "aborted");
-  while (!task.finished()) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(tavrin::test::eventually([&] { return task.finished(); }));
   task.abort();  // after it finished too
   TaskHandle().abort();
   EXPECT_TRUE(TaskHandle().finished());

@@ -13,8 +13,8 @@ using test::hex_bytes;
 TEST(ProbeRequests, BytesOnTheWire) {
   EXPECT_EQ(test::hex_text(visca_udp_probe_request()), "01 10 00 05 00 00 00 01 81 09 00 02 FF");
   EXPECT_EQ(test::hex_text(visca_version_inquiry()), "81 09 00 02 FF");
-  EXPECT_EQ(p2control_probe_request(), "<P2Control><Login>tavrin-search</Login></P2Control>");
-  EXPECT_EQ(p2control_probe_request().size(), 51u);
+  EXPECT_EQ(hcrop_probe_request(), "<P2Control><Login>tavrin-search</Login></P2Control>");
+  EXPECT_EQ(hcrop_probe_request().size(), 51u);
 }
 
 TEST(ObsbotInfoAnswer, OnlyAStringDevNameInAnObjectCounts) {
@@ -108,7 +108,7 @@ TEST(ProbeHits, TheTableOfHits) {
                       host}));
   EXPECT_EQ(make_visca_tcp_hit(host, visca_vendor_label(0x20)),
             (ProbeHit{"", "VISCA over TCP", 5678, ViscaTransport::RawTCP, ProtocolKind::GenericVisca, host}));
-  EXPECT_EQ(make_p2control_hit(host), (ProbeHit{"", "Panasonic camcorder (HC ROP)", 49152,
+  EXPECT_EQ(make_hcrop_hit(host), (ProbeHit{"", "Panasonic camcorder (HC ROP)", 49152,
                                                 ViscaTransport::EncapsulatedUDP, ProtocolKind::PanasonicHcRop, host}));
   EXPECT_EQ(make_onvif_hit(host, 8080, "Cam 1"),
             (ProbeHit{"Cam 1", "ONVIF", 8080, ViscaTransport::EncapsulatedUDP, ProtocolKind::Onvif, host}));

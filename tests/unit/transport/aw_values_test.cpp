@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "net/http_client.hpp"
-#include "transport/aw_command.hpp"
-#include "transport/aw_values.hpp"
-#include "transport/camera_url.hpp"
+#include "transport/aw/aw_command.hpp"
+#include "transport/aw/aw_values.hpp"
+#include "net/camera_url.hpp"
 
 namespace tavrin::transport {
 namespace {
@@ -115,7 +115,7 @@ TEST(CameraUrl, HostsAsTheyStandOrRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host);
-    EXPECT_EQ(camera_http_base(c.host, 80), c.expected);
+    EXPECT_EQ(net::camera_http_base(c.host, 80), c.expected);
   }
 }
 

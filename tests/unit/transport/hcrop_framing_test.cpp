@@ -1,4 +1,4 @@
-#include "transport/hcrop_framing.hpp"
+#include "transport/hcrop/hcrop_framing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "transport/hcrop_message.hpp"
+#include "transport/hcrop/hcrop_message.hpp"
 
 #include <gtest/gtest.h>
 
-#include "transport/hcrop_auth.hpp"
-#include "transport/hcrop_range.hpp"
-#include "transport/hcrop_shutter.hpp"
+#include "transport/hcrop/hcrop_auth.hpp"
+#include "transport/hcrop/hcrop_range.hpp"
+#include "transport/hcrop/hcrop_shutter.hpp"
 
 namespace tavrin::transport {
 namespace {

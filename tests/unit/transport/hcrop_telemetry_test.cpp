@@ -1,4 +1,4 @@
-#include "transport/hcrop_telemetry.hpp"
+#include "transport/hcrop/hcrop_telemetry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "peers/onvif_device.hpp"
-#include "transport/onvif_reply.hpp"
+#include "transport/onvif/onvif_reply.hpp"
 
 #include <limits>
 

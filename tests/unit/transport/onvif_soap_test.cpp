@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/xmllint.hpp"
-#include "transport/onvif_soap.hpp"
+#include "transport/onvif/onvif_soap.hpp"
 
 #include <limits>
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "support/hex.hpp"
-#include "transport/osc.hpp"
+#include "transport/osc/osc.hpp"
 
 namespace tavrin::transport {
 namespace {

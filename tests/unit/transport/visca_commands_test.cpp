@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "support/hex.hpp"
-#include "transport/visca_commands.hpp"
+#include "transport/visca/visca_commands.hpp"
 
 namespace tavrin::transport {
 namespace {

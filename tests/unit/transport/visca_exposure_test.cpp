@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "transport/visca_exposure.hpp"
+#include "transport/visca/visca_exposure.hpp"
 
 namespace tavrin::transport {
 namespace {

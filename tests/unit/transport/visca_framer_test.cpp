@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/hex.hpp"
-#include "transport/visca_framer.hpp"
+#include "transport/visca/visca_framer.hpp"
 
 namespace tavrin::transport {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "support/hex.hpp"
-#include "transport/visca_inquiry.hpp"
-#include "transport/visca_over_ip.hpp"
-#include "transport/visca_reply.hpp"
+#include "transport/visca/visca_inquiry.hpp"
+#include "transport/visca/visca_over_ip.hpp"
+#include "transport/visca/visca_reply.hpp"
 
 namespace tavrin::transport {
 namespace {

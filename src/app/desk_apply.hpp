@@ -1,0 +1,29 @@
+// Putting a whole new desk in place: the channel runtimes, the desk itself,
+// desk.json and the control port's clients.
+#pragma once
+#include "core/async_mutex.hpp"
+#include "desk/desk.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+namespace tavrin::app {
+
+struct AppState;
+
+// True when going from `before` to `after` needs the channel's session
+// restarted: the host (white space at its ends aside), port, enabled flag,
+// protocol or VISCA transport differ, or, for a camcorder, which logs in, the
+// user name or password.
+bool connection_changed(const desk::ChannelConfig& before, const desk::ChannelConfig& after);
+
+// Normalises `desk`, then, slot by slot, gives each channel runtime its new
+// configuration and restarts it (stops it, and starts it again when it is
+// enabled with a host): every channel with `full_reconnect`, otherwise only
+// those whose connection changed. Then stores the desk, saves desk.json and
+// tells the control port that all channels and the desk changed. Returns the
+// normalised desk. The caller holds `state.desk_apply` (`held`) from the
+// moment it copied the desk it builds on.
+boost::asio::awaitable<desk::Desk> apply_desk_to_channels(AppState& state, desk::Desk desk, bool full_reconnect,
+                                                    const core::AsyncMutex::Guard& held);
+
+}  // namespace tavrin::app

@@ -1,0 +1,36 @@
+#include "core/task_group.hpp"
+
+#include <algorithm>
+#include <thread>
+
+namespace tavrin::core {
+
+void TaskGroup::spawn(boost::asio::any_io_executor executor, boost::asio::awaitable<void> task) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(tasks_, [](const TaskHandle& handle) { return handle.finished(); });
+  auto handle = TaskHandle::spawn(std::move(executor), std::move(task));
+  if (closed_) handle.abort();
+  tasks_.push_back(std::move(handle));
+}
+
+bool TaskGroup::close(std::chrono::steady_clock::duration limit) {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    for (auto& task : tasks_) task.abort();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (running() == 0) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+std::size_t TaskGroup::running() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(
+      std::count_if(tasks_.begin(), tasks_.end(), [](const TaskHandle& handle) { return !handle.finished(); }));
+}
+
+}  // namespace tavrin::core
