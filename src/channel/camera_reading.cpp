@@ -1,7 +1,7 @@
 #include "channel/camera_reading.hpp"
 
 #include "core/saturating_round.hpp"
-#include "transport/visca_exposure.hpp"
+#include "transport/visca/visca_exposure.hpp"
 
 #include <array>
 #include <cmath>

@@ -4,7 +4,7 @@
 #pragma once
 #include "channel/channel_state.hpp"
 #include "desk/desk.hpp"
-#include "transport/visca_inquiry.hpp"
+#include "transport/visca/visca_inquiry.hpp"
 
 #include <cstdint>
 #include <span>

@@ -5,7 +5,7 @@
 #include "core/async_mutex.hpp"
 #include "core/task_handle.hpp"
 #include "desk/desk.hpp"
-#include "transport/visca_inquiry.hpp"
+#include "transport/visca/visca_inquiry.hpp"
 
 #include <atomic>
 #include <chrono>

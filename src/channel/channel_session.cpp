@@ -3,7 +3,7 @@
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
-#include "transport/hcrop_session.hpp"
+#include "transport/hcrop/hcrop_session.hpp"
 
 #include <boost/asio/this_coro.hpp>
 

@@ -1,7 +1,7 @@
 #include "channel/state_publication.hpp"
 
 #include "channel/camera_reading.hpp"
-#include "transport/visca_link.hpp"
+#include "transport/visca/visca_link.hpp"
 
 #include <algorithm>
 
