@@ -2,7 +2,9 @@
 // each under that field's own lock, held only to copy or replace a value.
 #pragma once
 #include "channel/channel_state.hpp"
+#include "channel/session_timing.hpp"
 #include "core/async_mutex.hpp"
+#include "core/task_group.hpp"
 #include "core/task_handle.hpp"
 #include "desk/desk.hpp"
 #include "transport/visca/visca_inquiry.hpp"
@@ -49,6 +51,8 @@ struct ReadingControl {
 struct ChannelTiming {
   std::chrono::steady_clock::duration first_reconnect_delay = std::chrono::seconds(5);
   std::chrono::steady_clock::duration longest_reconnect_delay = std::chrono::seconds(60);
+  OnvifSessionTiming onvif;
+  HcropSessionTiming hcrop;
 };
 
 // The wait after `delay`: doubled, at most the longest.
@@ -100,6 +104,9 @@ struct ChannelRuntime {
   std::atomic<bool> iso_stepping{false};
   std::atomic<bool> wb_manual{false};
   std::atomic<bool> converging_shutter{false};
+  // The short timed tasks that run to their end (the focus stops); a
+  // disconnect leaves them.
+  core::TaskGroup timed_tasks;
 
   // Held by a connect or a disconnect from start to end, so that overlapping
   // calls run one after another and leave at most one session task.

@@ -1,9 +1,10 @@
 #include "channel/channel_session.hpp"
 
+#include "channel/hcrop_session_task.hpp"
+#include "channel/onvif_session_task.hpp"
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
-#include "transport/hcrop/hcrop_session.hpp"
 
 #include <boost/asio/this_coro.hpp>
 
@@ -47,9 +48,10 @@ boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtim
     onvif->reset();
   }
   {
-    // The log-out is sent with the slot still held.
+    // The log-out is sent with the slot still held; a camera that does not
+    // take it in time loses its connection instead of holding the slot.
     auto slot = co_await runtime->hcrop_session.lock();
-    if (auto hcrop = std::move(*slot)) co_await transport::hcrop_disconnect(std::move(hcrop));
+    if (auto hcrop = std::move(*slot)) co_await logout_hcrop_session(std::move(hcrop), runtime->timing.hcrop.logout);
   }
   {
     auto target = co_await runtime->aw_target.lock();
@@ -121,8 +123,32 @@ core::TaskHandle spawn_session_task(boost::asio::any_io_executor executor, std::
 }
 
 boost::asio::awaitable<void> channel_session_task(std::shared_ptr<ChannelRuntime> runtime) {
-  co_await set_channel_status(runtime, ChannelStatus::Connecting, "");
-  co_await core::sleep_for(std::chrono::steady_clock::duration::max());
+  auto reconnect_delay = runtime->timing.first_reconnect_delay;
+  for (;;) {
+    co_await set_channel_status(runtime, ChannelStatus::Connecting, "");
+    desk::ChannelConfig config;
+    {
+      auto held = co_await runtime->config.lock();
+      config = *held;
+    }
+    const bool had_been_online = co_await run_camera_session(runtime, std::move(config));
+    if (had_been_online) reconnect_delay = runtime->timing.first_reconnect_delay;
+    co_await core::sleep_for(reconnect_delay);
+    reconnect_delay = next_reconnect_delay(reconnect_delay, runtime->timing);
+  }
+}
+
+boost::asio::awaitable<bool> run_camera_session(std::shared_ptr<ChannelRuntime> runtime, desk::ChannelConfig config) {
+  switch (config.protocolKind) {
+    case desk::ProtocolKind::Onvif:
+      co_return co_await run_onvif_session(std::move(runtime), std::move(config));
+    case desk::ProtocolKind::PanasonicHcRop:
+      co_return co_await run_hcrop_session(std::move(runtime), std::move(config));
+    default:
+      // No session of this protocol yet: the channel stays connecting.
+      co_await core::sleep_for(std::chrono::steady_clock::duration::max());
+      co_return false;
+  }
 }
 
 }  // namespace tavrin::channel

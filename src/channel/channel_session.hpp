@@ -40,9 +40,15 @@ boost::asio::awaitable<void> auto_connect_channels(std::vector<std::shared_ptr<C
 // Starts the channel's session task with its own reference to the runtime.
 core::TaskHandle spawn_session_task(boost::asio::any_io_executor executor, std::shared_ptr<ChannelRuntime> runtime);
 
-// One channel's session: marks the channel connecting, then runs until it is
-// aborted. The camera engine's connection, polling and reconnection grow from
-// here.
+// One channel's session: each attempt marks the channel connecting and runs
+// the session of the channel's protocol on a copy of its configuration; after
+// it the task waits the reconnect delay (back to the first after a session
+// that had been online, else doubled up to the longest) and tries again. It
+// runs until it is aborted.
 boost::asio::awaitable<void> channel_session_task(std::shared_ptr<ChannelRuntime> runtime);
+
+// The session of the configuration's protocol; returns once it has failed or
+// ended, with whether the channel had been online.
+boost::asio::awaitable<bool> run_camera_session(std::shared_ptr<ChannelRuntime> runtime, desk::ChannelConfig config);
 
 }  // namespace tavrin::channel

@@ -21,36 +21,13 @@
 #include "core/task_handle.hpp"
 #include "transport/hcrop/hcrop_range.hpp"
 #include "transport/hcrop/hcrop_telemetry.hpp"
+#include "transport/hcrop/hcrop_timing.hpp"
 
 namespace tavrin::transport {
 
 inline constexpr std::uint16_t hcrop_default_port = 49152;
 // Messages the reply channel keeps for a receiver that falls behind.
 inline constexpr std::size_t hcrop_reply_capacity = 256;
-
-// A session's time limits; tests pass shorter ones.
-struct HcropTiming {
-  using Duration = std::chrono::steady_clock::duration;
-  // The TCP connection, name look-up included.
-  Duration connect = std::chrono::seconds(4);
-  // The waits of the log-in, from the end of the message's write: the
-  // challenge, the answer to the digest, the session opening.
-  Duration challenge = std::chrono::seconds(3);
-  Duration login_answer = std::chrono::seconds(3);
-  Duration session_open = std::chrono::seconds(4);
-  // After a challenge or session-open attempt that got no answer.
-  Duration retry_pause = std::chrono::seconds(2);
-  // Between attempts to bind the telemetry port.
-  Duration bind_pause = std::chrono::milliseconds(600);
-  // One message's write; a camera that stops reading must not hold the
-  // connection lock for ever.
-  Duration write = std::chrono::seconds(3);
-  // A value query's reply.
-  Duration query = std::chrono::milliseconds(1500);
-  // From one keep-alive to the next.
-  Duration keepalive = std::chrono::seconds(8);
-  HcropTelemetryTiming telemetry;
-};
 
 struct HcropConnection {
   std::string auth;        // the log-in's digest answer, empty until computed
@@ -109,6 +86,11 @@ boost::asio::awaitable<std::int32_t> clamp_to_camera_range(std::shared_ptr<Hcrop
 // Logs out, stops the session's tasks and drops the connection, once an open
 // under way has ended. Harmless on a session that is not connected.
 boost::asio::awaitable<void> hcrop_disconnect(std::shared_ptr<HcropSession> session);
+
+// Stops the session's tasks and drops the connection without a log-out and
+// without waiting for an open or a log-out under way: for a camera that does
+// not take the log-out in time.
+boost::asio::awaitable<void> hcrop_drop(std::shared_ptr<HcropSession> session);
 
 // Publishes every message cut from the socket until the stream ends.
 boost::asio::awaitable<void> hcrop_reader_task(

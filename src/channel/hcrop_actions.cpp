@@ -1,0 +1,206 @@
+#include "channel/hcrop_actions.hpp"
+
+#include "channel/state_publication.hpp"
+#include "core/timeout.hpp"
+#include "transport/hcrop/hcrop_session.hpp"
+
+#include <boost/asio/this_coro.hpp>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrin::channel {
+namespace {
+
+// The camcorder's white-balance modes by wbMode value; other values (16,
+// manual R/B, among them) have no camcorder name.
+constexpr std::array<std::string_view, 7> kWbModeNames = {"ATW",    "P5600K", "P3700K", "Preset",
+                                                          "P3200K", "VAR",    "P6300K"};
+
+bool flag_of(const Action& action) {
+  const bool* value = std::get_if<bool>(&action.value);
+  return value && *value;
+}
+
+std::int32_t number_of(const Action& action) {
+  const std::int32_t* value = std::get_if<std::int32_t>(&action.value);
+  return value ? *value : 0;
+}
+
+std::string on_off(bool on) { return on ? "On" : "Off"; }
+
+// 0 to stop, else the speed limited to 1..`fastest` in the direction's sign.
+std::int32_t drive_speed(std::int32_t direction, std::int32_t speed, std::int32_t fastest) {
+  if (direction == 0) return 0;
+  return std::clamp(speed, 1, fastest) * (direction < 0 ? -1 : 1);
+}
+
+std::string wb_channel_word(const Action& action) {
+  const std::string* text = std::get_if<std::string>(&action.value);
+  if (text && (*text == "A" || *text == "B")) return *text;
+  return "Preset";
+}
+
+// Lets the reading go from the send suppression and keeps poll answers off
+// it for `duration`.
+boost::asio::awaitable<void> hold_reading(const std::shared_ptr<ChannelRuntime>& runtime, ReadingKind kind,
+                                          std::chrono::steady_clock::duration duration) {
+  auto control = co_await runtime->reading_control.lock();
+  control->suppressed.erase(kind);
+  control->holds[kind] = std::chrono::steady_clock::now() + duration;
+}
+
+// What one action does: the fields it stores, the reading it holds and the
+// control it sends.
+struct HcropStep {
+  std::function<void(ChannelState&)> store;
+  std::optional<bool> wb_manual;
+  std::optional<ReadingKind> hold;
+  std::optional<std::string> command;
+  bool focus_step = false;
+};
+
+// `value` limited to `lowest`..`highest`, then to the camera's reported range.
+boost::asio::awaitable<std::int32_t> limited(const std::shared_ptr<transport::HcropSession>& session,
+                                             std::string setting, std::int32_t value, std::int32_t lowest,
+                                             std::int32_t highest) {
+  co_return co_await transport::clamp_to_camera_range(session, std::move(setting),
+                                                      std::clamp(value, lowest, highest));
+}
+
+boost::asio::awaitable<HcropStep> step_for(const std::shared_ptr<ChannelRuntime>& runtime,
+                                           const std::shared_ptr<transport::HcropSession>& session,
+                                           const Action& action) {
+  HcropStep step;
+  switch (action.type) {
+    case ActionType::SetExposureAuto: {
+      const bool on = flag_of(action);
+      step.store = [on](ChannelState& state) { state.exposureAuto = on; };
+      step.command = "$AIrsSw:=" + on_off(on);
+      break;
+    }
+    case ActionType::NudgeShutter:
+      step.command = flag_of(action) ? "$ShtFix:+1" : "$ShtFix:-1";
+      break;
+    case ActionType::SetIris: {
+      const std::int32_t iris = co_await limited(session, "Irs", number_of(action), 1695, 8000);
+      step.store = [iris](ChannelState& state) { state.iris = iris; };
+      step.command = "$Irs:=" + std::to_string(iris);
+      break;
+    }
+    case ActionType::NudgeIso:
+      step.command = flag_of(action) ? "$MGain:+1" : "$MGain:-1";
+      break;
+    case ActionType::SetWbMode: {
+      const std::int32_t mode = number_of(action);
+      step.store = [mode](ChannelState& state) { state.wbMode = mode; };
+      step.wb_manual = mode == 16;
+      if (mode >= 0 && mode < static_cast<std::int32_t>(kWbModeNames.size())) {
+        step.command = "$WBalSel:=" + std::string(kWbModeNames[static_cast<std::size_t>(mode)]);
+      }
+      break;
+    }
+    case ActionType::SetWbChannel:
+      step.command = "$WBalSel:=" + wb_channel_word(action);
+      break;
+    case ActionType::OnePushWb:
+      step.command = "$Awb:?";
+      break;
+    case ActionType::SetRedGain: {
+      const std::int32_t gain = co_await limited(session, "RGain", number_of(action), -30, 30);
+      step.store = [gain](ChannelState& state) { state.rbRed = state.redGain = gain; };
+      step.hold = ReadingKind::RedGain;
+      step.command = "$RGain:=" + std::to_string(gain);
+      break;
+    }
+    case ActionType::SetBlueGain: {
+      const std::int32_t gain = co_await limited(session, "BGain", number_of(action), -30, 30);
+      step.store = [gain](ChannelState& state) { state.rbBlue = state.blueGain = gain; };
+      step.hold = ReadingKind::BlueGain;
+      step.command = "$BGain:=" + std::to_string(gain);
+      break;
+    }
+    case ActionType::SetFocusAuto: {
+      const bool on = flag_of(action);
+      step.store = [on](ChannelState& state) { state.focusAuto = on; };
+      step.hold = ReadingKind::FocusMode;
+      step.command = "$AFcSw:=" + on_off(on);
+      break;
+    }
+    case ActionType::StepFocus:
+      step.command = flag_of(action) ? "$FcSpd:=2" : "$FcSpd:=-2";
+      step.focus_step = true;
+      break;
+    case ActionType::OnePushAf:
+      step.store = [](ChannelState& state) { state.focusAuto = true; };
+      step.command = "$AFcSw:=On";
+      break;
+    case ActionType::SetBrightness: {
+      const std::int32_t pedestal = co_await limited(session, "MPed", number_of(action), -70, 70);
+      step.store = [pedestal](ChannelState& state) { state.brightness = pedestal; };
+      step.hold = ReadingKind::Brightness;
+      step.command = "$MPed:=" + std::to_string(pedestal);
+      break;
+    }
+    case ActionType::ZoomDrive: {
+      const auto* drive = std::get_if<ZoomDrive>(&action.value);
+      const std::int32_t speed = drive ? drive_speed(drive->direction, drive->speed, 8) : 0;
+      step.command = "$ZmSpd:=" + std::to_string(speed);
+      break;
+    }
+    case ActionType::FocusDrive: {
+      const auto* drive = std::get_if<FocusDrive>(&action.value);
+      const std::int32_t speed = drive ? drive_speed(drive->direction, drive->speed, 6) : 0;
+      step.command = "$FcSpd:=" + std::to_string(speed);
+      break;
+    }
+    case ActionType::SetRecording: {
+      bool recording = false;
+      {
+        auto state = co_await runtime->state.lock();
+        recording = state->isRecording;
+      }
+      if (flag_of(action) != recording) step.command = "$MedOpeRecSs:t";
+      break;
+    }
+    default:
+      break;
+  }
+  co_return step;
+}
+
+}  // namespace
+
+boost::asio::awaitable<void> execute_hcrop_action(std::shared_ptr<ChannelRuntime> runtime,
+                                                  std::shared_ptr<transport::HcropSession> session, Action action) {
+  HcropStep step = co_await step_for(runtime, session, action);
+  if (step.store) {
+    auto state = co_await runtime->state.lock();
+    step.store(*state);
+  }
+  if (step.wb_manual) runtime->wb_manual = *step.wb_manual;
+  if (step.hold) co_await hold_reading(runtime, *step.hold, runtime->timing.hcrop.hold);
+  if (step.command) {
+    auto sent = co_await transport::hcrop_send_camctl(session, std::move(*step.command));
+    (void)sent;  // a control that could not be written leaves the stored values to the next poll
+    if (step.focus_step) {
+      auto executor = co_await boost::asio::this_coro::executor;
+      runtime->timed_tasks.spawn(std::move(executor),
+                                 hcrop_focus_stop_task(session, runtime->timing.hcrop.focus_step));
+    }
+  }
+  co_await publish_channel_state(std::move(runtime));
+}
+
+boost::asio::awaitable<void> hcrop_focus_stop_task(std::shared_ptr<transport::HcropSession> session,
+                                                   std::chrono::steady_clock::duration delay) {
+  co_await core::sleep_for(delay);
+  auto sent = co_await transport::hcrop_send_camctl(std::move(session), "$FcSpd:=0");
+  (void)sent;
+}
+
+}  // namespace tavrin::channel
