@@ -138,12 +138,13 @@ boost::asio::awaitable<void> channel_session_task(std::shared_ptr<ChannelRuntime
   }
 }
 
-boost::asio::awaitable<bool> run_camera_session(std::shared_ptr<ChannelRuntime> runtime, desk::ChannelConfig config) {
+boost::asio::awaitable<bool> run_camera_session(const std::shared_ptr<ChannelRuntime>& runtime,
+                                                desk::ChannelConfig config) {
   switch (config.protocolKind) {
     case desk::ProtocolKind::Onvif:
-      co_return co_await run_onvif_session(std::move(runtime), std::move(config));
+      co_return co_await run_onvif_session(runtime, std::move(config));
     case desk::ProtocolKind::PanasonicHcRop:
-      co_return co_await run_hcrop_session(std::move(runtime), std::move(config));
+      co_return co_await run_hcrop_session(runtime, std::move(config));
     default:
       // No session of this protocol yet: the channel stays connecting.
       co_await core::sleep_for(std::chrono::steady_clock::duration::max());

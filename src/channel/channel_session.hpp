@@ -48,7 +48,9 @@ core::TaskHandle spawn_session_task(boost::asio::any_io_executor executor, std::
 boost::asio::awaitable<void> channel_session_task(std::shared_ptr<ChannelRuntime> runtime);
 
 // The session of the configuration's protocol; returns once it has failed or
-// ended, with whether the channel had been online.
-boost::asio::awaitable<bool> run_camera_session(std::shared_ptr<ChannelRuntime> runtime, desk::ChannelConfig config);
+// ended, with whether the channel had been online. The caller keeps `runtime`
+// alive until then; waiting, the call holds no reference of its own.
+boost::asio::awaitable<bool> run_camera_session(const std::shared_ptr<ChannelRuntime>& runtime,
+                                                desk::ChannelConfig config);
 
 }  // namespace tavrin::channel

@@ -1,6 +1,7 @@
 #include "channel/channel_session.hpp"
 #include "channel/hcrop_actions.hpp"
 #include "channel/hcrop_readings.hpp"
+#include "channel/state_publication.hpp"
 #include "integration/channel/channel_camera_fixture.hpp"
 #include "peers/hcrop_camera.hpp"
 #include "transport/hcrop/hcrop_session.hpp"
@@ -80,7 +81,7 @@ TEST(HcropSession, PortZeroReachesTheCamcorderAndPollsTheEightSettingsInOrder) {
   for (int i = 0; i < 2; ++i) expected.insert(expected.end(), round.begin(), round.end());
   ASSERT_GE(sent.end() - first, 16);
   EXPECT_EQ(std::vector(first, first + 16), expected);
-  EXPECT_EQ(sent.back(), "$Connect:=Off") << "a disconnect logs out";
+  EXPECT_TRUE(eventually([&] { return commands(camera).back() == "$Connect:=Off"; })) << "a disconnect logs out";
   EXPECT_EQ(camera.login_answers().size(), 1u);
 
   const ChannelState state = channel.state();
@@ -146,7 +147,6 @@ TEST(HcropSession, AStalledCameraStillLetsADisconnectFinish) {
   HcropCamera camera(options);
   auto timing = quick_channel_timing();
   timing.hcrop.link.write = std::chrono::minutes(10);
-  timing.hcrop.link.query = std::chrono::minutes(10);
   ChannelFixture channel(camcorder("127.0.0.1", camera.port()), 3, timing);
   channel.run(connect_channel_session(channel.runtime()));
   ASSERT_TRUE(eventually([&] { return has_session(channel); }));

@@ -9,6 +9,7 @@
 namespace tavrin::channel {
 namespace {
 
+using namespace std::chrono_literals;
 using tavrin::test::eventually;
 using tavrin::test::OnvifDevice;
 using test::ChannelFixture;
@@ -48,7 +49,7 @@ TEST(OnvifSession, WithoutImagingGoesOnlineAndPollsOnlyThePosition) {
                                                                       device.service_address("media"), std::nullopt)});
   ChannelFixture channel(onvif_camera(device), 2, quick_channel_timing());
   channel.run(connect_channel_session(channel.runtime()));
-  ASSERT_TRUE(eventually([&] { return count_of(device, "GetStatus") >= 3; }));
+  ASSERT_TRUE(eventually([&] { return channel.state().diagnostics.repliesReceived >= 3; }));
   EXPECT_TRUE(has_session(channel));
   channel.run(disconnect_channel_session(channel.runtime()));
 
