@@ -47,6 +47,25 @@ std::vector<json> messages(const ObsServer& server, std::size_t count) {
   return all.empty() ? std::vector<json>{} : all.back();
 }
 
+// The statuses the source set, in order, leaving out repeats. The hub's own
+// "Connecting…" is left out too: a source's first report taken right after it
+// may be emitted in its place.
+std::vector<std::string> source_statuses(const std::vector<TallySnapshot>& all) {
+  std::vector<std::string> out;
+  for (const auto& snapshot : all)
+    if (snapshot.status != "Connecting…" && (out.empty() || out.back() != snapshot.status))
+      out.push_back(snapshot.status);
+  return out;
+}
+std::vector<std::string> source_statuses(const TallyRig& rig) { return source_statuses(rig.emitted()); }
+
+// The first `count` of them.
+std::vector<std::string> first_statuses(const TallyRig& rig, std::size_t count) {
+  auto all = source_statuses(rig);
+  all.resize(std::min(all.size(), count));
+  return all;
+}
+
 std::string lower(std::string text) {
   std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
@@ -61,9 +80,7 @@ TEST(ObsTally, IdentifiesAndFollowsProgramGroupsAndStudioMode) {
   // The list of the scene first, then the group's members with it.
   ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
   EXPECT_TRUE(ever_had(rig.emitted(), {{"Cam1", Program}, {"Grp", Program}}));
-  const auto statuses = rig.statuses();
-  EXPECT_EQ(std::vector<std::string>(statuses.begin(), statuses.begin() + 3),
-            (std::vector<std::string>{"Connecting…", "OBS connecting…", "OBS connected"}));
+  EXPECT_EQ(source_statuses(rig), (std::vector<std::string>{"OBS connecting…", "OBS connected"}));
 
   const auto upgrade = lower(server.upgrades().at(0));
   EXPECT_NE(upgrade.find("upgrade: websocket"), std::string::npos);
@@ -106,7 +123,7 @@ TEST(ObsTally, AMissingPasswordSendsNoIdentify) {
   TallyRig rig;
   rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
   ASSERT_TRUE(rig.wait_for_status("OBS needs a password"));
-  EXPECT_EQ(rig.statuses(), (std::vector<std::string>{"Connecting…", "OBS connecting…", "OBS needs a password"}));
+  EXPECT_EQ(source_statuses(rig), (std::vector<std::string>{"OBS connecting…", "OBS needs a password"}));
   EXPECT_EQ(server.received().at(0), std::vector<json>{});
 }
 
@@ -115,11 +132,9 @@ TEST(ObsTally, AWrongPasswordIsReportedAndRetriedWithTheStatesKept) {
   TallyRig rig;
   rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port(), "wrong");
   ASSERT_TRUE(server.wait_for([&] { return server.connections() >= 2; }));
-  ASSERT_TRUE(rig.wait_for([](const auto& all) { return all.size() >= 5; }));
-  const auto statuses = rig.statuses();
-  EXPECT_EQ(std::vector<std::string>(statuses.begin(), statuses.begin() + 5),
-            (std::vector<std::string>{"Connecting…", "OBS connecting…", "OBS: Authentication failed.",
-                                      "OBS reconnecting…", "OBS connecting…"}));
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return source_statuses(all).size() >= 4; }));
+  EXPECT_EQ(first_statuses(rig, 4), (std::vector<std::string>{"OBS connecting…", "OBS: Authentication failed.",
+                                                              "OBS reconnecting…", "OBS connecting…"}));
   for (const auto& snapshot : rig.emitted()) EXPECT_TRUE(snapshot.states.empty());
 }
 
@@ -130,7 +145,7 @@ TEST(ObsTally, BadAddressesEndTheSourceWithoutConnecting) {
     TallyRig rig;
     rig.apply(desk::TallyKind::Obs, host, port);
     ASSERT_TRUE(rig.wait_for_status("Bad OBS address")) << host;
-    EXPECT_EQ(rig.statuses(), (std::vector<std::string>{"Connecting…", "Bad OBS address"})) << host;
+    EXPECT_EQ(source_statuses(rig), std::vector<std::string>{"Bad OBS address"}) << host;
   }
   EXPECT_EQ(server.connections(), 0);
 }
@@ -140,11 +155,9 @@ TEST(ObsTally, AnUpgradeThatNeverCompletesTimesOut) {
   TallyRig rig;
   rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
   ASSERT_TRUE(server.wait_for([&] { return server.connections() >= 2; }));
-  ASSERT_TRUE(rig.wait_for([](const auto& all) { return all.size() >= 5; }));
-  const auto statuses = rig.statuses();
-  EXPECT_EQ(std::vector<std::string>(statuses.begin(), statuses.begin() + 5),
-            (std::vector<std::string>{"Connecting…", "OBS connecting…", "OBS: connection timed out",
-                                      "OBS reconnecting…", "OBS connecting…"}));
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return source_statuses(all).size() >= 4; }));
+  EXPECT_EQ(first_statuses(rig, 4), (std::vector<std::string>{"OBS connecting…", "OBS: connection timed out",
+                                                              "OBS reconnecting…", "OBS connecting…"}));
 }
 
 TEST(ObsTally, AnswersForASceneTheProgramHasLeftAreIgnored) {
