@@ -30,18 +30,21 @@ struct Connection {
   explicit Connection(tcp::socket socket) : ws(std::move(socket)) {}
 
   websocket::stream<tcp::socket> ws;
-  std::deque<std::string> outbox;
+  bool binary_default = false;
+  std::deque<std::pair<std::string, bool>> outbox;
   bool writing = false;
   bool identified = false;
 
-  // Queues `text`; one writer at a time drains the queue in order.
-  void send(std::shared_ptr<Connection> self, std::string text) {
-    outbox.push_back(std::move(text));
+  // Queues `text`; one writer at a time drains the queue in order, each
+  // message as text or binary as queued.
+  void send(std::shared_ptr<Connection> self, std::string text, std::optional<bool> binary = std::nullopt) {
+    outbox.push_back({std::move(text), binary.value_or(binary_default)});
     if (writing) return;
     writing = true;
     auto drain = [self]() -> asio::awaitable<void> {
       while (!self->outbox.empty()) {
-        auto [error, size] = co_await self->ws.async_write(asio::buffer(self->outbox.front()), kTuple);
+        self->ws.binary(self->outbox.front().second);
+        auto [error, size] = co_await self->ws.async_write(asio::buffer(self->outbox.front().first), kTuple);
         self->outbox.pop_front();
         if (error) self->outbox.clear();
       }
@@ -160,7 +163,7 @@ ObsServer::ObsServer(Options options) : impl_(std::make_unique<Impl>(std::move(o
     auto connection = std::make_shared<Connection>(std::move(socket));
     auto [accept_error] = co_await connection->ws.async_accept(upgrade, kTuple);
     if (accept_error) co_return;
-    connection->ws.binary(impl.options.binary);
+    connection->binary_default = impl.options.binary;
     impl.open.push_back(connection);
 
     json hello_data{{"obsWebSocketVersion", "5.1.0"}, {"rpcVersion", 1}};
@@ -261,6 +264,32 @@ void ObsServer::send_event(const std::string& type, const json& data) {
   impl_->run([&] {
     for (auto& connection : impl_->open)
       if (connection->identified) connection->send(connection, text);
+  });
+}
+
+void ObsServer::send_frame(const std::string& bytes, bool binary) {
+  impl_->run([&] {
+    for (auto& connection : impl_->open) connection->send(connection, bytes, binary);
+  });
+}
+
+void ObsServer::close_connections(const std::string& reason, bool abrupt) {
+  impl_->run([&] {
+    for (auto& connection : impl_->open) {
+      if (abrupt) {
+        boost::system::error_code ignored;
+        connection->ws.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+        connection->ws.next_layer().close(ignored);
+        continue;
+      }
+      auto close = [connection, reason]() -> asio::awaitable<void> {
+        websocket::close_reason why(websocket::close_code::normal, reason);
+        if (reason.empty()) why = websocket::close_reason();
+        co_await connection->ws.async_close(why, kTuple);
+      };
+      asio::co_spawn(impl_->io, std::move(close), asio::detached);
+    }
+    impl_->open.clear();
   });
 }
 

@@ -64,6 +64,12 @@ class ObsServer {
   // Sends an event (op 5) to every identified connection.
   void send_event(const std::string& type, const nlohmann::json& data);
 
+  // Sends `bytes` as one message (text or binary) to every open connection.
+  void send_frame(const std::string& bytes, bool binary);
+  // Closes every open connection: with a close frame carrying `reason` (none
+  // when empty), or, with `abrupt`, by ending the stream without one.
+  void close_connections(const std::string& reason, bool abrupt = false);
+
   // TCP connections accepted so far.
   int connections() const;
   // The upgrade request of each connection, as it came (head only).

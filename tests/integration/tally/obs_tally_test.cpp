@@ -1,4 +1,5 @@
 #include "peers/obs_server.hpp"
+#include "tally/obs_tally.hpp"
 #include "tally_rig.hpp"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,70 @@ TEST(ObsTally, AnswersForASceneTheProgramHasLeftAreIgnored) {
   ASSERT_EQ(messages(server, before + 3).size(), before + 3);
   EXPECT_FALSE(std::ranges::any_of(rig.emitted(), [](const auto& snapshot) { return snapshot.states.contains("Cam3"); }));
   EXPECT_EQ(rig.emitted().back().states, (TallyStates{{"Cam4", Program}}));
+}
+
+TEST(ObsTally, ACloseIsReportedAndTheStatesStayUntilTheNextConnection) {
+  struct Case {
+    std::string reason;
+    bool abrupt;
+    std::string status;
+  } cases[] = {
+      {"Server stopping.", false, "OBS: Server stopping."},
+      {"", false, "OBS: connection closed"},
+      {"", true, "OBS: connection closed"},
+  };
+  for (const auto& c : cases) {
+    ObsServer server;
+    set_up_scenes(server);
+    TallyRig rig;
+    rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+    ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
+    server.close_connections(c.reason, c.abrupt);
+    ASSERT_TRUE(rig.wait_for([&](const auto& all) {
+      return std::ranges::count(source_statuses(all), "OBS connected") >= 2;
+    })) << c.status;
+    const auto emitted = rig.emitted();
+    const auto closed = std::ranges::find(emitted, c.status, &TallySnapshot::status);
+    ASSERT_NE(closed, emitted.end()) << c.status;
+    for (auto it = closed; it != emitted.end(); ++it) EXPECT_EQ(it->states, kScene1) << it->status;
+  }
+}
+
+TEST(ObsTally, BinaryFramesAreDecodedWithInvalidBytesReplaced) {
+  ObsServer server;
+  set_up_scenes(server);
+  TallyRig rig;
+  rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
+  const auto before = messages(server, 5).size();
+  server.send_frame("{\"op\":5,\"d\":{\"eventType\":\"CurrentProgramSceneChanged\",\"eventData\":{\"sceneName\":\"Sc\xffne\"}}}",
+                    true);
+  const auto sent = messages(server, before + 1);
+  ASSERT_EQ(sent.size(), before + 1);
+  EXPECT_EQ(sent.back()["d"]["requestData"]["sceneName"], "Sc\xEF\xBF\xBDne");
+}
+
+TEST(ObsTally, AMessageOverTheLimitEndsTheConnection) {
+  ObsServer server;
+  set_up_scenes(server);
+  TallyRig rig;
+  rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
+  const auto before = messages(server, 5).size();
+
+  // One of exactly the limit is read (and, not being JSON, ignored).
+  server.send_frame(std::string(kObsMessageLimit, ' '), false);
+  server.send_event("CurrentProgramSceneChanged", {{"sceneName", "Scene3"}});
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, {{"Cam4", Program}}); }));
+  EXPECT_EQ(messages(server, before + 1).size(), before + 1);
+  EXPECT_EQ(server.connections(), 1);
+
+  server.send_frame(std::string(kObsMessageLimit + 1, ' '), false);
+  ASSERT_TRUE(server.wait_for([&] { return server.connections() >= 2; }));
+  const auto statuses = source_statuses(rig);
+  const auto failure = std::ranges::find(statuses, "OBS reconnecting…") - 1;
+  EXPECT_TRUE(failure->starts_with("OBS: ")) << *failure;
+  EXPECT_NE(*failure, "OBS: connection closed");
 }
 
 }  // namespace
