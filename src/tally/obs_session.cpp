@@ -173,7 +173,8 @@ ObsActions handle_obs_message(ObsSession& session, std::string_view text) {
     code = op->get<std::int64_t>();
   }
   const json* d = member(message, "d");
-  const json data = d && d->is_object() ? *d : json::object();
+  static const json empty = json::object();
+  const json& data = d && d->is_object() ? *d : empty;
   switch (code) {
     case 0: handle_obs_hello(session, data, actions); break;
     case 2: handle_obs_identified(session, actions); break;
