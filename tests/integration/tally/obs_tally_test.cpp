@@ -2,6 +2,8 @@
 #include "tally/obs_tally.hpp"
 #include "tally_rig.hpp"
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -151,6 +153,26 @@ TEST(ObsTally, BadAddressesEndTheSourceWithoutConnecting) {
   EXPECT_EQ(server.connections(), 0);
 }
 
+TEST(ObsTally, AFailedOpeningIsReportedAndRetried) {
+  std::uint16_t closed_port = 0;
+  {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    closed_port = probe.local_endpoint().port();
+  }
+  // The host goes into the address unchanged: an IPv6 address without
+  // brackets makes one the client cannot use.
+  for (const auto& [host, failure] : std::vector<std::pair<std::string, std::string>>{
+           {"127.0.0.1", "OBS: Connection refused"},
+           {"::1", "OBS: Cannot use the address ws://::1:" + std::to_string(closed_port)}}) {
+    TallyRig rig;
+    rig.apply(desk::TallyKind::Obs, host, closed_port);
+    ASSERT_TRUE(rig.wait_for([](const auto& all) { return source_statuses(all).size() >= 4; })) << host;
+    EXPECT_EQ(first_statuses(rig, 4),
+              (std::vector<std::string>{"OBS connecting…", failure, "OBS reconnecting…", "OBS connecting…"}));
+  }
+}
+
 TEST(ObsTally, AnUpgradeThatNeverCompletesTimesOut) {
   ObsServer server({.stall_upgrade = true});
   TallyRig rig;
@@ -210,7 +232,9 @@ TEST(ObsTally, ACloseIsReportedAndTheStatesStayUntilTheNextConnection) {
     const auto emitted = rig.emitted();
     const auto closed = std::ranges::find(emitted, c.status, &TallySnapshot::status);
     ASSERT_NE(closed, emitted.end()) << c.status;
-    for (auto it = closed; it != emitted.end(); ++it) EXPECT_EQ(it->states, kScene1) << it->status;
+    // Kept until the next connection's first list.
+    for (auto it = closed; it != emitted.end() && it->status != "OBS connected"; ++it)
+      EXPECT_EQ(it->states, kScene1) << it->status;
   }
 }
 
