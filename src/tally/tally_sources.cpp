@@ -27,9 +27,11 @@ std::optional<boost::asio::awaitable<void>> make_tally_source_task(const desk::T
       return run_vmix_tally(std::move(host), config.port, std::move(hub), generation, timings.vmix);
     case desk::TallyKind::Atem:
       return run_atem_tally(std::move(host), config.port, std::move(hub), generation, timings.atem);
-    // The OBS and Relvo sources are not built in yet: the hub shows
-    // "Connecting…" for them and nothing follows.
     case desk::TallyKind::Obs:
+      return run_obs_tally(std::move(host), config.port, config.password, std::move(hub), generation,
+                           timings.obs);
+    // The Relvo source is not built in yet: the hub shows "Connecting…" for
+    // it and nothing follows.
     case desk::TallyKind::Relvo:
     case desk::TallyKind::None: break;
   }

@@ -2,6 +2,7 @@
 #pragma once
 #include "desk/desk.hpp"
 #include "tally/atem_tally.hpp"
+#include "tally/obs_tally.hpp"
 #include "tally/vmix_tally.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -18,6 +19,7 @@ class TallyHub;
 struct TallySourceTimings {
   VmixTimings vmix;
   AtemTimings atem;
+  ObsTimings obs;
 };
 
 // Whether `config` has something to connect to: relvo always (with no host it
