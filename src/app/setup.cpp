@@ -34,7 +34,8 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
   // Enabled channels start connecting now, while set-up goes on.
   app.spawn(channel::auto_connect_channels(channels));
 
-  auto tally_hub = std::make_shared<tally::TallyHub>(make_tally_emitter(app.shell, control_server));
+  auto tally_hub =
+      std::make_shared<tally::TallyHub>(app.runtime->executor(), make_tally_emitter(app.shell, control_server));
 
   auto midi_queue = std::make_shared<MidiQueue>();
   auto midi_state = std::make_shared<midi::MidiInputState>(

@@ -2,6 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "app/dispatcher.hpp"
+#include "commands/store_desk_value.hpp"
 #include "core/json_writer.hpp"
 #include "desk/desk_json_read.hpp"
 #include "desk/desk_json_write.hpp"
@@ -18,20 +19,6 @@ boost::asio::awaitable<desk::Desk> get_desk(app::AppState& state) {
   auto desk = co_await state.desk.lock();
   co_return desk::snapshot_desk(*desk);
 }
-
-namespace {
-
-// Sets one desk-wide value and saves desk.json.
-template <typename T>
-boost::asio::awaitable<void> store_desk_value(app::AppState& state, T desk::Desk::*member, T value) {
-  {
-    auto desk = co_await state.desk.lock();
-    (*desk).*member = std::move(value);
-  }
-  co_await desk::save_desk(state.desk, state.desk_file);
-}
-
-}  // namespace
 
 boost::asio::awaitable<desk::Speeds> set_speeds(app::AppState& state, desk::Speeds speeds) {
   speeds = desk::clamp_speeds(speeds);

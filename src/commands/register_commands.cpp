@@ -5,6 +5,7 @@
 #include "commands/desk_commands.hpp"
 #include "commands/panel_commands.hpp"
 #include "commands/show_commands.hpp"
+#include "commands/tally_commands.hpp"
 #include "control/control_server_state.hpp"
 #include "core/run_blocking.hpp"
 #include "core/runtime.hpp"
@@ -23,6 +24,7 @@ void register_commands(app::Dispatcher& dispatcher) {
   register_discover_commands(dispatcher);
   register_desk_commands(dispatcher);
   register_show_commands(dispatcher);
+  register_tally_commands(dispatcher);
 }
 
 void register_panel_commands(app::Dispatcher& dispatcher) {

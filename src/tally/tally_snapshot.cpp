@@ -18,6 +18,10 @@ const char* state_name(TallyState state) {
 
 }  // namespace
 
+void insert_tally_state(TallyStates& states, std::string key, TallyState state) {
+  states.insert_or_assign(std::move(key), state);
+}
+
 nlohmann::ordered_json to_json(const TallySnapshot& snapshot) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   out["status"] = snapshot.status;

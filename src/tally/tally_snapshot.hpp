@@ -10,9 +10,16 @@ namespace tavrin::tally {
 
 enum class TallyState : std::uint8_t { Off = 0, Preview = 1, Program = 2 };
 
+// Tally by tally key.
+using TallyStates = std::map<std::string, TallyState>;
+
+// Adds `key` to a map under construction; a key already there takes `state`.
+void insert_tally_state(TallyStates& states, std::string key, TallyState state);
+
 struct TallySnapshot {
   std::string status;
-  std::map<std::string, TallyState> states;   // by tally key
+  TallyStates states;
+
   std::vector<std::string> discoveredRelvo;   // names of the Relvo switchers found
   bool operator==(const TallySnapshot&) const = default;
 };

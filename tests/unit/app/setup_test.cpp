@@ -1,6 +1,7 @@
 #include "app/setup.hpp"
 
 #include "app/app_state.hpp"
+#include "support/eventually.hpp"
 #include "support/run_async.hpp"
 #include "support/scoped_env.hpp"
 #include "support/test_app.hpp"
@@ -24,12 +25,7 @@ std::vector<std::string> event_names(const test::RecordingShell& shell) {
   return names;
 }
 
-// Polls until `done` holds or five seconds have passed.
-template <typename F>
-bool eventually(F done) {
-  for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return done();
-}
+using test::eventually;
 
 
 namespace fs = std::filesystem;
@@ -78,11 +74,12 @@ TEST_F(Setup, EmptyConfigFolderGivesTheDefaultDeskAndWritesNothing) {
   EXPECT_FALSE(fs::exists(app_folder())) << "set-up writes no desk.json or recording.json";
   EXPECT_TRUE(fs::is_directory(data_.path() / platform::kAppIdentifier / "logs"));
   EXPECT_EQ(event_names(*app_.shell), std::vector<std::string>{"tally"}) << "only the tally hub's first state";
+  EXPECT_EQ(app_.shell->events_named("tally")[0].text, R"({"status":"Off","states":{},"discoveredRelvo":[]})");
 
   EXPECT_EQ(state->desk_file.path(), app_folder() / "desk.json");
   EXPECT_EQ(state->recorder->settings_path(), app_folder() / "recording.json");
   EXPECT_EQ(state->recorder->snapshot_settings(), ndi::RecordingConfig{});
-  EXPECT_EQ(state->tally_hub->snapshot(), (tally::TallySnapshot{"Off", {}, {}}));
+  EXPECT_EQ(state->tally_hub->get_tally_snapshot(), (tally::TallySnapshot{"Off", {}, {}}));
   EXPECT_EQ(state->selected_channel.load(), 0u);
   EXPECT_FALSE(state->panel_locked.load());
   EXPECT_TRUE(state->ndi_engine->channel_source_lister());
@@ -215,7 +212,7 @@ TEST_F(Setup, EnabledChannelsWithAHostConnectAndTheDeskTallyStarts) {
   };
   ASSERT_TRUE(eventually([&] { return statuses().size() >= 2; }));
   EXPECT_EQ(statuses(), (std::vector<std::pair<int, std::string>>{{0, "offline"}, {0, "connecting"}}));
-  EXPECT_EQ(app_.shell->events_named("tally").size(), 1u);
+  EXPECT_EQ(app_.shell->events_named("tally").front().payload["status"], "Connecting…");
 }
 
 TEST_F(Setup, NdiEngineListsTheDeskChannels) {

@@ -208,7 +208,7 @@ TEST_F(ShowCommands, OpenShowReplacesTheDeskAndTellsThePageInOrder) {
   EXPECT_TRUE(desk.midiMap.bindings.empty());
   EXPECT_EQ(desk.control, (desk::ControlConfig{false, 9200}));
   EXPECT_EQ(desk.presetTrackingDelay, 2.5);
-  EXPECT_EQ(app_.state().tally_hub->config(), desk.tally);
+  EXPECT_EQ(app_.state().tally_hub->get_tally_config(), desk.tally);
 
   auto saved = desk::deserialize_desk(test::read_text_file(app_.desk_json()));
   ASSERT_TRUE(saved) << saved.error();

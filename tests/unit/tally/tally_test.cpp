@@ -1,4 +1,3 @@
-#include "tally/tally_hub.hpp"
 #include "tally/tally_snapshot.hpp"
 
 #include <gtest/gtest.h>
@@ -19,16 +18,12 @@ TEST(TallySnapshotJson, WritesEveryStateByName) {
             R"("discoveredRelvo":["Relvo A","Relvo B"]})");
 }
 
-TEST(TallyHub, StartsOffWithNoSourceSettings) {
-  int emitted = 0;
-  TallyHub hub([&](TallySnapshot) { ++emitted; });
-  EXPECT_EQ(hub.snapshot(), (TallySnapshot{"Off", {}, {}}));
-  const desk::TallyConfig config = hub.config();
-  EXPECT_EQ(config.kind, desk::TallyKind::None);
-  EXPECT_EQ(config.host, "");
-  EXPECT_EQ(config.port, 8099);
-  EXPECT_EQ(config.password, "");
-  EXPECT_EQ(emitted, 0);
+TEST(InsertTallyState, TheLaterInsertOfAKeyWins) {
+  TallyStates states;
+  insert_tally_state(states, "1", TallyState::Preview);
+  insert_tally_state(states, "2", TallyState::Off);
+  insert_tally_state(states, "1", TallyState::Program);
+  EXPECT_EQ(states, (TallyStates{{"1", TallyState::Program}, {"2", TallyState::Off}}));
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "tally/tally_sources.hpp"
+
+#include "core/unicode.hpp"
+
+#include <string>
+
+namespace tavrin::tally {
+
+bool tally_source_wanted(const desk::TallyConfig& config) {
+  switch (config.kind) {
+    case desk::TallyKind::None: return false;
+    case desk::TallyKind::Relvo: return true;
+    case desk::TallyKind::VMix:
+    case desk::TallyKind::Obs:
+    case desk::TallyKind::Atem: return !core::is_blank(config.host);
+  }
+  return false;
+}
+
+std::optional<boost::asio::awaitable<void>> make_tally_source_task(const desk::TallyConfig& config,
+                                                                    std::weak_ptr<TallyHub> hub,
+                                                                    std::uint64_t generation,
+                                                                    const TallySourceTimings& timings) {
+  std::string host(core::trim_white_space(config.host));
+  switch (config.kind) {
+    case desk::TallyKind::VMix:
+      return run_vmix_tally(std::move(host), config.port, std::move(hub), generation, timings.vmix);
+    case desk::TallyKind::Atem:
+      return run_atem_tally(std::move(host), config.port, std::move(hub), generation, timings.atem);
+    // The OBS and Relvo sources are not built in yet: the hub shows
+    // "Connecting…" for them and nothing follows.
+    case desk::TallyKind::Obs:
+    case desk::TallyKind::Relvo:
+    case desk::TallyKind::None: break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavrin::tally
