@@ -6,6 +6,7 @@
 #include "channel/channel_session.hpp"
 #include "desk/desk_file.hpp"
 #include "app/show_loading.hpp"
+#include "core/runtime.hpp"
 #include "ndi/ndi_log.hpp"
 #include "platform/data_folders.hpp"
 

@@ -4,8 +4,8 @@
 #include "core/timeout.hpp"
 #include "tally/atem_packets.hpp"
 #include "tally/tally_hub.hpp"
-#include "transport/resolve.hpp"
-#include "transport/udp_connect.hpp"
+#include "net/resolve.hpp"
+#include "net/udp_connect.hpp"
 
 #include <boost/asio.hpp>
 
@@ -43,11 +43,11 @@ asio::awaitable<boost::system::error_code> send(udp::socket& socket, std::span<c
 asio::awaitable<std::string> follow_atem(const std::string& host, std::uint16_t port,
                                          const std::weak_ptr<TallyHub>& hub, std::uint64_t generation,
                                          const AtemTimings& timings) {
-  auto addresses = co_await transport::resolve_camera_addresses(host, port);
+  auto addresses = co_await net::resolve_camera_addresses(host, port);
   if (!addresses) co_return addresses.error();
   const auto v4 = std::ranges::find_if(*addresses, [](const auto& found) { return found.ip.is_v4(); });
   if (v4 == addresses->end()) co_return "no IPv4 address";
-  auto opened = transport::open_connected_udp_socket(co_await asio::this_coro::executor, udp::endpoint(v4->ip, port));
+  auto opened = net::open_connected_udp_socket(co_await asio::this_coro::executor, udp::endpoint(v4->ip, port));
   if (!opened) co_return opened.error();
   udp::socket& socket = *opened;
 

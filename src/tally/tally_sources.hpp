@@ -2,6 +2,7 @@
 #pragma once
 #include "desk/desk.hpp"
 #include "tally/atem_tally.hpp"
+#include "tally/relvo_timings.hpp"
 #include "tally/vmix_tally.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -18,6 +19,7 @@ class TallyHub;
 struct TallySourceTimings {
   VmixTimings vmix;
   AtemTimings atem;
+  RelvoTimings relvo;
 };
 
 // Whether `config` has something to connect to: relvo always (with no host it

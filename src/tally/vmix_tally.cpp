@@ -4,7 +4,7 @@
 #include "core/timeout.hpp"
 #include "tally/tally_hub.hpp"
 #include "tally/vmix_lines.hpp"
-#include "transport/tcp_connect.hpp"
+#include "net/tcp_connect.hpp"
 
 #include <boost/asio.hpp>
 
@@ -24,7 +24,7 @@ constexpr std::size_t kReadSize = 8192;
 asio::awaitable<std::optional<std::string>> follow_vmix(const std::string& host, std::uint16_t port,
                                                         const std::weak_ptr<TallyHub>& hub,
                                                         std::uint64_t generation, const VmixTimings& timings) {
-  auto connected = co_await transport::connect_tcp_within(host, port, timings.connect_limit);
+  auto connected = co_await net::connect_tcp_within(host, port, timings.connect_limit);
   if (!connected) co_return "connection timed out";
   if (!*connected) co_return connected->error();
   tcp::socket& socket = ***connected;
