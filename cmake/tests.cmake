@@ -24,6 +24,8 @@ foreach(label unit integration netns)
     set(target ${label}_${name})
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE tavrin_peers GTest::gtest_main)
+    # Where tests find the scripts beside them and the npm packages.
+    target_compile_definitions(${target} PRIVATE TAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     target_precompile_headers(${target} REUSE_FROM tavrin_core)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
