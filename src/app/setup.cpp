@@ -4,6 +4,7 @@
 #include "app/emitters.hpp"
 #include "app/launch_show.hpp"
 #include "channel/channel_session.hpp"
+#include "core/runtime.hpp"
 #include "desk/desk_file.hpp"
 #include "app/show_loading.hpp"
 #include "core/runtime.hpp"

@@ -2,16 +2,16 @@
 
 #include "core/aborted.hpp"
 #include "core/timeout.hpp"
-#include "tally/atem_packets.hpp"
-#include "tally/tally_hub.hpp"
+#include "net/deadline_io.hpp"
 #include "net/resolve.hpp"
 #include "net/udp_connect.hpp"
+#include "tally/atem_packets.hpp"
+#include "tally/tally_hub.hpp"
 
 #include <boost/asio.hpp>
 
 #include <algorithm>
 #include <atomic>
-#include <tuple>
 #include <vector>
 
 namespace tavrin::tally {
@@ -58,15 +58,11 @@ asio::awaitable<std::string> follow_atem(const std::string& host, std::uint16_t 
 
   std::vector<std::uint8_t> buffer(kAtemReceiveSize);
   for (;;) {
-    auto receive = socket.async_receive(asio::buffer(buffer), asio::as_tuple(asio::use_awaitable));
-    auto received = co_await core::with_timeout(timings.silence_limit, std::move(receive));
-    // A receive cut short by the time limit reports itself as aborted. (An
-    // abort of the task itself stops it at its next wait.)
-    if (!received || std::get<0>(*received) == asio::error::operation_aborted) co_return "no response";
-    auto [error, size] = *received;
-    if (error) co_return error.message();
+    auto received = co_await net::receive_by(socket, asio::buffer(buffer), net::deadline_in(timings.silence_limit));
+    if (!received) co_return "no response";
+    if (!*received) co_return received->error();
 
-    auto outcome = handle_atem_datagram(std::span(buffer).first(size), session);
+    auto outcome = handle_atem_datagram(std::span(buffer).first(**received), session);
     if (outcome.refused) co_return "connection rejected";
     if (outcome.ack)
       if (auto send_error = co_await send(socket, *outcome.ack)) co_return send_error.message();

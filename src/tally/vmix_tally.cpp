@@ -2,9 +2,9 @@
 
 #include "core/aborted.hpp"
 #include "core/timeout.hpp"
+#include "net/tcp_connect.hpp"
 #include "tally/tally_hub.hpp"
 #include "tally/vmix_lines.hpp"
-#include "net/tcp_connect.hpp"
 
 #include <boost/asio.hpp>
 
