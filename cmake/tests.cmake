@@ -9,6 +9,7 @@ add_library(tavrin_peers STATIC ${TAVRIN_PEER_SOURCES})
 target_include_directories(tavrin_peers PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(tavrin_peers PUBLIC tavrin_core GTest::gtest GTest::gmock)
 target_precompile_headers(tavrin_peers REUSE_FROM tavrin_core)
+include(${CMAKE_CURRENT_LIST_DIR}/ndi_stand_in.cmake)
 
 foreach(label unit integration netns)
   file(GLOB folders LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/${label}/*)

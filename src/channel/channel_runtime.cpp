@@ -2,22 +2,20 @@
 
 namespace tavrin::channel {
 
+std::chrono::steady_clock::duration next_reconnect_delay(std::chrono::steady_clock::duration delay,
+                                                         const ChannelTiming& timing) {
+  // Compared before doubling, so that doubling never overflows.
+  if (delay >= timing.longest_reconnect_delay / 2) return timing.longest_reconnect_delay;
+  return delay * 2;
+}
+
 ChannelRuntime::ChannelRuntime(std::size_t index, desk::ChannelConfig config, ChannelStateEmitter emitter,
-                               RecordingStoppedNotifier recording_stopped_notifier)
+                               RecordingStoppedNotifier recording_stopped_notifier, ChannelTiming timing)
     : emitter(std::move(emitter)),
       recording_stopped_notifier(std::move(recording_stopped_notifier)),
       index(index),
       config(std::move(config)),
-      state() {}
-
-boost::asio::awaitable<ChannelState> snapshot_channel_state(std::shared_ptr<ChannelRuntime> runtime) {
-  auto state = co_await runtime->state.lock();
-  co_return *state;
-}
-
-boost::asio::awaitable<void> publish_channel_state(std::shared_ptr<ChannelRuntime> runtime) {
-  ChannelState snapshot = co_await snapshot_channel_state(runtime);
-  runtime->emitter(runtime->index, std::move(snapshot));
-}
+      poll_hold_until(std::chrono::steady_clock::now()),
+      timing(timing) {}
 
 }  // namespace tavrin::channel

@@ -5,13 +5,30 @@
 #include "core/async_mutex.hpp"
 #include "core/task_handle.hpp"
 #include "desk/desk.hpp"
+#include "transport/visca/visca_inquiry.hpp"
 
-#include <boost/asio/awaitable.hpp>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+
+namespace tavrin::transport {
+class ViscaLink;
+struct OnvifSession;
+struct HcropSession;
+class AwTarget;
+}  // namespace tavrin::transport
 
 namespace tavrin::channel {
+
+// A reading of the camera, named by its VISCA inquiry.
+using ReadingKind = transport::ViscaInquiryKind;
 
 // Publishes one channel's state; called from any thread with the channel's
 // index and a copy of its state.
@@ -19,25 +36,75 @@ using ChannelStateEmitter = std::function<void(std::size_t index, ChannelState s
 // Told when a camera stops recording on its own.
 using RecordingStoppedNotifier = std::function<void(std::size_t index)>;
 
+// Which readings the poll leaves alone, and why.
+struct ReadingControl {
+  std::set<ReadingKind> suppressed;                                    // skipped by the poll
+  std::map<ReadingKind, std::chrono::steady_clock::time_point> holds;  // poll answers ignored until then
+  std::set<ReadingKind> deferred;                                      // read back once a gesture ends
+  std::uint64_t gesture_count = 0;
+};
+
+// The channel session's reconnect back-off: the first wait after a failed
+// attempt, doubled after each further one up to the longest.
+struct ChannelTiming {
+  std::chrono::steady_clock::duration first_reconnect_delay = std::chrono::seconds(5);
+  std::chrono::steady_clock::duration longest_reconnect_delay = std::chrono::seconds(60);
+};
+
+// The wait after `delay`: doubled, at most the longest.
+std::chrono::steady_clock::duration next_reconnect_delay(std::chrono::steady_clock::duration delay,
+                                                         const ChannelTiming& timing);
+
 struct ChannelRuntime {
-  // A new runtime is disconnected and has published nothing.
+  // A new runtime is stopped, status offline, and has published nothing.
   ChannelRuntime(std::size_t index, desk::ChannelConfig config, ChannelStateEmitter emitter,
-                 RecordingStoppedNotifier recording_stopped_notifier);
+                 RecordingStoppedNotifier recording_stopped_notifier, ChannelTiming timing = {});
 
   const ChannelStateEmitter emitter;
   const RecordingStoppedNotifier recording_stopped_notifier;
   const std::size_t index;  // 0..7
   // The channel's own copy of its desk configuration.
   core::Locked<desk::ChannelConfig> config;
+  // The live links; empty while the channel has none.
+  core::Locked<std::shared_ptr<transport::ViscaLink>> visca_link;
+  core::Locked<std::shared_ptr<transport::OnvifSession>> onvif_session;
+  core::Locked<std::shared_ptr<transport::HcropSession>> hcrop_session;
+  core::Locked<std::shared_ptr<transport::AwTarget>> aw_target;
+  // The ISO last asked for, divided by 100 (1..64).
+  core::Locked<std::optional<std::uint32_t>> iso_target;
   core::Locked<ChannelState> state;
-  // The running session task; empty (or finished) while the channel is stopped.
-  core::Locked<core::TaskHandle> session;
+  core::Locked<ReadingControl> reading_control;
+  // Background tasks serving the channel; empty handles when none runs.
+  core::Locked<core::TaskHandle> session_task;
+  core::Locked<core::TaskHandle> record_status_task;
+  core::Locked<std::map<ReadingKind, core::TaskHandle>> requery_tasks;
+  core::Locked<core::TaskHandle> osc_follow_up_handle;
+  // VISCA inquiries in a row without a reply.
+  std::atomic<std::uint64_t> unanswered_inquiries{0};
+  // Consecutive failed inquiries per reading.
+  core::Locked<std::map<ReadingKind, std::uint64_t>> reading_failures;
+  // Command sends per reading so far, under send_counts_mutex (never held
+  // across a wait).
+  std::mutex send_counts_mutex;
+  std::map<ReadingKind, std::uint64_t> send_counts;
+  // Held across one command send.
+  core::AsyncMutex send_lock;
+  // The poll skips its passes until then.
+  core::Locked<std::chrono::steady_clock::time_point> poll_hold_until;
+  std::atomic<std::uint32_t> aw_shutter_step{0};
+  std::atomic<std::uint32_t> aw_shutter_mode{0};
+  std::atomic<std::uint32_t> aw_gain_code{8};
+  std::atomic<std::uint32_t> requested_iso{800};
+  std::atomic<std::uint32_t> shutter_target{30};
+  std::atomic<bool> aw_legacy{false};
+  std::atomic<bool> iso_stepping{false};
+  std::atomic<bool> wb_manual{false};
+  std::atomic<bool> converging_shutter{false};
+
+  // Held by a connect or a disconnect from start to end, so that overlapping
+  // calls run one after another and leave at most one session task.
+  core::AsyncMutex lifecycle;
+  const ChannelTiming timing;
 };
-
-// A copy of the channel's state, as every event and reply carries it.
-boost::asio::awaitable<ChannelState> snapshot_channel_state(std::shared_ptr<ChannelRuntime> runtime);
-
-// Takes a snapshot and hands it with the channel's index to the emitter.
-boost::asio::awaitable<void> publish_channel_state(std::shared_ptr<ChannelRuntime> runtime);
 
 }  // namespace tavrin::channel

@@ -1,16 +1,65 @@
 #include "channel/channel_session.hpp"
 
+#include "channel/state_publication.hpp"
+#include "core/timeout.hpp"
 #include "core/unicode.hpp"
+#include "transport/hcrop/hcrop_session.hpp"
 
 #include <boost/asio/this_coro.hpp>
 
 namespace tavrin::channel {
 namespace {
 
-boost::asio::awaitable<void> set_status(std::shared_ptr<ChannelRuntime> runtime, ChannelStatus status) {
+// Takes the handle out of its slot and aborts the task.
+boost::asio::awaitable<core::TaskHandle> abort_task_in(core::Locked<core::TaskHandle>& slot) {
+  core::TaskHandle task;
+  {
+    auto held = co_await slot.lock();
+    task = std::move(*held);
+  }
+  task.abort();
+  co_return task;
+}
+
+// The steps of a disconnect; the caller has the channel's lifecycle turn.
+boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtime) {
+  // The session task is waited for, so that nothing it was doing reaches the
+  // state after the offline status below.
+  core::TaskHandle session = co_await abort_task_in(runtime->session_task);
+  co_await session.ended();
+  co_await abort_task_in(runtime->record_status_task);
+  {
+    auto requeries = co_await runtime->requery_tasks.lock();
+    for (auto& [kind, task] : *requeries) task.abort();
+    requeries->clear();
+  }
+  co_await abort_task_in(runtime->osc_follow_up_handle);
+  {
+    auto control = co_await runtime->reading_control.lock();
+    *control = ReadingControl{};
+  }
+  {
+    auto link = co_await runtime->visca_link.lock();
+    link->reset();
+  }
+  {
+    auto onvif = co_await runtime->onvif_session.lock();
+    onvif->reset();
+  }
+  {
+    // The log-out is sent with the slot still held.
+    auto slot = co_await runtime->hcrop_session.lock();
+    if (auto hcrop = std::move(*slot)) co_await transport::hcrop_disconnect(std::move(hcrop));
+  }
+  {
+    auto target = co_await runtime->aw_target.lock();
+    target->reset();
+  }
+  runtime->converging_shutter = false;
+  runtime->iso_stepping = false;
   {
     auto state = co_await runtime->state.lock();
-    state->status = status;
+    state->status = ChannelStatus::Offline;
     state->statusDetail.clear();
   }
   co_await publish_channel_state(std::move(runtime));
@@ -23,41 +72,57 @@ bool wants_session(const desk::ChannelConfig& config) {
 }
 
 boost::asio::awaitable<void> disconnect_channel_session(std::shared_ptr<ChannelRuntime> runtime) {
-  {
-    auto session = co_await runtime->session.lock();
-    session->abort();
-    *session = core::TaskHandle();
-  }
-  co_await set_status(std::move(runtime), ChannelStatus::Offline);
+  auto turn = co_await runtime->lifecycle.lock();
+  co_await stop_channel(std::move(runtime));
 }
 
 boost::asio::awaitable<void> connect_channel_session(std::shared_ptr<ChannelRuntime> runtime) {
-  co_await disconnect_channel_session(runtime);
-  desk::ChannelConfig config;
+  auto turn = co_await runtime->lifecycle.lock();
+  co_await stop_channel(runtime);
+  bool wanted = false;
   {
-    auto held = co_await runtime->config.lock();
-    config = *held;
+    auto config = co_await runtime->config.lock();
+    wanted = wants_session(*config);
   }
-  if (!wants_session(config)) co_return;
+  if (!wanted) co_return;
   auto executor = co_await boost::asio::this_coro::executor;
-  auto session = co_await runtime->session.lock();
-  session->abort();  // one that another connect started meanwhile
-  *session = core::TaskHandle::spawn(executor, channel_session_task(runtime));
+  // Started with the slot held, so that an abort of this call cannot drop a
+  // running task's handle.
+  auto slot = co_await runtime->session_task.lock();
+  *slot = spawn_session_task(std::move(executor), runtime);
+}
+
+boost::asio::awaitable<void> set_channel_status(std::shared_ptr<ChannelRuntime> runtime, ChannelStatus status,
+                                                std::string detail) {
+  bool changed = false;
+  {
+    auto state = co_await runtime->state.lock();
+    changed = state->status != status || state->statusDetail != detail;
+    state->status = status;
+    if (status == ChannelStatus::Failed && !detail.empty()) state->lastError = detail;
+    state->statusDetail = std::move(detail);
+  }
+  if (changed) co_await publish_channel_state(std::move(runtime));
 }
 
 boost::asio::awaitable<void> auto_connect_channels(std::vector<std::shared_ptr<ChannelRuntime>> runtimes) {
   for (auto& runtime : runtimes) {
     bool wanted = false;
     {
-      auto held = co_await runtime->config.lock();
-      wanted = wants_session(*held);
+      auto config = co_await runtime->config.lock();
+      wanted = wants_session(*config);
     }
     if (wanted) co_await connect_channel_session(runtime);
   }
 }
 
+core::TaskHandle spawn_session_task(boost::asio::any_io_executor executor, std::shared_ptr<ChannelRuntime> runtime) {
+  return core::TaskHandle::spawn(std::move(executor), channel_session_task(std::move(runtime)));
+}
+
 boost::asio::awaitable<void> channel_session_task(std::shared_ptr<ChannelRuntime> runtime) {
-  co_await set_status(std::move(runtime), ChannelStatus::Connecting);
+  co_await set_channel_status(runtime, ChannelStatus::Connecting, "");
+  co_await core::sleep_for(std::chrono::steady_clock::duration::max());
 }
 
 }  // namespace tavrin::channel

@@ -7,10 +7,14 @@
 #include "commands/show_commands.hpp"
 #include "commands/tally_commands.hpp"
 #include "control/control_server_state.hpp"
+#include "core/json_writer.hpp"
 #include "core/run_blocking.hpp"
 #include "core/runtime.hpp"
 #include "ndi/ndi_log.hpp"
+#include "ndi/ndi_engine.hpp"
 #include "ndi/recording_config.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace tavrin::commands {
 
@@ -55,6 +59,17 @@ void register_ndi_commands(app::Dispatcher& dispatcher) {
     auto append = [text = "page: " + *line] { ndi::append_ndi_log(text); };
     co_await core::run_blocking(call.app().runtime->blocking(), std::move(append));
     co_return std::string(app::kNullReply);
+  });
+  dispatcher.add_async("ndi_sources", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    // The first call loads the runtime and starts the finder: blocking work.
+    auto list = [engine = (*state)->ndi_engine] { return ndi::ensure_finder_and_list_sources(*engine); };
+    auto sources = co_await core::run_blocking(call.app().runtime->blocking(), std::move(list));
+    if (!sources) co_return core::fail(sources.error());
+    nlohmann::ordered_json reply = nlohmann::ordered_json::array();
+    for (const auto& source : *sources) reply.push_back({{"name", source.name}, {"url", source.url}});
+    co_return core::write_json_compact(reply);
   });
   // Page calls arrive on the main thread, where the window is made.
   dispatcher.add_sync("rec_open_settings", [](const CommandCall& call) -> Reply {

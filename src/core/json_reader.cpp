@@ -142,6 +142,11 @@ JsonReader::JsonReader(std::string_view text) : text_(text) {}
 
 JsonReader::JsonReader(const nlohmann::json& value, int) : owned_(write_json_compact(value)), text_(owned_), positions_(false) {}
 
+JsonReader::JsonReader(const JsonReader& whole, Mark mark)
+    : text_(whole.text_), pos_(mark.offset), depth_left_(mark.depth_left), positions_(whole.positions_) {}
+
+JsonReader JsonReader::reader_at(Mark mark) const { return JsonReader(*this, mark); }
+
 std::string JsonReader::error(std::string_view message) const { return message_at(pos_, message); }
 
 std::string JsonReader::message_at(std::size_t offset, std::string_view message) const {
@@ -150,7 +155,9 @@ std::string JsonReader::message_at(std::size_t offset, std::string_view message)
   const std::string_view read = text_.substr(0, std::min(offset, text_.size()));
   const auto lines = static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n'));
   const std::size_t last_break = read.rfind('\n');
-  const std::size_t column = last_break == std::string_view::npos ? read.size() : read.size() - last_break - 1;
+  const std::size_t read_on_line = last_break == std::string_view::npos ? read.size() : read.size() - last_break - 1;
+  // Nothing read yet on this line: reading stands at its first column.
+  const std::size_t column = std::max<std::size_t>(read_on_line, 1);
   out += " at line " + std::to_string(lines + 1) + " column " + std::to_string(column);
   return out;
 }
@@ -353,6 +360,16 @@ Result<bool> JsonReader::read_null() {
   if (auto r = parse_literal("ull"); !r) return fail(std::move(r.error()));
   return true;
 }
+
+Result<void> JsonReader::read_unit(std::string_view expected) {
+  const auto c = peek_past_space();
+  if (!c) return fail_at_next("EOF while parsing a value");
+  if (*c != 'n') return invalid_type(expected);
+  ++pos_;
+  return parse_literal("ull");
+}
+
+std::optional<char> JsonReader::peek() { return peek_past_space(); }
 
 // After the opening quote; ends after the closing quote.
 Result<std::string> JsonReader::parse_string() {
@@ -724,7 +741,7 @@ Result<std::int32_t> JsonReader::parse_i32_key(std::string_view key) const {
   std::string_view digits = key;
   if (digits.starts_with('-')) digits.remove_prefix(1);
   const bool decimal = !digits.empty() && std::all_of(digits.begin(), digits.end(), is_digit) &&
-                       (digits.front() != '0' || digits == key) && (digits.size() == 1 || digits.front() != '0');
+                       (digits.size() == 1 || digits.front() != '0');
   if (!decimal) return fail_here("invalid value: expected key to be a number in quotes");
   std::int32_t value = 0;
   const auto parsed = std::from_chars(key.data(), key.data() + key.size(), value);

@@ -3,8 +3,8 @@
 // A JsonReader reads one value at a time at its current position, in the
 // order the caller asks for them, and stops at the first problem with one
 // error text that names it and ends with " at line L column C": where reading
-// stopped, both counted in bytes from 1 (column 0 when reading stopped right
-// after a line feed). The texts follow the usual JSON reader forms:
+// stopped, both counted in bytes from 1 (column 1 when nothing has been read
+// on that line yet). The texts follow the usual JSON reader forms:
 //   invalid type: string "x", expected u8        (found, then expected)
 //   invalid value: integer `300`, expected u8    (out of range)
 //   missing field `pan`   duplicate field `pan`
@@ -84,6 +84,23 @@ class JsonReader {
   // True after consuming a null; false, consuming nothing, for any other value.
   Result<bool> read_null();
 
+  // A null; any other value is the wrong type, named `expected`.
+  Result<void> read_unit(std::string_view expected);
+
+  // The first byte of the next value ('{', '[', '"', ...), past white space,
+  // without reading it; none at the end of the text.
+  std::optional<char> peek();
+
+  // Where reading stands, for reading the value there again later.
+  struct Mark {
+    std::size_t offset = 0;
+    int depth_left = 0;
+  };
+  Mark mark() const { return {pos_, depth_left_}; }
+  // A reader of the same text that stands at `mark`; its errors give places in
+  // the whole text. This reader must outlive it.
+  JsonReader reader_at(Mark mark) const;
+
   // Any JSON value, checked and dropped.
   Result<void> skip_value();
 
@@ -115,7 +132,8 @@ class JsonReader {
   Result<std::size_t> read_variant(std::string_view type_name, std::span<const std::string_view> names);
 
   // An object key that must be the decimal text of an i32 exactly: an
-  // optional "-", then digits without a leading zero (0 itself excepted).
+  // optional "-", then digits without a leading zero (0 itself excepted, so
+  // "-0" reads as 0).
   // Errors carry the position where reading stands (after the key).
   Result<std::int32_t> parse_i32_key(std::string_view key) const;
 
@@ -135,6 +153,7 @@ class JsonReader {
   };
 
   JsonReader(const nlohmann::json& value, int);
+  JsonReader(const JsonReader& whole, Mark mark);
   std::optional<char> peek_past_space();
   std::string message_at(std::size_t offset, std::string_view message) const;
   std::unexpected<std::string> fail_here(std::string_view message) const;

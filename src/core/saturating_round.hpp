@@ -1,5 +1,7 @@
-// Rounding a double to a 32-bit integer the way camera values are rounded.
+// Turning wider numbers into 32-bit integers the way camera values are: every
+// conversion saturates instead of wrapping or being undefined.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,6 +17,12 @@ inline std::int32_t round_to_i32(double value) {
   if (rounded >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
     return std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(rounded);
+}
+
+// A 64-bit result of 32-bit arithmetic, clamped to the 32-bit range.
+inline std::int32_t saturate_to_i32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace tavrin::core

@@ -1,6 +1,8 @@
 // Starting and aborting tasks.
 #include "core/task_handle.hpp"
 
+#include "core/wait_queue.hpp"
+
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -24,6 +26,8 @@ struct TaskHandle::State {
   asio::cancellation_signal signal;
   bool ended = false;
   std::atomic<bool> finished{false};
+  // Callers of ended(), let go when the task ends.
+  std::shared_ptr<detail::WaitQueue> end_waiters = std::make_shared<detail::WaitQueue>(/*fifo=*/false);
 };
 
 namespace {
@@ -49,7 +53,7 @@ TaskHandle TaskHandle::spawn(asio::any_io_executor executor, asio::awaitable<voi
   asio::co_spawn(state->strand, std::move(task),
                  asio::bind_cancellation_slot(state->signal.slot(), [state](std::exception_ptr failure) {
                    state->ended = true;
-                   state->finished = true;
+                   state->end_waiters->update([&state] { state->finished = true; });
                    report_failure(failure);
                  }));
   return TaskHandle(std::move(state));
@@ -63,5 +67,12 @@ void TaskHandle::abort() {
 }
 
 bool TaskHandle::finished() const { return !state_ || state_->finished; }
+
+asio::awaitable<void> TaskHandle::ended() const {
+  if (!state_) co_return;
+  auto state = state_;
+  auto waiting = state->end_waiters->wait([raw = state.get()] { return raw->finished.load(); });
+  co_await std::move(waiting);
+}
 
 }  // namespace tavrin::core

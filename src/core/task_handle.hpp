@@ -41,6 +41,9 @@ class TaskHandle {
   void abort();
   // True once the task has ended (or when the handle is empty).
   bool finished() const;
+  // Waits until the task has ended, at once when it has or the handle is
+  // empty. The wait itself can be cancelled like any other.
+  boost::asio::awaitable<void> ended() const;
 
  private:
   struct State;

@@ -57,9 +57,13 @@ asio::awaitable<void> WaitQueue::wait(std::function<bool()> try_grant) {
         auto executor = asio::get_associated_executor(handler);
         auto slot = asio::get_associated_cancellation_slot(handler);
         auto waiter = std::make_shared<Waiter>(std::move(handler), std::move(executor), std::move(grant));
+        // Once the waiter is completed, another thread may resume the waiting
+        // coroutine and destroy this function object with its `self`: the
+        // queue is kept alive here until the lock is released.
+        const auto queue = self;
 
-        std::lock_guard lock(self->mutex_);
-        if ((!self->fifo_ || self->waiters_.empty()) && waiter->try_grant()) {
+        std::lock_guard lock(queue->mutex_);
+        if ((!queue->fifo_ || queue->waiters_.empty()) && waiter->try_grant()) {
           waiter->complete({});
           return;
         }

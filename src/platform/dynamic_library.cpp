@@ -1,6 +1,7 @@
 #include "platform/dynamic_library.hpp"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <utility>
 
@@ -34,6 +35,13 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
 
 DynamicLibrary::~DynamicLibrary() {
   if (handle_) ::dlclose(handle_);
+}
+
+void DynamicLibrary::keep_until_exit() const {
+  link_map* map = nullptr;
+  if (handle_ == nullptr || ::dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return;
+  // A second reference that is never given back, on a library marked never to unload.
+  ::dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 core::Result<void*> DynamicLibrary::symbol(const std::string& name) const {

@@ -13,9 +13,15 @@ class DynamicLibrary {
   // system loader does). The error is the loader's own text.
   static core::Result<DynamicLibrary> open(const std::filesystem::path& path);
 
+  // Holds no library.
+  DynamicLibrary() = default;
   DynamicLibrary(DynamicLibrary&& other) noexcept;
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
   ~DynamicLibrary();
+
+  // Keeps the library in the process until the process ends, whatever becomes
+  // of this object: for libraries whose own threads may outlive every user.
+  void keep_until_exit() const;
 
   // The address of an exported symbol; the error is the loader's text.
   core::Result<void*> symbol(const std::string& name) const;

@@ -1,6 +1,7 @@
 #include "app/setup.hpp"
 
 #include "app/app_state.hpp"
+#include "channel/state_publication.hpp"
 #include "support/eventually.hpp"
 #include "support/run_async.hpp"
 #include "support/scoped_env.hpp"

@@ -187,7 +187,7 @@ TEST(JsonRecordReader, ErrorsNameTheProblemAndWhereReadingStopped) {
       {R"({"id":1,"name":"","tracking":{"2147483648":true}})",
        "invalid value: integer `2147483648`, expected i32 at line 1 column 43"},
       // Syntax.
-      {"", "EOF while parsing a value at line 1 column 0"},
+      {"", "EOF while parsing a value at line 1 column 1"},
       {"   \n ", "EOF while parsing a value at line 2 column 1"},
       {R"({"id":1)", "EOF while parsing an object at line 1 column 7"},
       {R"({"id":1,"name":"a"} x)", "trailing characters at line 1 column 21"},
@@ -221,14 +221,15 @@ TEST(JsonRecordReader, ErrorsNameTheProblemAndWhereReadingStopped) {
 
 TEST(JsonRecordReader, IntegerKeysMustBeExactDecimalText) {
   tavrin::core::JsonReader in("");
-  for (const char* bad : {"01", "+1", "1.0", "1e2", " 1", "1 ", "", "-", "a", "-0", "--1", "00"}) {
-    EXPECT_EQ(in.parse_i32_key(bad).error(), "invalid value: expected key to be a number in quotes at line 1 column 0") << bad;
+  for (const char* bad : {"01", "+1", "1.0", "1e2", " 1", "1 ", "", "-", "a", "-01", "--1", "00"}) {
+    EXPECT_EQ(in.parse_i32_key(bad).error(), "invalid value: expected key to be a number in quotes at line 1 column 1") << bad;
   }
   EXPECT_EQ(in.parse_i32_key("0").value(), 0);
+  EXPECT_EQ(in.parse_i32_key("-0").value(), 0);
   EXPECT_EQ(in.parse_i32_key("-1").value(), -1);
   EXPECT_EQ(in.parse_i32_key("10").value(), 10);
   EXPECT_EQ(in.parse_i32_key("-2147483648").value(), INT32_MIN);
-  EXPECT_EQ(in.parse_i32_key("-2147483649").error(), "invalid value: integer `-2147483649`, expected i32 at line 1 column 0");
+  EXPECT_EQ(in.parse_i32_key("-2147483649").error(), "invalid value: integer `-2147483649`, expected i32 at line 1 column 1");
 }
 
 TEST(JsonRecordReader, AcceptanceDuplicateKeyInOneRecord) {
@@ -297,7 +298,7 @@ TEST(JsonValueParser, BuildsTreesWithTheLastOfARepeatedKey) {
   EXPECT_EQ((*v)["i"].get<std::int64_t>(), -3);
   EXPECT_EQ(parse_json("{} {}").error(), "trailing characters at line 1 column 4");
   EXPECT_EQ(parse_json("[1 ").error(), "EOF while parsing a list at line 1 column 3");
-  EXPECT_EQ(parse_json("[1,\n2,\n").error(), "EOF while parsing a value at line 3 column 0");
+  EXPECT_EQ(parse_json("[1,\n2,\n").error(), "EOF while parsing a value at line 3 column 1");
 }
 
 }  // namespace

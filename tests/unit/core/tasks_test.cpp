@@ -96,6 +96,28 @@ TEST(TaskHandle, AbortIsTerminalEvenIfTheTaskCatchesIt) {
   EXPECT_EQ(result.get(), "stopped");
 }
 
+TEST(TaskHandle, EndedWaitsUntilTheTaskHasUnwound) {
+  Runtime runtime(2);
+  std::atomic<bool> unwound{false};
+  auto task = TaskHandle::spawn(runtime.executor(), [&]() -> asio::awaitable<void> {
+    struct SetOnExit {
+      std::atomic<bool>& flag;
+      ~SetOnExit() { flag = true; }
+    } on_exit{unwound};
+    co_await sleep_for(1h);
+  });
+  // A waiter that gives up leaves the task alone.
+  EXPECT_FALSE(run_async(runtime.executor(), with_timeout(5ms, task.ended())));
+  EXPECT_FALSE(task.finished());
+  task.abort();
+  EXPECT_TRUE(run_async(runtime.executor(), with_timeout(5s, task.ended())));
+  EXPECT_TRUE(unwound);
+  EXPECT_TRUE(task.finished());
+  // At once for a finished task and for an empty handle.
+  run_async(runtime.executor(), task.ended());
+  run_async(runtime.executor(), TaskHandle().ended());
+}
+
 TEST(TaskHandle, DroppedHandleLeavesTheTaskRunning) {
   Runtime runtime(2);
   std::promise<void> ran;

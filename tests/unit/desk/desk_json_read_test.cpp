@@ -56,7 +56,7 @@ TEST(DeserializeDesk, ReadsEveryField) {
       "protocolKind": "canonCinemaEOS", "viscaTransport": {"rawTCP": null}, "username": "op",
       "password": "plain", "ndiSource": "CAM (Wide)", "tallyKey": "3",
       "midiBinding": {"kind": "controlChange", "channel": 15, "number": 255},
-      "presetTracking": {"1": true, "-4": false},
+      "presetTracking": {"1": true, "-4": false, "-0": true},
       "presetFocus": {"1": 5, "1": 7},
       "presetAdvancedTracking": {"2": [true, 1, 2, 3]},
       "presetStored": [3, 1, 3],
@@ -84,7 +84,7 @@ TEST(DeserializeDesk, ReadsEveryField) {
   EXPECT_EQ(c.password, "plain");
   EXPECT_EQ(c.tallyKey, "3");
   EXPECT_EQ(c.midiBinding, (MidiBinding{MidiBindingKind::ControlChange, 15, 255}));
-  EXPECT_EQ(c.presetTracking, (std::map<std::int32_t, bool>{{-4, false}, {1, true}}));
+  EXPECT_EQ(c.presetTracking, (std::map<std::int32_t, bool>{{-4, false}, {0, true}, {1, true}}));
   EXPECT_EQ(c.presetFocus, (std::map<std::int32_t, std::int32_t>{{1, 7}}));
   EXPECT_EQ(c.presetAdvancedTracking.at(2), (PresetAdvancedTracking{true, 1, 2, 3}));
   EXPECT_EQ(c.presetStored, (std::set<std::int32_t>{1, 3}));
@@ -119,6 +119,7 @@ TEST(DeserializeDesk, ErrorsNameTheProblemAndEndWithThePlace) {
   const std::pair<std::string, std::string> cases[] = {
       {R"({"speeds":{"pan":1,"pan":2}})", "duplicate field `pan`"},
       {R"({"channels":[{"presetFocus":{"01":5}}]})", "key to be a number"},
+      {R"({"channels":[{"presetFocus":{"-01":5}}]})", "key to be a number"},
       {R"({"channels":[{"presetFocus":{" 1":5}}]})", "key to be a number"},
       {R"({"channels":[{"presetFocus":{"1.0":5}}]})", "key to be a number"},
       {R"({"channels":[{"presetFocus":{"":5}}]})", "key to be a number"},

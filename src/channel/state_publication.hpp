@@ -1,0 +1,44 @@
+// The operations every writer of a channel's cached state shares: snapshots,
+// publication, command outcomes, unsupported and held readings, and reading
+// replies. None of them publishes unless it says so.
+#pragma once
+#include "channel/channel_runtime.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrin::channel {
+
+// A copy of the channel's state as every event and reply carries it, with
+// convergingShutter from the runtime's flag and staleReplies from the current
+// VISCA link (0 without one).
+boost::asio::awaitable<ChannelState> snapshot_channel_state(std::shared_ptr<ChannelRuntime> runtime);
+
+// Takes a snapshot and hands it with the channel's index to the emitter.
+boost::asio::awaitable<void> publish_channel_state(std::shared_ptr<ChannelRuntime> runtime);
+
+// Records one camera command's outcome: success clears lastError; an error
+// counts in requestsFailed and becomes lastError.
+boost::asio::awaitable<void> record_command_result(std::shared_ptr<ChannelRuntime> runtime,
+                                                   std::optional<std::string> error);
+
+// Adds the reading's name to the unsupported list unless it is there already.
+boost::asio::awaitable<void> mark_reading_unsupported(std::shared_ptr<ChannelRuntime> runtime, ReadingKind kind);
+
+// Whether poll answers leave the reading alone: it is suppressed, or its
+// hold-off deadline lies after `now`. `control` is locked by the caller.
+bool is_reading_suppressed(const ReadingControl& control, ReadingKind kind,
+                           std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+
+// Applies one VISCA reading reply (its value bytes) to the state; `force`
+// stores the value even while the reading is held. Calls the recording-stopped
+// notifier when the camera reports that it stopped recording.
+boost::asio::awaitable<void> describe_camera_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind kind,
+                                                     std::vector<std::uint8_t> data, bool force);
+
+}  // namespace tavrin::channel

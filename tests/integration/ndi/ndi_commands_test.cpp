@@ -1,0 +1,38 @@
+#include "support/command_app.hpp"
+#include "support/eventually.hpp"
+#include "support/ndi_stand_in.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tavrin::commands {
+namespace {
+
+using nlohmann::json;
+
+// The shared log keeps the first path a process gives it, so one test covers
+// both commands that write to it.
+TEST(NdiCommands, SourcesWithAndWithoutTheRuntimeAndPageLines) {
+  test::NdiStandIn stand_in(json{{"sources",
+                              {{{"afterMs", 0}, {"list", json::array()}},
+                               {{"afterMs", 300},
+                                {"list", {{{"name", "cam B"}, {"url", "10.0.0.2:5961"}}, {{"name", "Cam a"}, {"url", ""}}}}}}}});
+  test::CommandApp app;
+  app.start();
+  const std::string missing = app.rejected("ndi_sources");
+  EXPECT_TRUE(missing.starts_with("The NDI runtime was not found (not in any of ")) << missing;
+
+  test::ScopedEnv v6("NDI_RUNTIME_DIR_V6", test::ndi_stand_in_folder("v6").string());
+  EXPECT_EQ(app.ok("ndi_sources"), json::array());
+  json sources;
+  EXPECT_TRUE(test::eventually([&] { return (sources = app.ok("ndi_sources")).size() == 2; }));
+  EXPECT_EQ(sources.dump(), R"([{"name":"Cam a","url":""},{"name":"cam B","url":"10.0.0.2:5961"}])");
+
+  EXPECT_EQ(app.ok("ndi_log", {{"line", "status: ok\tfine"}}), json());
+  const std::string log = test::read_text_file(platform::ndi_log_path().value());
+  for (const char* line : {"] finder: running\n", "] finder: 2 source(s): Cam a @ , cam B @ 10.0.0.2:5961\n",
+                           "] page: status: ok\tfine\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << " in " << log;
+}
+
+}  // namespace
+}  // namespace tavrin::commands

@@ -1,0 +1,280 @@
+// A stand-in for the NDI runtime library, built as "libndi.so.6". What it
+// offers comes from the scenario file named by TAVRIN_NDI_STAND_IN, read when
+// the runtime is initialised and when a finder is made:
+//
+//   {
+//     "callLog": "/path/calls.log",       every call appended as one line
+//     "finderFails": false,               the finder is refused (null)
+//     "sources": [                        the finder's list over time, each step
+//       {"afterMs": 0, "list": [          from that many ms after its creation
+//         {"name": "cam B", "url": "10.0.0.2:5961"},
+//         {"nameHex": "ff41", "url": null}      raw bytes; null: a null pointer
+//       ]}
+//     ],
+//     "captureError": false,              every capture reports an error
+//     "video": {"width": 64, "height": 36, "fourcc": "RGBA", "fps": 25,
+//               "rgba": [255, 0, 0, 255]},
+//     "audio": {"sampleRate": 48000, "channels": 2, "samples": 960, "level": 0.5}
+//   }
+//
+// Receivers deliver video and audio only while connected to a source. Build
+// variants: STAND_IN_INITIALIZE_FAILS makes NDIlib_initialize return false,
+// STAND_IN_WITHOUT_RECV_CONNECT leaves out NDIlib_recv_connect.
+#include "ndi/ndi_lib.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lib = tavrin::ndi::lib;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Json = nlohmann::json;
+
+Json read_scenario() {
+  const char* path = std::getenv("TAVRIN_NDI_STAND_IN");
+  if (path == nullptr) return Json::object();
+  std::ifstream in(path);
+  Json scenario = Json::parse(in, nullptr, false);
+  return scenario.is_object() ? scenario : Json::object();
+}
+
+void record_call(const std::string& line) {
+  static std::mutex mutex;
+  const Json scenario = read_scenario();
+  if (!scenario.contains("callLog")) return;
+  std::lock_guard lock(mutex);
+  std::ofstream(scenario["callLog"].get<std::string>(), std::ios::app) << line << '\n';
+}
+
+std::string show(const char* text) { return text ? '"' + std::string(text) + '"' : "null"; }
+
+// A text of the scenario: "key" as a string or null, or "keyHex" as raw bytes.
+std::optional<std::string> scenario_text(const Json& entry, const std::string& key) {
+  if (entry.contains(key + "Hex")) {
+    const std::string hex = entry[key + "Hex"].get<std::string>();
+    std::string bytes;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+      bytes.push_back(static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16)));
+    return bytes;
+  }
+  if (!entry.contains(key) || entry[key].is_null()) return std::nullopt;
+  return entry[key].get<std::string>();
+}
+
+struct Finder {
+  Json steps;
+  Clock::time_point created = Clock::now();
+  std::ptrdiff_t returned_step = -1;
+  std::vector<std::optional<std::string>> texts;
+  std::vector<lib::Source> sources;
+
+  long elapsed_ms() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - created).count();
+  }
+  std::ptrdiff_t current_step() const {
+    std::ptrdiff_t step = -1;
+    for (std::size_t at = 0; at < steps.size(); ++at)
+      if (steps[at].value("afterMs", 0L) <= elapsed_ms()) step = static_cast<std::ptrdiff_t>(at);
+    return step;
+  }
+  std::optional<long> next_step_ms() const {
+    std::optional<long> next;
+    for (const auto& step : steps) {
+      long at = step.value("afterMs", 0L);
+      if (at > elapsed_ms() && (!next || at < *next)) next = at;
+    }
+    return next;
+  }
+};
+
+struct Receiver {
+  Json scenario;
+  bool connected = false;
+  Clock::time_point next_video = Clock::now();
+  Clock::time_point next_audio = Clock::now();
+};
+
+std::uint32_t fourcc_of(const std::string& text) {
+  return text.size() == 4 ? lib::fourcc(text[0], text[1], text[2], text[3]) : 0;
+}
+
+void fill_video(const Json& video, lib::VideoFrameV2& frame) {
+  frame = {};
+  frame.xres = video.value("width", 64);
+  frame.yres = video.value("height", 36);
+  frame.fourcc = fourcc_of(video.value("fourcc", std::string("RGBA")));
+  frame.frame_rate_n = video.value("fps", 25);
+  frame.frame_rate_d = 1;
+  const int bytes_per_pixel = frame.fourcc == lib::kFourccUyvy ? 2 : 4;
+  frame.line_stride_in_bytes = frame.xres * bytes_per_pixel;
+  const std::size_t size = static_cast<std::size_t>(frame.line_stride_in_bytes) * static_cast<std::size_t>(frame.yres);
+  frame.data = new std::uint8_t[size];
+  std::vector<int> pixel = video.value("rgba", std::vector<int>());
+  if (pixel.empty()) pixel = {128, 128, 128, 255};
+  for (std::size_t at = 0; at < size; ++at) frame.data[at] = static_cast<std::uint8_t>(pixel[at % pixel.size()]);
+}
+
+void fill_audio(const Json& audio, lib::AudioFrameV3& frame) {
+  frame = {};
+  frame.sample_rate = audio.value("sampleRate", 48000);
+  frame.no_channels = audio.value("channels", 2);
+  frame.no_samples = audio.value("samples", 960);
+  frame.fourcc = lib::kFourccFltp;
+  frame.channel_stride_in_bytes = frame.no_samples * static_cast<int>(sizeof(float));
+  const std::size_t count = static_cast<std::size_t>(frame.no_channels) * static_cast<std::size_t>(frame.no_samples);
+  auto* samples = new float[count];
+  std::fill(samples, samples + count, audio.value("level", 0.5f));
+  frame.data = reinterpret_cast<std::uint8_t*>(samples);
+}
+
+Clock::duration period(double seconds) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) bool NDIlib_initialize() {
+  record_call("NDIlib_initialize");
+#ifdef STAND_IN_INITIALIZE_FAILS
+  return false;
+#else
+  return true;
+#endif
+}
+
+__attribute__((visibility("default"))) lib::FindInstance NDIlib_find_create_v2(const lib::FindCreate* settings) {
+  std::ostringstream line;
+  line << "NDIlib_find_create_v2 local=" << (settings && settings->show_local_sources) << " groups="
+       << show(settings ? settings->groups : nullptr) << " extra=" << show(settings ? settings->extra_ips : nullptr);
+  record_call(line.str());
+  const Json scenario = read_scenario();
+  if (scenario.value("finderFails", false)) return nullptr;
+  // Programs never destroy their finder: the library keeps every one.
+  static std::mutex mutex;
+  static std::vector<std::unique_ptr<Finder>> finders;
+  auto finder = std::make_unique<Finder>();
+  finder->steps = scenario.value("sources", Json::array());
+  std::lock_guard lock(mutex);
+  return finders.emplace_back(std::move(finder)).get();
+}
+
+__attribute__((visibility("default"))) bool NDIlib_find_wait_for_sources(lib::FindInstance instance,
+                                                                         std::uint32_t timeout_ms) {
+  record_call("NDIlib_find_wait_for_sources " + std::to_string(timeout_ms));
+  auto& finder = *static_cast<Finder*>(instance);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (finder.current_step() == finder.returned_step && Clock::now() < deadline) {
+    auto until = deadline;
+    if (auto next = finder.next_step_ms()) until = std::min(until, finder.created + std::chrono::milliseconds(*next));
+    std::this_thread::sleep_until(until);
+  }
+  return finder.current_step() != finder.returned_step;
+}
+
+__attribute__((visibility("default"))) const lib::Source* NDIlib_find_get_current_sources(lib::FindInstance instance,
+                                                                                          std::uint32_t* count) {
+  record_call("NDIlib_find_get_current_sources");
+  auto& finder = *static_cast<Finder*>(instance);
+  finder.returned_step = finder.current_step();
+  finder.texts.clear();
+  finder.sources.clear();
+  if (finder.returned_step >= 0) {
+    for (const auto& entry : finder.steps[static_cast<std::size_t>(finder.returned_step)].value("list", Json::array())) {
+      finder.texts.push_back(scenario_text(entry, "name"));
+      finder.texts.push_back(scenario_text(entry, "url"));
+    }
+  }
+  for (std::size_t at = 0; at + 1 < finder.texts.size(); at += 2) {
+    const auto& name = finder.texts[at];
+    const auto& url = finder.texts[at + 1];
+    finder.sources.push_back({name ? name->c_str() : nullptr, url ? url->c_str() : nullptr});
+  }
+  if (count) *count = static_cast<std::uint32_t>(finder.sources.size());
+  return finder.sources.empty() ? nullptr : finder.sources.data();
+}
+
+__attribute__((visibility("default"))) lib::RecvInstance NDIlib_recv_create_v3(const lib::RecvCreateV3* settings) {
+  std::ostringstream line;
+  line << "NDIlib_recv_create_v3 name=" << show(settings->recv_name)
+       << " color=" << static_cast<int>(settings->color_format)
+       << " bandwidth=" << static_cast<int>(settings->bandwidth) << " fields=" << settings->allow_video_fields;
+  record_call(line.str());
+  auto* receiver = new Receiver;
+  receiver->scenario = read_scenario();
+  return receiver;
+}
+
+__attribute__((visibility("default"))) void NDIlib_recv_destroy(lib::RecvInstance instance) {
+  record_call("NDIlib_recv_destroy");
+  delete static_cast<Receiver*>(instance);
+}
+
+#ifndef STAND_IN_WITHOUT_RECV_CONNECT
+__attribute__((visibility("default"))) void NDIlib_recv_connect(lib::RecvInstance instance, const lib::Source* source) {
+  record_call("NDIlib_recv_connect " + (source ? show(source->name) + " " + show(source->url) : "null"));
+  auto& receiver = *static_cast<Receiver*>(instance);
+  receiver.connected = source != nullptr;
+  receiver.next_video = receiver.next_audio = Clock::now();
+}
+#endif
+
+__attribute__((visibility("default"))) lib::FrameType NDIlib_recv_capture_v3(lib::RecvInstance instance,
+                                                                             lib::VideoFrameV2* video,
+                                                                             lib::AudioFrameV3* audio,
+                                                                             lib::MetadataFrame*,
+                                                                             std::uint32_t timeout_ms) {
+  auto& receiver = *static_cast<Receiver*>(instance);
+  if (receiver.scenario.value("captureError", false)) return lib::FrameType::Error;
+  const Json video_scenario = receiver.scenario.value("video", Json());
+  const Json audio_scenario = receiver.scenario.value("audio", Json());
+  const bool wants_video = video && video_scenario.is_object();
+  const bool wants_audio = audio && audio_scenario.is_object();
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  if (!receiver.connected || (!wants_video && !wants_audio)) {
+    std::this_thread::sleep_until(deadline);
+    return lib::FrameType::None;
+  }
+  const bool video_first = wants_video && (!wants_audio || receiver.next_video <= receiver.next_audio);
+  const auto due = video_first ? receiver.next_video : receiver.next_audio;
+  if (due > deadline) {
+    std::this_thread::sleep_until(deadline);
+    return lib::FrameType::None;
+  }
+  std::this_thread::sleep_until(due);
+  if (video_first) {
+    fill_video(video_scenario, *video);
+    receiver.next_video = due + period(1.0 / std::max(1, video->frame_rate_n));
+    return lib::FrameType::Video;
+  }
+  fill_audio(audio_scenario, *audio);
+  receiver.next_audio = due + period(static_cast<double>(audio->no_samples) / std::max(1, audio->sample_rate));
+  return lib::FrameType::Audio;
+}
+
+__attribute__((visibility("default"))) void NDIlib_recv_free_video_v2(lib::RecvInstance, const lib::VideoFrameV2* video) {
+  record_call("NDIlib_recv_free_video_v2");
+  delete[] video->data;
+}
+
+__attribute__((visibility("default"))) void NDIlib_recv_free_audio_v3(lib::RecvInstance, const lib::AudioFrameV3* audio) {
+  record_call("NDIlib_recv_free_audio_v3");
+  delete[] reinterpret_cast<float*>(audio->data);
+}
+
+}  // extern "C"

@@ -1,0 +1,65 @@
+// A channel runtime on a test runtime, with its published states recorded.
+#pragma once
+#include "channel/channel_runtime.hpp"
+#include "core/runtime.hpp"
+#include "support/run_async.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tavrin::channel::test {
+
+class ChannelFixture {
+ public:
+  explicit ChannelFixture(desk::ChannelConfig config = {}, std::size_t index = 2)
+      : runtime_(std::make_shared<ChannelRuntime>(
+            index, std::move(config),
+            [this](std::size_t i, ChannelState state) {
+              std::lock_guard lock(mutex_);
+              EXPECT_EQ(i, runtime_->index);
+              published_.push_back(std::move(state));
+            },
+            [this](std::size_t i) {
+              std::lock_guard lock(mutex_);
+              stopped_recording_.push_back(i);
+            })) {}
+
+  const std::shared_ptr<ChannelRuntime>& runtime() const { return runtime_; }
+  boost::asio::any_io_executor executor() { return executor_.executor(); }
+
+  template <typename T>
+  T run(boost::asio::awaitable<T> task) {
+    return tavrin::test::run_async(executor_.executor(), std::move(task));
+  }
+
+  std::vector<ChannelState> published() const {
+    std::lock_guard lock(mutex_);
+    return published_;
+  }
+  std::vector<std::size_t> stopped_recording() const {
+    std::lock_guard lock(mutex_);
+    return stopped_recording_;
+  }
+
+  // The cached state as it stands.
+  ChannelState state() {
+    return run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<ChannelState> {
+      auto state = co_await runtime->state.lock();
+      co_return *state;
+    }(runtime_));
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<ChannelState> published_;
+  std::vector<std::size_t> stopped_recording_;
+  std::shared_ptr<ChannelRuntime> runtime_;
+  // Stopped first, so that no task of the channel outlives what it reports to.
+  core::Runtime executor_{4};
+};
+
+}  // namespace tavrin::channel::test
