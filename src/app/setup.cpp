@@ -7,7 +7,6 @@
 #include "core/runtime.hpp"
 #include "desk/desk_file.hpp"
 #include "app/show_loading.hpp"
-#include "core/runtime.hpp"
 #include "ndi/ndi_log.hpp"
 #include "platform/data_folders.hpp"
 
