@@ -1,6 +1,7 @@
 #include "tally/tally_sources.hpp"
 
 #include "core/unicode.hpp"
+#include "tally/relvo_tally.hpp"
 
 #include <string>
 
@@ -30,9 +31,9 @@ std::optional<boost::asio::awaitable<void>> make_tally_source_task(const desk::T
     case desk::TallyKind::Obs:
       return run_obs_tally(std::move(host), config.port, config.password, std::move(hub), generation,
                            timings.obs);
-    // The Relvo source is not built in yet: the hub shows "Connecting…" for
-    // it and nothing follows.
     case desk::TallyKind::Relvo:
+      return run_relvo_tally(host.empty() ? std::nullopt : std::optional<std::string>(std::move(host)), std::move(hub),
+                             generation, timings.relvo);
     case desk::TallyKind::None: break;
   }
   return std::nullopt;

@@ -3,6 +3,7 @@
 #include "desk/desk.hpp"
 #include "tally/atem_tally.hpp"
 #include "tally/obs_tally.hpp"
+#include "tally/relvo_timings.hpp"
 #include "tally/vmix_tally.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -20,6 +21,7 @@ struct TallySourceTimings {
   VmixTimings vmix;
   AtemTimings atem;
   ObsTimings obs;
+  RelvoTimings relvo;
 };
 
 // Whether `config` has something to connect to: relvo always (with no host it
