@@ -27,7 +27,14 @@ class TallyRig {
   // With `slow_restarts`, the emitter takes a while over every "Connecting…"
   // snapshot, as a busy page bridge might, before it records it.
   explicit TallyRig(bool slow_restarts = false) : slow_restarts_(slow_restarts) {}
-  ~TallyRig() { hub.reset(); }
+  // The source is stopped and given time to unwind on the runtime before the
+  // runtime goes: a source frame still waiting when the runtime is destroyed
+  // is never freed.
+  ~TallyRig() {
+    hub->apply_tally_config({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    hub.reset();
+  }
 
   std::vector<tally::TallySnapshot> emitted() const {
     std::lock_guard lock(mutex_);
