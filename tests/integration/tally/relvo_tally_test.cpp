@@ -229,7 +229,7 @@ TEST(RelvoTally, ARefusedConnectionIsRetriedWhileEventsGoOn) {
   events->push(resolved("Alive", {make_address("127.0.0.1")}, relvo.port()));
   ASSERT_TRUE(r.wait_for([](const auto& s) { return s.discoveredRelvo.size() == 2; }));
   ASSERT_TRUE(r.wait_for_status("Relvo connected"));
-  EXPECT_EQ(relvo.connections(), 1);
+  ASSERT_TRUE(relvo.wait_for([&] { return relvo.connections() == 1; }));
 }
 
 TEST(RelvoTally, AnEndedOrFailedBrowseIsStartedAgain) {
@@ -239,6 +239,7 @@ TEST(RelvoTally, AnEndedOrFailedBrowseIsStartedAgain) {
   ASSERT_TRUE(events);
   events->push(resolved("Zeta", {make_address("127.0.0.1")}, relvo.port()));
   ASSERT_TRUE(r.wait_for_status("Relvo connected"));
+  ASSERT_TRUE(relvo.wait_for([&] { return relvo.connections() == 1; }));
   relvo.send("[1,[\"A\"],[],[]]\n");
   ASSERT_TRUE(r.wait_for([](const auto& s) { return !s.states.empty(); }));
 
