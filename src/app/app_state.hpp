@@ -68,7 +68,7 @@ struct AppState {
   const std::shared_ptr<net::HttpClient> http_client;
   // Eight channels in slot order after every replacement.
   core::Locked<desk::Desk> desk;
-  core::Locked<InputMotionState> input_motion;
+  core::Locked<InputAxisState> input_motion;
   std::atomic<std::uint64_t> selected_channel{0};  // 0..7
   core::Locked<desk::CurrentShow> current_show;
   // Held by whoever replaces the whole desk (opening a show, a new show,
