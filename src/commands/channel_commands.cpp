@@ -4,7 +4,6 @@
 #include "app/desk_apply.hpp"
 #include "app/dispatcher.hpp"
 #include "channel/channel_session.hpp"
-#include "core/unicode.hpp"
 #include "desk/desk_json_read.hpp"
 #include "desk/desk_json_write.hpp"
 

@@ -108,12 +108,14 @@ TEST_F(ChannelCommands, OnlyAChangedConnectionRestartsItsChannel) {
 TEST_F(ChannelCommands, EntriesAreNormalisedByTheirIds) {
   const json reply = app_.ok("apply_configs", {{"configs", json::parse(R"([
       {"id":5},{"id":3,"name":"First"},{"id":3,"name":"Second"},{"id":0},{"id":9},
-      ["CAM X"],
+      [6, "Six", "127.0.0.6"],
       {"id":2,"protocolKind":"canonCinemaEOS","other":1}])")}});
   ASSERT_EQ(reply["channels"].size(), 8u);
   EXPECT_EQ(reply["channels"][4]["name"], "CAM 1");
   EXPECT_EQ(reply["channels"][2]["name"], "First");
   EXPECT_EQ(reply["channels"][1]["protocolKind"], "genericVisca");
+  EXPECT_EQ(reply["channels"][5]["name"], "Six");
+  EXPECT_EQ(reply["channels"][5]["host"], "127.0.0.6");
   EXPECT_EQ(reply["channels"][7]["name"], "CAM 8");
   // Channel 1 (enabled with a host) became a default channel; channel 2 was
   // enabled with a blank host and now is not; channel 3 lost its host.
@@ -150,7 +152,7 @@ TEST_F(ChannelCommands, DeskChangesMadeWhileChannelsRestartAreKept) {
   ASSERT_TRUE(test::eventually([&] { return !app_.state().desk_apply.try_lock(); }));
   app_.ok("set_speeds", {{"speeds", {{"pan", 3}, {"tilt", 4}, {"zoom", 5}}}});
   app_.ok("set_midi_map", {{"map", {{"bindings", {{"home", {{"kind", "note"}, {"channel", 0}, {"number", 60}}}}}}}});
-  turn = {};
+  turn.release();
   const auto reply = applied.get();
   ASSERT_TRUE(reply) << reply.error();
   const desk::Desk desk = app_.desk();
