@@ -2,7 +2,7 @@
 
 #include "app/axis_drive.hpp"
 #include "channel/channel_session.hpp"
-#include "desk/desk_json_read.hpp"
+#include "desk/desk_file.hpp"
 #include "support/command_app.hpp"
 #include "support/eventually.hpp"
 
@@ -32,6 +32,7 @@ class ChannelCommands : public ::testing::Test {
     app_.start();
     ASSERT_TRUE(test::eventually([this] { return status(0) == "connecting"; }));
     restarted_slots();
+    app_.notices();
     desk_text_ = test::read_text_file(app_.desk_json());
   }
 
@@ -53,11 +54,8 @@ class ChannelCommands : public ::testing::Test {
     return out;
   }
 
-  desk::Desk saved_desk() {
-    auto desk = desk::deserialize_desk(test::read_text_file(app_.desk_json()));
-    EXPECT_TRUE(desk) << desk.error();
-    return desk ? *desk : desk::Desk{};
-  }
+  // desk.json as the application reads it, passwords unsealed.
+  desk::Desk saved_desk() { return desk::read_working_desk(app_.desk_json()).desk; }
 
   std::size_t dirty_events() { return app_.shell().events_named("show-state").size(); }
 
@@ -118,8 +116,9 @@ TEST_F(ChannelCommands, EntriesAreNormalisedByTheirIds) {
   EXPECT_EQ(reply["channels"][5]["host"], "127.0.0.6");
   EXPECT_EQ(reply["channels"][7]["name"], "CAM 8");
   // Channel 1 (enabled with a host) became a default channel; channel 2 was
-  // enabled with a blank host and now is not; channel 3 lost its host.
-  EXPECT_EQ(restarted_slots(), (std::set<std::size_t>{0, 1, 2}));
+  // enabled with a blank host and now is not; channel 3 lost its host and
+  // channel 6 gained one.
+  EXPECT_EQ(restarted_slots(), (std::set<std::size_t>{0, 1, 2, 5}));
   EXPECT_EQ(app_.runtime_config(0), app_.desk().channels[0]);
 }
 

@@ -21,7 +21,7 @@ TEST_F(MidiCommands, GetMidiGivesTheMapTheStatusAndTheCatalogue) {
   ASSERT_TRUE(text) << text.error();
   EXPECT_EQ(text->rfind(R"({"map":{"bindings":{}},"status":{"sources":[],"learningFor":null,"lastReceived":null},)"
                         R"("catalogue":[{"key":"panAxis","label":"Pan axis","group":"Pan / Tilt",)"
-                        R"("hint":"knob \u2014 centre stops"},)",
+                        "\"hint\":\"knob \u2014 centre stops\"},",
                         0),
             0u)
       << *text;

@@ -24,6 +24,7 @@ class PanelMotion : public ::testing::Test {
 
   void set_online(std::size_t slot) {
     app_.run(channel::set_channel_status(app_.state().channels[slot], channel::ChannelStatus::Online, ""));
+    app_.notices();
   }
   void set_axes(app::InputAxisState axes) {
     app_.run([](app::AppState& s, app::InputAxisState a) -> boost::asio::awaitable<void> {
@@ -63,8 +64,8 @@ TEST_F(PanelMotion, LockingAnUnlockedPanelReleasesTheDrivesAndLockedIsSentOnEver
 }
 
 TEST_F(PanelMotion, SelectingAnotherChannelReleasesTheDrivesOfTheOneBefore) {
-  app_.ok("set_selected", {{"index", 5}});
   set_online(5);
+  app_.ok("set_selected", {{"index", 5}});
   set_axes(panning());
   app_.ok("set_selected", {{"index", 5}});  // the same channel: nothing stops
   EXPECT_EQ(axes(), panning());
