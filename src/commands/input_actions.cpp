@@ -14,7 +14,7 @@ void announce_selection(app::AppState& state, std::size_t index) {
 }
 
 boost::asio::awaitable<void> run_input_actions(app::AppState& state, std::vector<app::InputItem> items) {
-  for (auto& item : items) {
+  for (const auto& item : items) {
     if (const auto* select = std::get_if<app::SelectItem>(&item)) {
       state.selected_channel.store(select->channel);
       announce_selection(state, select->channel);
