@@ -68,13 +68,15 @@ struct AppState {
   const std::shared_ptr<net::HttpClient> http_client;
   // Eight channels in slot order after every replacement.
   core::Locked<desk::Desk> desk;
-  core::Locked<InputMotionState> input_motion;
+  core::Locked<InputAxisState> input_motion;
   std::atomic<std::uint64_t> selected_channel{0};  // 0..7
   core::Locked<desk::CurrentShow> current_show;
   // Held by whoever replaces the whole desk (opening a show, a new show,
   // applying channel configurations) or saves it as a show, from its copy of
   // the desk until the desk, the runtimes, desk.json and the open show all
-  // agree again; so those never end up holding different desks.
+  // agree again; so those never end up holding different desks. Also held by
+  // every edit of one channel's configuration across its read, its change in
+  // the runtime and in the desk, so that no edit is lost to another.
   core::AsyncMutex desk_apply;
   ReadingCache<camera::CameraAudioState> audio_states;
   ReadingCache<camera::CameraStreamState> stream_states;

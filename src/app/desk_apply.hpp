@@ -26,4 +26,13 @@ bool connection_changed(const desk::ChannelConfig& before, const desk::ChannelCo
 boost::asio::awaitable<desk::Desk> apply_desk_to_channels(AppState& state, desk::Desk desk, bool full_reconnect,
                                                     const core::AsyncMutex::Guard& held);
 
+// Makes `channels` the desk's channels: normalises them to eight, gives each
+// runtime its new configuration and restarts those whose connection changed,
+// then replaces the channels of the desk as it is now, leaving its other
+// fields as other commands left them, saves desk.json and tells the control
+// port that all channels and the desk changed. Returns the desk now stored.
+// The caller holds `state.desk_apply` (`held`).
+boost::asio::awaitable<desk::Desk> apply_channels_to_desk(AppState& state, std::vector<desk::ChannelConfig> channels,
+                                                          const core::AsyncMutex::Guard& held);
+
 }  // namespace tavrin::app

@@ -1,5 +1,6 @@
-// What the remote inputs last drove, so that axis values turn into drive
-// actions without repeats.
+// The desk's input axis record: the last value of each axis and what the
+// MIDI input last drove, so that axis values turn into drive actions without
+// repeats.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -15,15 +16,15 @@ struct PanTiltDrive {
 };
 
 // Created all zero with nothing sent.
-struct InputMotionState {
-  std::optional<std::int32_t> lastZoomDrive;   // speed
-  std::optional<std::int32_t> lastFocusDrive;  // speed
+struct InputAxisState {
+  std::optional<std::int32_t> lastZoomDrive;   // direction x speed
+  std::optional<std::int32_t> lastFocusDrive;  // direction x speed
   double pan = 0;                              // axis values, -1..1
   double tilt = 0;
   double zoom = 0;
   double focus = 0;
   std::optional<PanTiltDrive> lastPanTiltDrive;
-  bool operator==(const InputMotionState&) const = default;
+  bool operator==(const InputAxisState&) const = default;
 };
 
 }  // namespace tavrin::app

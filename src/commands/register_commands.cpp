@@ -2,7 +2,9 @@
 
 #include "app/app_state.hpp"
 #include "app/dispatcher.hpp"
+#include "commands/channel_commands.hpp"
 #include "commands/desk_commands.hpp"
+#include "commands/midi_commands.hpp"
 #include "commands/panel_commands.hpp"
 #include "commands/show_commands.hpp"
 #include "commands/tally_commands.hpp"
@@ -29,6 +31,8 @@ void register_commands(app::Dispatcher& dispatcher) {
   register_desk_commands(dispatcher);
   register_show_commands(dispatcher);
   register_tally_commands(dispatcher);
+  register_channel_commands(dispatcher);
+  register_midi_commands(dispatcher);
 }
 
 void register_panel_commands(app::Dispatcher& dispatcher) {

@@ -88,7 +88,7 @@ TEST_F(Setup, EmptyConfigFolderGivesTheDefaultDeskAndWritesNothing) {
 
   // The fresh values: no motion, nothing read from any camera, no stream change.
   test::run_async(app_.runtime.executor(), [&]() -> boost::asio::awaitable<void> {
-    EXPECT_EQ(*co_await state->input_motion.lock(), InputMotionState{});
+    EXPECT_EQ(*co_await state->input_motion.lock(), InputAxisState{});
     const auto absent = [](const auto& slots) {
       return std::ranges::none_of(slots, [](const auto& slot) { return slot.has_value(); });
     };

@@ -1,0 +1,38 @@
+#include "commands/input_actions.hpp"
+
+#include "app/app_state.hpp"
+#include "app/axis_drive.hpp"
+#include "app/emitters.hpp"
+#include "channel/state_publication.hpp"
+
+namespace tavrin::commands {
+
+void announce_selection(app::AppState& state, std::size_t index) {
+  state.ndi_engine->select_slot(index);
+  app::emit_index_event(*state.app_handle.shell, "selected", index);
+  control::push_update_notice(*state.control_server, control::DeskChanged{});
+}
+
+boost::asio::awaitable<void> run_input_actions(app::AppState& state, std::vector<app::InputItem> items) {
+  for (const auto& item : items) {
+    if (const auto* select = std::get_if<app::SelectItem>(&item)) {
+      state.selected_channel.store(select->channel);
+      announce_selection(state, select->channel);
+    }
+  }
+  co_return;
+}
+
+boost::asio::awaitable<void> stop_channel_motion(app::AppState& state, std::size_t index) {
+  if (index >= state.channels.size()) co_return;
+  auto snapshot = channel::snapshot_channel_state(state.channels[index]);
+  const bool online = (co_await std::move(snapshot)).status == channel::ChannelStatus::Online;
+  std::vector<app::InputItem> stops;
+  {
+    auto axes = co_await state.input_motion.lock();
+    stops = app::release_axis_moves(*axes, index, online);
+  }
+  co_await run_input_actions(state, std::move(stops));
+}
+
+}  // namespace tavrin::commands
