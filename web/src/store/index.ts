@@ -1,5 +1,12 @@
 // The page store: the main panel's state, its operations and live updates,
 // and the typed native commands and events.
+//
+// Views read the store's fields and derived values when they draw, register
+// a redraw with `subscribe` (called with a channel index when only that
+// channel changed, without one otherwise), and change things only through the
+// store's operations. Views that own a panel event (menu commands, show
+// errors, the camera-state offer, the record alert) set the matching entry of
+// `hooks`. Other commands go through `call(store.native, name, args)`.
 import type { PanelStore } from './panel_store';
 
 export { PanelStore, apply_audio_change, SPEED_SEND_DELAY_MS, PRESET_TRACKING_DELAY_RANGE } from './panel_store';
