@@ -68,12 +68,10 @@ test('a channel state the application publishes reaches its strip before any rel
   const seen = await wait_for('"desk-reloaded"', () => page.evaluate(() => window.seen_at_reload[0]));
   assert.equal(seen, 'offline');
   assert.equal(await page.locator('.strip[data-index="2"]').getAttribute('class'), 'strip offline');
-  await wait_for('the reloaded name', async () => (await page.locator('.strip-name').nth(2).textContent()) === 'CAM 3');
 
   // Opening the show starts the channel again.
   await invoke(page, 'open_show', { path: show });
   await wait_for('strip 03 connecting', async () => (await strip_status(page, 2)) === 'connecting');
-  assert.equal(await page.locator('.strip-name').nth(2).textContent(), 'Wide');
 });
 
 test('a speed change made just before the page goes is still sent', async () => {

@@ -20,10 +20,19 @@ TEST(CameraFeatureCommands, CachedReadingsAreWrittenInSlotOrderWithTheirKeysInOr
   test::CommandApp app;
   app.start();
   app.run([](app::AppState& s) -> boost::asio::awaitable<void> {
-    (*co_await s.audio_states.lock())[1] = camera::CameraAudioState{40, true, false, true, "weak", "micIn"};
-    camera::CameraStreamState stream{"ndi", 1080, 30, "1920X1080P30", 2160, 25, "3840X2160P25", std::nullopt, 120.5, "h265"};
-    (*co_await s.stream_states.lock())[7] = stream;
-    (*co_await s.link_states.lock())[0] = camera::CameraLinkReading{"eth", 940, true};
+    const camera::CameraAudioState audio{40, true, false, true, "weak", "micIn"};
+    const camera::CameraStreamState stream{"ndi", 1080, 30, "1920X1080P30", 2160, 25, "3840X2160P25", std::nullopt, 120.5, "h265"};
+    const camera::CameraLinkReading link{"eth", 940, true};
+    {
+      auto held = co_await s.audio_states.lock();
+      (*held)[1] = audio;
+    }
+    {
+      auto held = co_await s.stream_states.lock();
+      (*held)[7] = stream;
+    }
+    auto held = co_await s.link_states.lock();
+    (*held)[0] = link;
   }(app.state()));
   EXPECT_EQ(app.call("audio_all").value_or(""),
             R"([null,{"volume":40,"mute":true,"agc":false,"noiseReduction":true,"noiseLevel":"weak","source":"micIn"},)"
