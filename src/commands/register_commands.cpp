@@ -2,6 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "app/dispatcher.hpp"
+#include "commands/camera_feature_commands.hpp"
 #include "commands/channel_commands.hpp"
 #include "commands/desk_commands.hpp"
 #include "commands/midi_commands.hpp"
@@ -33,6 +34,7 @@ void register_commands(app::Dispatcher& dispatcher) {
   register_tally_commands(dispatcher);
   register_channel_commands(dispatcher);
   register_midi_commands(dispatcher);
+  register_camera_feature_commands(dispatcher);
 }
 
 void register_panel_commands(app::Dispatcher& dispatcher) {
