@@ -2,6 +2,7 @@
 // each under that field's own lock, held only to copy or replace a value.
 #pragma once
 #include "channel/channel_state.hpp"
+#include "channel/send_timing.hpp"
 #include "core/async_mutex.hpp"
 #include "core/task_handle.hpp"
 #include "desk/desk.hpp"
@@ -42,6 +43,8 @@ struct ReadingControl {
   std::map<ReadingKind, std::chrono::steady_clock::time_point> holds;  // poll answers ignored until then
   std::set<ReadingKind> deferred;                                      // read back once a gesture ends
   std::uint64_t gesture_count = 0;
+  // Gestures still in progress then are taken as ended: their end was lost.
+  std::chrono::steady_clock::time_point gesture_deadline;
 };
 
 // The channel session's reconnect back-off: the first wait after a failed
@@ -49,6 +52,7 @@ struct ReadingControl {
 struct ChannelTiming {
   std::chrono::steady_clock::duration first_reconnect_delay = std::chrono::seconds(5);
   std::chrono::steady_clock::duration longest_reconnect_delay = std::chrono::seconds(60);
+  SendTiming send;
 };
 
 // The wait after `delay`: doubled, at most the longest.
@@ -105,6 +109,8 @@ struct ChannelRuntime {
   // calls run one after another and leave at most one session task.
   core::AsyncMutex lifecycle;
   const ChannelTiming timing;
+  // Ends the gestures in progress when their end does not come.
+  core::Locked<core::TaskHandle> gesture_timeout_task;
 };
 
 }  // namespace tavrin::channel
