@@ -1,4 +1,5 @@
 #include "channel/focus_steps.hpp"
+#include "channel/state_publication.hpp"
 #include "integration/channel/visca_channel.hpp"
 #include "peers/aw_camera.hpp"
 #include "transport/aw/aw_command.hpp"

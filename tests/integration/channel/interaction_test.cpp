@@ -85,12 +85,15 @@ TEST(Interaction, ASendDuringADragCancelsTheReadingsPendingReadBack) {
   channel.run(set_interacting(channel.runtime(), true));
   channel.run(apply_picture_value(channel.runtime(), kBrightnessSetting, 61));
   EXPECT_EQ(channel.pending_requeries(), 0u);
-  EXPECT_FALSE(channel.camera.wait_for_packets(3, 600ms)) << "the cancelled read-back still ran";
+  EXPECT_FALSE(channel.camera.wait_for_packets(3, std::chrono::duration_cast<std::chrono::milliseconds>(channel.runtime()->timing.send.requery_after_send) + 500ms))
+      << "the cancelled read-back still ran";
   channel.run(set_interacting(channel.runtime(), false));
 }
 
 TEST(Interaction, ADragWhoseEndIsLostEndsAfterTheTimeOut) {
-  ViscaChannel channel;
+  auto timing = scaled_timing();
+  timing.send.gesture_timeout = 300ms;
+  ViscaChannel channel(timing);
   channel.camera.set_inquiry_answer(kBrightnessInquiry, hex_bytes("00 00 01 04"));
   channel.run(set_interacting(channel.runtime(), true));
   channel.run(apply_picture_value(channel.runtime(), kBrightnessSetting, 60));

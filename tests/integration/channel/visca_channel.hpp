@@ -2,6 +2,7 @@
 // with the channel's send timings scaled down.
 #pragma once
 #include "channel/channel_runtime.hpp"
+#include "channel/channel_session.hpp"
 #include "peers/visca_camera.hpp"
 #include "support/eventually.hpp"
 #include "support/hex.hpp"
@@ -23,15 +24,16 @@ using tavrin::test::ViscaCamera;
 using tavrin::test::eventually;
 using tavrin::test::hex_bytes;
 
-// Tenfold shorter than the channel's own figures.
+// Shorter than the channel's own figures where a test waits for them, longer
+// than any test's own steps where it must not.
 inline ChannelTiming scaled_timing() {
   ChannelTiming timing;
   timing.send.poll_hold_after_send = 50ms;
   timing.send.poll_hold_after_stop = 200ms;
-  timing.send.requery_after_send = 400ms;
+  timing.send.requery_after_send = 1s;
   timing.send.requery_after_gesture = 120ms;
   timing.send.hold_after_requery = 50ms;
-  timing.send.gesture_timeout = 300ms;
+  timing.send.gesture_timeout = 5s;
   timing.send.focus_position_readback = 15ms;
   timing.send.aw_focus_stop = 25ms;
   return timing;
@@ -50,6 +52,9 @@ class ViscaChannel : public ChannelFixture {
       *slot = std::move(link);
     }(runtime(), *opened));
   }
+
+  // The link and the channel's tasks go while the runtime still runs.
+  ~ViscaChannel() { run(disconnect_channel_session(runtime())); }
 
   // Starts `task` on the channel's one strand, so that tasks started one after
   // another reach their first wait in that order.

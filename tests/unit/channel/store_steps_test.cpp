@@ -1,6 +1,7 @@
 #include "channel/reading_hold.hpp"
 #include "channel/reading_query.hpp"
 #include "channel/send_path.hpp"
+#include "channel/state_publication.hpp"
 #include "channel/store_steps.hpp"
 #include "unit/channel/channel_fixture.hpp"
 
