@@ -22,17 +22,19 @@ boost::asio::awaitable<void> requery_deferred(std::shared_ptr<ChannelRuntime> ru
 boost::asio::awaitable<void> gesture_timeout_task(std::shared_ptr<ChannelRuntime> runtime) {
   while (true) {
     std::chrono::steady_clock::time_point deadline;
+    bool expired = false;
     std::set<ReadingKind> deferred;
     {
       auto control = co_await runtime->reading_control.lock();
       if (control->gesture_count == 0) co_return;
       deadline = control->gesture_deadline;
-      if (std::chrono::steady_clock::now() >= deadline) {
+      expired = std::chrono::steady_clock::now() >= deadline;
+      if (expired) {
         control->gesture_count = 0;
         deferred = std::exchange(control->deferred, {});
       }
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (expired) {
       co_await requery_deferred(std::move(runtime), std::move(deferred));
       co_return;
     }
