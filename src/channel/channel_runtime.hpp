@@ -2,6 +2,7 @@
 // each under that field's own lock, held only to copy or replace a value.
 #pragma once
 #include "channel/channel_state.hpp"
+#include "channel/send_timing.hpp"
 #include "channel/session_timing.hpp"
 #include "core/async_mutex.hpp"
 #include "core/task_group.hpp"
@@ -44,6 +45,8 @@ struct ReadingControl {
   std::map<ReadingKind, std::chrono::steady_clock::time_point> holds;  // poll answers ignored until then
   std::set<ReadingKind> deferred;                                      // read back once a gesture ends
   std::uint64_t gesture_count = 0;
+  // Gestures still in progress then are taken as ended: their end was lost.
+  std::chrono::steady_clock::time_point gesture_deadline;
 };
 
 // The channel session's reconnect back-off: the first wait after a failed
@@ -53,6 +56,7 @@ struct ChannelTiming {
   std::chrono::steady_clock::duration longest_reconnect_delay = std::chrono::seconds(60);
   OnvifSessionTiming onvif;
   HcropSessionTiming hcrop;
+  SendTiming send;
 };
 
 // The wait after `delay`: doubled, at most the longest.
@@ -112,6 +116,8 @@ struct ChannelRuntime {
   // calls run one after another and leave at most one session task.
   core::AsyncMutex lifecycle;
   const ChannelTiming timing;
+  // Ends the gestures in progress when their end does not come.
+  core::Locked<core::TaskHandle> gesture_timeout_task;
 };
 
 }  // namespace tavrin::channel

@@ -35,6 +35,7 @@ boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtim
     requeries->clear();
   }
   co_await abort_task_in(runtime->osc_follow_up_handle);
+  co_await abort_task_in(runtime->gesture_timeout_task);
   {
     auto control = co_await runtime->reading_control.lock();
     *control = ReadingControl{};

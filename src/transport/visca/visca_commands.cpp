@@ -158,4 +158,9 @@ ViscaPacket build_visca_zoom_ratio_fine(double ratio) {
   return sixteen_bit(0x47, core::round_to_i32(ratio * 1000.0));
 }
 
+ViscaPacket build_visca_focus_mode(bool automatic) {
+  return packet({0x81, 0x01, 0x04, 0x38, static_cast<std::uint8_t>(automatic ? 0x02 : 0x03), 0xFF});
+}
+ViscaPacket build_visca_focus_position(int position) { return sixteen_bit(0x48, position); }
+
 }  // namespace tavrin::transport

@@ -76,4 +76,7 @@ ViscaPacket build_visca_color_temperature(int kelvin);  // cc = 20
 ViscaPacket build_visca_zoom_ratio(double ratio);
 ViscaPacket build_visca_zoom_ratio_fine(double ratio);
 
+ViscaPacket build_visca_focus_mode(bool automatic);  // 81 01 04 38 02|03 FF
+ViscaPacket build_visca_focus_position(int position);  // 81 01 04 48 0p 0q 0r 0s FF, cc = 48
+
 }  // namespace tavrin::transport

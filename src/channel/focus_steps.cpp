@@ -1,0 +1,46 @@
+#include "channel/focus_steps.hpp"
+
+#include "channel/reading_query.hpp"
+#include "channel/state_publication.hpp"
+#include "channel/store_steps.hpp"
+#include "core/timeout.hpp"
+#include "transport/aw/aw_command.hpp"
+#include "transport/visca/visca_commands.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace tavrin::channel {
+
+boost::asio::awaitable<void> apply_focus_auto(std::shared_ptr<ChannelRuntime> runtime, bool automatic) {
+  co_await store_state_field(runtime, &ChannelState::focusAuto, automatic);
+  if (auto target = co_await current_link(runtime)) {
+    std::string command = automatic ? "OAF:1" : "OAF:0";
+    const auto outcome = co_await transport::aw_camera_command(*target, std::move(command));
+    std::optional<std::string> error;
+    if (!outcome) error = outcome.error();
+    co_await record_command_result(runtime, std::move(error));
+    co_await publish_channel_state(std::move(runtime));
+    co_return;
+  }
+  co_await send_single_command(transport::build_visca_focus_mode(automatic), runtime, ReadingKind::FocusMode);
+  if (automatic) co_return;
+  co_await core::sleep_for(runtime->timing.send.focus_position_readback);
+  co_await query_camera_reading(std::move(runtime), ReadingKind::FocusPosition, true);
+}
+
+boost::asio::awaitable<void> apply_focus_position(std::shared_ptr<ChannelRuntime> runtime, std::int32_t position) {
+  const std::int32_t clamped = std::clamp(position, 0, 100);
+  co_await store_state_field(runtime, &ChannelState::focusPosition, clamped);
+  co_await send_single_command(transport::build_visca_focus_position(clamped), std::move(runtime), std::nullopt);
+}
+
+boost::asio::awaitable<void> aw_focus_stop_task(std::shared_ptr<transport::AwTarget> target,
+                                                std::chrono::steady_clock::duration delay) {
+  co_await core::sleep_for(delay);
+  std::string stop = "F50";
+  co_await transport::aw_ptz_command(*target, std::move(stop));
+}
+
+}  // namespace tavrin::channel

@@ -1,0 +1,27 @@
+// The focus steps of an action that do more than store a value and send it.
+// None fails towards its caller; the executor publishes after each.
+#pragma once
+#include "channel/channel_runtime.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace tavrin::channel {
+
+// Switches automatic focus on or off: on an AW camera through "OAF:" (its
+// outcome recorded and published), otherwise as a VISCA command. Switching a
+// VISCA camera to manual reads its lens position back a moment later.
+boost::asio::awaitable<void> apply_focus_auto(std::shared_ptr<ChannelRuntime> runtime, bool automatic);
+
+// Stores the focus position, clamped to 0..100, and sends it to a VISCA
+// camera. The position is never dropped for a newer one and not read back.
+boost::asio::awaitable<void> apply_focus_position(std::shared_ptr<ChannelRuntime> runtime, std::int32_t position);
+
+// Stops the AW focus motor after `delay`; its outcome is not reported.
+boost::asio::awaitable<void> aw_focus_stop_task(std::shared_ptr<transport::AwTarget> target,
+                                                std::chrono::steady_clock::duration delay);
+
+}  // namespace tavrin::channel

@@ -1,0 +1,88 @@
+#include "channel/reading_hold.hpp"
+
+#include "channel/reading_query.hpp"
+#include "channel/state_publication.hpp"
+#include "core/timeout.hpp"
+
+#include <boost/asio/this_coro.hpp>
+
+#include <algorithm>
+#include <string>
+
+namespace tavrin::channel {
+
+boost::asio::awaitable<bool> is_reading_unsupported(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading) {
+  const std::string_view name = transport::visca_inquiry_name(reading);
+  auto state = co_await runtime->state.lock();
+  const auto& unsupported = state->diagnostics.unsupported;
+  co_return std::find(unsupported.begin(), unsupported.end(), name) != unsupported.end();
+}
+
+boost::asio::awaitable<void> suppress_reading_for_send(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading) {
+  if (co_await is_reading_unsupported(runtime, reading)) co_return;
+  bool deferred = false;
+  {
+    auto control = co_await runtime->reading_control.lock();
+    control->suppressed.insert(reading);
+    if (control->gesture_count > 0) {
+      deferred = true;
+      control->deferred.insert(reading);
+      control->gesture_deadline = std::chrono::steady_clock::now() + runtime->timing.send.gesture_timeout;
+    }
+  }
+  if (!deferred) {
+    const auto delay = runtime->timing.send.requery_after_send;
+    co_await schedule_requery(std::move(runtime), reading, delay);
+    co_return;
+  }
+  core::TaskHandle pending;
+  {
+    auto requeries = co_await runtime->requery_tasks.lock();
+    if (const auto entry = requeries->find(reading); entry != requeries->end()) {
+      pending = std::move(entry->second);
+      requeries->erase(entry);
+    }
+  }
+  pending.abort();
+}
+
+boost::asio::awaitable<void> schedule_requery(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
+                                              std::chrono::steady_clock::duration delay) {
+  {
+    auto control = co_await runtime->reading_control.lock();
+    control->suppressed.insert(reading);
+  }
+  auto executor = co_await boost::asio::this_coro::executor;
+  core::TaskHandle replaced;
+  {
+    // Started with the map held, so that the new task cannot end, and remove
+    // its entry, before the entry is there.
+    auto requeries = co_await runtime->requery_tasks.lock();
+    auto task = core::TaskHandle::spawn(executor, delayed_requery_task(runtime, reading, delay));
+    replaced = std::exchange((*requeries)[reading], std::move(task));
+  }
+  replaced.abort();
+}
+
+boost::asio::awaitable<void> delayed_requery_task(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
+                                                  std::chrono::steady_clock::duration delay) {
+  co_await core::sleep_for(delay);
+  co_await query_camera_reading(runtime, reading, true);
+  co_await hold_reading(runtime, reading, runtime->timing.send.hold_after_requery);
+  {
+    // Dropping the handle leaves whatever task it names running.
+    auto requeries = co_await runtime->requery_tasks.lock();
+    requeries->erase(reading);
+  }
+  co_await publish_channel_state(std::move(runtime));
+}
+
+boost::asio::awaitable<void> hold_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
+                                          std::chrono::steady_clock::duration duration) {
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  auto control = co_await runtime->reading_control.lock();
+  control->suppressed.erase(reading);
+  control->holds[reading] = deadline;
+}
+
+}  // namespace tavrin::channel

@@ -1,0 +1,100 @@
+#include "channel/reading_query.hpp"
+
+#include "channel/state_publication.hpp"
+#include "transport/visca/visca_link.hpp"
+
+#include <chrono>
+#include <variant>
+
+namespace tavrin::channel {
+namespace {
+
+using transport::ViscaError;
+
+// No-reply failures of one reading in a row that mark it unsupported.
+constexpr std::uint64_t kMissedAnswersUnsupported = 3;
+// The camera's error code for a command or inquiry it does not know.
+constexpr std::uint8_t kSyntaxError = 0x02;
+
+// Milliseconds since 1970-01-01 UTC, 0 for a clock set before then.
+std::uint64_t wall_clock_ms() {
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return since.count() > 0 ? static_cast<std::uint64_t>(since.count()) : 0;
+}
+
+boost::asio::awaitable<void> record_answer(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
+                                           const std::vector<std::uint8_t>& data,
+                                           std::chrono::steady_clock::duration round_trip) {
+  runtime->unanswered_inquiries = 0;
+  {
+    auto failures = co_await runtime->reading_failures.lock();
+    failures->erase(reading);
+  }
+  auto state = co_await runtime->state.lock();
+  auto& diagnostics = state->diagnostics;
+  ++diagnostics.repliesReceived;
+  diagnostics.roundTripMs = std::chrono::duration<double, std::milli>(round_trip).count();
+  diagnostics.lastReplyAt = wall_clock_ms();
+  diagnostics.lastReplyHex = format_reply_hex(data);
+}
+
+boost::asio::awaitable<void> record_failure(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
+                                            ViscaError error) {
+  ++runtime->unanswered_inquiries;
+  if (error.kind == ViscaError::Kind::NoReply) {
+    bool unsupported = false;
+    {
+      auto failures = co_await runtime->reading_failures.lock();
+      unsupported = ++(*failures)[reading] >= kMissedAnswersUnsupported;
+    }
+    if (unsupported) co_await mark_reading_unsupported(runtime, reading);
+  }
+  auto state = co_await runtime->state.lock();
+  ++state->diagnostics.requestsFailed;
+  state->lastError = transport::format_visca_error(error);
+}
+
+}  // namespace
+
+std::string format_reply_hex(std::span<const std::uint8_t> data) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const std::uint8_t byte : data) {
+    if (!text.empty()) text += ' ';
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
+  return text;
+}
+
+boost::asio::awaitable<void> query_camera_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
+                                                  bool force) {
+  std::shared_ptr<transport::ViscaLink> link;
+  {
+    auto slot = co_await runtime->visca_link.lock();
+    link = *slot;
+  }
+  if (!link) co_return;
+  const auto started = std::chrono::steady_clock::now();
+  auto reply = co_await transport::send_visca_command(std::move(link), transport::build_visca_inquiry(reading));
+  const auto round_trip = std::chrono::steady_clock::now() - started;
+  if (!reply) {
+    const ViscaError error = reply.error();
+    if (error.kind == ViscaError::Kind::Camera && error.code == kSyntaxError) {
+      co_await mark_reading_unsupported(std::move(runtime), reading);
+      co_return;
+    }
+    co_await record_failure(std::move(runtime), reading, error);
+    co_return;
+  }
+  auto* completion = std::get_if<transport::ViscaCompletion>(&*reply);
+  if (!completion) {
+    co_await record_failure(std::move(runtime), reading, ViscaError::malformed());
+    co_return;
+  }
+  co_await record_answer(runtime, reading, completion->payload, round_trip);
+  co_await describe_camera_reading(std::move(runtime), reading, std::move(completion->payload), force);
+}
+
+}  // namespace tavrin::channel

@@ -1,0 +1,77 @@
+#include "channel/send_path.hpp"
+
+#include "channel/reading_hold.hpp"
+#include "channel/state_publication.hpp"
+#include "transport/visca/visca_link.hpp"
+
+#include <mutex>
+
+namespace tavrin::channel {
+namespace {
+
+boost::asio::awaitable<std::shared_ptr<transport::ViscaLink>> current_visca_link(ChannelRuntime& runtime) {
+  auto link = co_await runtime.visca_link.lock();
+  co_return *link;
+}
+
+}  // namespace
+
+std::uint64_t take_send_ticket(ChannelRuntime& runtime, ReadingKind reading) {
+  std::lock_guard lock(runtime.send_counts_mutex);
+  return ++runtime.send_counts[reading];
+}
+
+bool is_newest_send(ChannelRuntime& runtime, ReadingKind reading, std::uint64_t ticket) {
+  std::lock_guard lock(runtime.send_counts_mutex);
+  const auto count = runtime.send_counts.find(reading);
+  return count != runtime.send_counts.end() && count->second == ticket;
+}
+
+boost::asio::awaitable<void> hold_polling_until(std::shared_ptr<ChannelRuntime> runtime,
+                                                std::chrono::steady_clock::duration duration) {
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  auto held = co_await runtime->poll_hold_until.lock();
+  *held = deadline;
+}
+
+boost::asio::awaitable<void> record_error_reply(std::shared_ptr<ChannelRuntime> runtime,
+                                                std::expected<void, transport::ViscaError> outcome) {
+  std::optional<std::string> error;
+  if (!outcome) error = transport::format_visca_error(outcome.error());
+  co_await record_command_result(std::move(runtime), std::move(error));
+}
+
+boost::asio::awaitable<void> send_camera_command(std::shared_ptr<ChannelRuntime> runtime,
+                                                 std::vector<transport::ViscaPacket> packets,
+                                                 std::optional<ReadingKind> reading) {
+  auto link = co_await current_visca_link(*runtime);
+  if (!link) co_return;
+  std::uint64_t ticket = 0;
+  if (reading) ticket = take_send_ticket(*runtime, *reading);
+  co_await hold_polling_until(runtime, runtime->timing.send.poll_hold_after_send);
+  if (reading) co_await suppress_reading_for_send(runtime, *reading);
+  co_await publish_channel_state(runtime);
+  const auto turn = co_await runtime->send_lock.lock();
+  if (reading && !is_newest_send(*runtime, *reading, ticket)) co_return;
+  auto outcome = co_await transport::send_visca_sequence(std::move(link), std::move(packets));
+  co_await record_error_reply(runtime, std::move(outcome));
+}
+
+boost::asio::awaitable<void> send_camera_command_with_reply(std::shared_ptr<ChannelRuntime> runtime,
+                                                            transport::ViscaPacket packet) {
+  auto link = co_await current_visca_link(*runtime);
+  if (!link) co_return;
+  co_await hold_polling_until(runtime, runtime->timing.send.poll_hold_after_stop);
+  co_await publish_channel_state(runtime);
+  const auto turn = co_await runtime->send_lock.lock();
+  transport::ViscaResult<void> outcome;
+  for (int attempt = 1;; ++attempt) {
+    std::vector<transport::ViscaPacket> once{packet};
+    outcome = co_await transport::send_visca_sequence(link, std::move(once));
+    const bool unanswered = !outcome && outcome.error().kind == transport::ViscaError::Kind::NoReply;
+    if (!unanswered || attempt >= runtime->timing.send.stop_attempts) break;
+  }
+  co_await record_error_reply(runtime, std::move(outcome));
+}
+
+}  // namespace tavrin::channel

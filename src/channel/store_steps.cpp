@@ -1,0 +1,77 @@
+#include "channel/store_steps.hpp"
+
+#include "channel/send_path.hpp"
+#include "transport/visca/visca_commands.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace tavrin::channel {
+
+using transport::ViscaInquiryKind;
+
+std::string aw_gain_label(std::uint32_t code) {
+  constexpr std::uint32_t kAutomatic = 128;
+  constexpr std::uint32_t kLowest = 8;
+  constexpr std::uint32_t kHighest = 50;
+  if (code == kAutomatic) return "AGC";
+  if (code >= kLowest && code <= kHighest) return std::to_string(code - kLowest) + "dB";
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", code);
+  return text;
+}
+
+boost::asio::awaitable<void> store_aw_gain(std::shared_ptr<ChannelRuntime> runtime, std::uint32_t code) {
+  auto label = aw_gain_label(code);
+  auto state = co_await runtime->state.lock();
+  state->gainRaw = static_cast<std::int32_t>(code);
+  state->gainLabel = std::move(label);
+}
+
+boost::asio::awaitable<void> store_preset_recalled(std::shared_ptr<ChannelRuntime> runtime, std::int32_t preset) {
+  auto state = co_await runtime->state.lock();
+  state->lastPreset = preset;
+}
+
+boost::asio::awaitable<void> store_preset_cleared(std::shared_ptr<ChannelRuntime> runtime, std::int32_t preset) {
+  auto state = co_await runtime->state.lock();
+  if (state->lastPreset == preset) state->lastPreset.reset();
+}
+
+const PictureSetting kBrightnessSetting{&ChannelState::brightness, transport::build_visca_brightness,
+                                        ViscaInquiryKind::Brightness};
+const PictureSetting kContrastSetting{&ChannelState::contrast, transport::build_visca_contrast,
+                                      ViscaInquiryKind::Contrast};
+const PictureSetting kSaturationSetting{&ChannelState::saturation, transport::build_visca_saturation,
+                                        ViscaInquiryKind::Saturation};
+const PictureSetting kSharpnessSetting{&ChannelState::sharpness, transport::build_visca_sharpness_alt,
+                                       ViscaInquiryKind::Sharpness};
+const PictureSetting kKatoSharpnessSetting{&ChannelState::sharpness, transport::build_visca_sharpness,
+                                           ViscaInquiryKind::SharpnessKato};
+const PictureSetting kHueSetting{&ChannelState::hue, transport::build_visca_hue, ViscaInquiryKind::Hue};
+
+boost::asio::awaitable<void> apply_picture_value(std::shared_ptr<ChannelRuntime> runtime,
+                                                 PictureSetting setting, std::int32_t value) {
+  const std::int32_t clamped = std::clamp(value, 0, 100);
+  co_await store_state_field(runtime, setting.field, clamped);
+  co_await send_single_command(setting.build(clamped), std::move(runtime), setting.reading);
+}
+
+boost::asio::awaitable<desk::ChannelConfig> read_channel_config(std::shared_ptr<ChannelRuntime> runtime) {
+  auto config = co_await runtime->config.lock();
+  co_return *config;
+}
+
+boost::asio::awaitable<std::shared_ptr<transport::AwTarget>> current_link(std::shared_ptr<ChannelRuntime> runtime) {
+  auto target = co_await runtime->aw_target.lock();
+  co_return *target;
+}
+
+boost::asio::awaitable<void> send_single_command(transport::ViscaPacket packet, std::shared_ptr<ChannelRuntime> runtime,
+                                                 std::optional<ReadingKind> reading) {
+  std::vector<transport::ViscaPacket> packets{packet};
+  co_await send_camera_command(std::move(runtime), std::move(packets), reading);
+}
+
+}  // namespace tavrin::channel

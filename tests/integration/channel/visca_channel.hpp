@@ -1,0 +1,85 @@
+// A channel runtime whose VISCA link reaches a stand-in camera on loopback,
+// with the channel's send timings scaled down.
+#pragma once
+#include "channel/channel_runtime.hpp"
+#include "channel/channel_session.hpp"
+#include "peers/visca_camera.hpp"
+#include "support/eventually.hpp"
+#include "support/hex.hpp"
+#include "transport/visca/visca_link.hpp"
+#include "unit/channel/channel_fixture.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include <chrono>
+#include <future>
+#include <vector>
+
+namespace tavrin::channel::test {
+
+using namespace std::chrono_literals;
+using tavrin::test::ViscaCamera;
+using tavrin::test::eventually;
+using tavrin::test::hex_bytes;
+
+// Shorter than the channel's own figures where a test waits for them, longer
+// than any test's own steps where it must not.
+inline ChannelTiming scaled_timing() {
+  ChannelTiming timing;
+  timing.send.poll_hold_after_send = 50ms;
+  timing.send.poll_hold_after_stop = 200ms;
+  timing.send.requery_after_send = 1s;
+  timing.send.requery_after_gesture = 120ms;
+  timing.send.hold_after_requery = 50ms;
+  timing.send.gesture_timeout = 5s;
+  timing.send.focus_position_readback = 15ms;
+  timing.send.aw_focus_stop = 25ms;
+  return timing;
+}
+
+class ViscaChannel : public ChannelFixture {
+ public:
+  explicit ViscaChannel(ChannelTiming timing = scaled_timing(), transport::ViscaTiming link_timing = {.exchange = 1500ms})
+      : ChannelFixture({}, 2, timing), camera(ViscaCamera::Transport::RawUdp) {
+    auto opened = run(transport::open_visca_link("127.0.0.1", camera.port(), desk::ProtocolKind::GenericVisca,
+                                                 desk::ViscaTransport::RawUDP, link_timing));
+    EXPECT_TRUE(opened.has_value());
+    run([](std::shared_ptr<ChannelRuntime> runtime,
+           std::shared_ptr<transport::ViscaLink> link) -> boost::asio::awaitable<void> {
+      auto slot = co_await runtime->visca_link.lock();
+      *slot = std::move(link);
+    }(runtime(), *opened));
+  }
+
+  // The link and the channel's tasks go while the runtime still runs.
+  ~ViscaChannel() { run(disconnect_channel_session(runtime())); }
+
+  // Starts `task` on the channel's one strand, so that tasks started one after
+  // another reach their first wait in that order.
+  std::future<void> start(boost::asio::awaitable<void> task) {
+    return boost::asio::co_spawn(strand_, std::move(task), boost::asio::use_future);
+  }
+
+  std::size_t pending_requeries() {
+    return run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<std::size_t> {
+      auto requeries = co_await runtime->requery_tasks.lock();
+      co_return requeries->size();
+    }(runtime()));
+  }
+
+  ReadingControl reading_control() {
+    return run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<ReadingControl> {
+      auto control = co_await runtime->reading_control.lock();
+      co_return *control;
+    }(runtime()));
+  }
+
+  ViscaCamera camera;
+
+ private:
+  boost::asio::strand<boost::asio::any_io_executor> strand_{boost::asio::make_strand(executor())};
+};
+
+}  // namespace tavrin::channel::test
