@@ -1,6 +1,7 @@
 // The live object of one channel slot. Callers work on its fields directly,
 // each under that field's own lock, held only to copy or replace a value.
 #pragma once
+#include "channel/aw_timing.hpp"
 #include "channel/channel_state.hpp"
 #include "core/async_mutex.hpp"
 #include "core/task_handle.hpp"
@@ -49,6 +50,7 @@ struct ReadingControl {
 struct ChannelTiming {
   std::chrono::steady_clock::duration first_reconnect_delay = std::chrono::seconds(5);
   std::chrono::steady_clock::duration longest_reconnect_delay = std::chrono::seconds(60);
+  AwTiming aw;
 };
 
 // The wait after `delay`: doubled, at most the longest.

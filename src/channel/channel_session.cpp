@@ -1,5 +1,6 @@
 #include "channel/channel_session.hpp"
 
+#include "channel/aw_poll.hpp"
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
@@ -65,6 +66,17 @@ boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtim
   co_await publish_channel_state(std::move(runtime));
 }
 
+// One connection attempt in the channel's protocol, until it fails or its
+// session ends. Whether the camera had been reached.
+boost::asio::awaitable<bool> run_session_attempt(std::shared_ptr<ChannelRuntime> runtime,
+                                                 desk::ChannelConfig config) {
+  if (config.protocolKind == desk::ProtocolKind::PanasonicAW) {
+    co_return co_await poll_aw_camera(std::move(runtime), std::move(config));
+  }
+  co_await core::sleep_for(std::chrono::steady_clock::duration::max());
+  co_return false;
+}
+
 }  // namespace
 
 bool wants_session(const desk::ChannelConfig& config) {
@@ -121,8 +133,18 @@ core::TaskHandle spawn_session_task(boost::asio::any_io_executor executor, std::
 }
 
 boost::asio::awaitable<void> channel_session_task(std::shared_ptr<ChannelRuntime> runtime) {
-  co_await set_channel_status(runtime, ChannelStatus::Connecting, "");
-  co_await core::sleep_for(std::chrono::steady_clock::duration::max());
+  auto delay = runtime->timing.first_reconnect_delay;
+  for (;;) {
+    co_await set_channel_status(runtime, ChannelStatus::Connecting, "");
+    desk::ChannelConfig config;
+    {
+      auto held = co_await runtime->config.lock();
+      config = *held;
+    }
+    if (co_await run_session_attempt(runtime, std::move(config))) delay = runtime->timing.first_reconnect_delay;
+    co_await core::sleep_for(delay);
+    delay = next_reconnect_delay(delay, runtime->timing);
+  }
 }
 
 }  // namespace tavrin::channel

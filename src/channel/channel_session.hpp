@@ -40,9 +40,10 @@ boost::asio::awaitable<void> auto_connect_channels(std::vector<std::shared_ptr<C
 // Starts the channel's session task with its own reference to the runtime.
 core::TaskHandle spawn_session_task(boost::asio::any_io_executor executor, std::shared_ptr<ChannelRuntime> runtime);
 
-// One channel's session: marks the channel connecting, then runs until it is
-// aborted. The camera engine's connection, polling and reconnection grow from
-// here.
+// One channel's session, until it is aborted: marks the channel connecting,
+// runs one attempt in the channel's protocol, then waits before the next: the
+// first reconnect delay after a session that had reached its camera, else a
+// delay that doubles from attempt to attempt up to the longest.
 boost::asio::awaitable<void> channel_session_task(std::shared_ptr<ChannelRuntime> runtime);
 
 }  // namespace tavrin::channel

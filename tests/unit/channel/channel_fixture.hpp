@@ -15,7 +15,7 @@ namespace tavrin::channel::test {
 
 class ChannelFixture {
  public:
-  explicit ChannelFixture(desk::ChannelConfig config = {}, std::size_t index = 2)
+  explicit ChannelFixture(desk::ChannelConfig config = {}, std::size_t index = 2, ChannelTiming timing = {})
       : runtime_(std::make_shared<ChannelRuntime>(
             index, std::move(config),
             [this](std::size_t i, ChannelState state) {
@@ -26,7 +26,8 @@ class ChannelFixture {
             [this](std::size_t i) {
               std::lock_guard lock(mutex_);
               stopped_recording_.push_back(i);
-            })) {}
+            },
+            timing)) {}
 
   const std::shared_ptr<ChannelRuntime>& runtime() const { return runtime_; }
   boost::asio::any_io_executor executor() { return executor_.executor(); }
