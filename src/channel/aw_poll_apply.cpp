@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <array>
-#include <format>
+#include <charconv>
 #include <optional>
 
 namespace tavrin::channel {
@@ -59,7 +59,12 @@ class PassReader {
   const std::set<ReadingKind>& held_;
 };
 
-std::string lower_hex(std::int32_t value) { return std::format("0x{:x}", static_cast<std::uint32_t>(value)); }
+// "0x" and lower-case hex digits; a negative value as its 32-bit pattern.
+std::string lower_hex(std::int32_t value) {
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(value), 16).ptr;
+  return "0x" + std::string(digits, end);
+}
 
 // value - centre, limited to low..high; widened so that no value overflows.
 std::int32_t offset_from(std::int32_t value, std::int32_t centre, std::int32_t low = -150, std::int32_t high = 150) {

@@ -67,11 +67,12 @@ boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtim
 }
 
 // One connection attempt in the channel's protocol, until it fails or its
-// session ends. Whether the camera had been reached.
-boost::asio::awaitable<bool> run_session_attempt(std::shared_ptr<ChannelRuntime> runtime,
+// session ends. Whether the camera had been reached. `runtime` belongs to the
+// calling session task.
+boost::asio::awaitable<bool> run_session_attempt(const std::shared_ptr<ChannelRuntime>& runtime,
                                                  desk::ChannelConfig config) {
   if (config.protocolKind == desk::ProtocolKind::PanasonicAW) {
-    co_return co_await poll_aw_camera(std::move(runtime), std::move(config));
+    co_return co_await poll_aw_camera(runtime, std::move(config));
   }
   co_await core::sleep_for(std::chrono::steady_clock::duration::max());
   co_return false;
