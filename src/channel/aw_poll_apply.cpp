@@ -27,7 +27,7 @@ constexpr std::array kAwReadings = {ReadingKind::Gain,     ReadingKind::Shutter,
                                     ReadingKind::RedGain,  ReadingKind::BlueGain,   ReadingKind::Brightness,
                                     ReadingKind::Iris};
 
-// Reads the answers of one pass, each at most once.
+// The answers of one pass, read as numbers; nothing for a held reading.
 class PassReader {
  public:
   PassReader(const AwPassAnswers& answers, const std::set<ReadingKind>& held) : answers_(answers), held_(held) {}
