@@ -1,6 +1,7 @@
 // The live object of one channel slot. Callers work on its fields directly,
 // each under that field's own lock, held only to copy or replace a value.
 #pragma once
+#include "channel/aw_timing.hpp"
 #include "channel/channel_state.hpp"
 #include "channel/send_timing.hpp"
 #include "channel/session_timing.hpp"
@@ -57,6 +58,7 @@ struct ChannelTiming {
   OnvifSessionTiming onvif;
   HcropSessionTiming hcrop;
   SendTiming send;
+  AwTiming aw;
 };
 
 // The wait after `delay`: doubled, at most the longest.

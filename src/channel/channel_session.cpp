@@ -1,5 +1,6 @@
 #include "channel/channel_session.hpp"
 
+#include "channel/aw_poll.hpp"
 #include "channel/hcrop_session_task.hpp"
 #include "channel/onvif_session_task.hpp"
 #include "channel/state_publication.hpp"
@@ -146,6 +147,8 @@ boost::asio::awaitable<bool> run_camera_session(const std::shared_ptr<ChannelRun
       co_return co_await run_onvif_session(runtime, std::move(config));
     case desk::ProtocolKind::PanasonicHcRop:
       co_return co_await run_hcrop_session(runtime, std::move(config));
+    case desk::ProtocolKind::PanasonicAW:
+      co_return co_await poll_aw_camera(runtime, std::move(config));
     default:
       // No session of this protocol yet: the channel stays connecting.
       co_await core::sleep_for(std::chrono::steady_clock::duration::max());

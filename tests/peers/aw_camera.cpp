@@ -19,7 +19,12 @@ AwCamera::AwCamera() : peer_([this](const HttpPeerRequest& request) { return rep
 
 void AwCamera::answer(const std::string& cgi, const std::string& command, Answer answer) {
   std::lock_guard lock(mutex_);
-  answers_[{cgi, command}] = std::move(answer);
+  answers_[{cgi, command}] = {std::move(answer)};
+}
+
+void AwCamera::answer_in_turn(const std::string& cgi, const std::string& command, std::vector<Answer> answers) {
+  std::lock_guard lock(mutex_);
+  answers_[{cgi, command}] = std::deque<Answer>(answers.begin(), answers.end());
 }
 
 std::vector<std::string> AwCamera::targets() const {
@@ -32,7 +37,11 @@ HttpPeerReply AwCamera::reply_to(const HttpPeerRequest& request) {
   Answer answer{.body = "er1"};
   {
     std::lock_guard lock(mutex_);
-    if (auto found = answers_.find(split_target(request.target)); found != answers_.end()) answer = found->second;
+    if (auto found = answers_.find(split_target(request.target)); found != answers_.end() && !found->second.empty()) {
+      auto& turns = found->second;
+      answer = turns.front();
+      if (turns.size() > 1) turns.pop_front();
+    }
   }
   return play(answer, {{"Content-Type", "text/plain"}});
 }

@@ -6,6 +6,7 @@
 #include "peers/http_peer.hpp"
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,8 +22,13 @@ class AwCamera {
   AwCamera();
 
   void answer(const std::string& cgi, const std::string& command, Answer answer);
+  // Successive requests of the command get the answers in turn; the last one
+  // stays.
+  void answer_in_turn(const std::string& cgi, const std::string& command, std::vector<Answer> answers);
   // Every request target as it arrived ("/cgi-bin/aw_ptz?cmd=%23O&res=1").
   std::vector<std::string> targets() const;
+  // Every request with its times.
+  std::vector<HttpPeerRequest> requests() const { return peer_.requests(); }
   std::string host() const { return "127.0.0.1"; }
   std::uint16_t port() const { return peer_.port(); }
 
@@ -30,7 +36,7 @@ class AwCamera {
   HttpPeerReply reply_to(const HttpPeerRequest& request);
 
   mutable std::mutex mutex_;
-  std::map<std::pair<std::string, std::string>, Answer> answers_;
+  std::map<std::pair<std::string, std::string>, std::deque<Answer>> answers_;
   HttpPeer peer_;
 };
 

@@ -127,8 +127,11 @@ struct HttpPeer::Impl {
                                 asio::use_awaitable);
     }
     request.body = buffer.substr(head_end, length);
+    request.arrived = std::chrono::steady_clock::now();
+    std::size_t number = 0;
     {
       std::lock_guard lock(mutex);
+      number = recorded.size();
       recorded.push_back(request);
     }
     HttpPeerReply reply = handler(request);
@@ -136,6 +139,10 @@ struct HttpPeer::Impl {
       if (piece.delay.count() > 0) {
         asio::steady_timer timer(io, piece.delay);
         co_await timer.async_wait(asio::use_awaitable);
+      }
+      if (&piece == &reply.pieces.back()) {
+        std::lock_guard lock(mutex);
+        recorded[number].answered = std::chrono::steady_clock::now();
       }
       co_await asio::async_write(socket, asio::buffer(piece.bytes), asio::use_awaitable);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,10 @@ struct HttpPeerRequest {
   std::string target;
   std::vector<std::pair<std::string, std::string>> headers;  // in the order sent
   std::string body;
+  std::chrono::steady_clock::time_point arrived;  // when the whole request was in
+  // When the last piece of the reply began to be written; none before that,
+  // and never for a silent reply.
+  std::optional<std::chrono::steady_clock::time_point> answered;
 
   // The value of the first header of that name (letter case ignored), or "".
   std::string header(std::string_view name) const;

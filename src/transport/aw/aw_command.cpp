@@ -2,6 +2,7 @@
 
 #include "core/unicode.hpp"
 #include "net/camera_url.hpp"
+#include "transport/aw/aw_commands.hpp"
 
 #include <chrono>
 
@@ -52,6 +53,7 @@ boost::asio::awaitable<core::Result<std::string>> aw_http_command(const AwTarget
   if (!target.base_url()) co_return core::fail(target.base_url().error());
   net::HttpRequest request;
   request.url = *target.base_url() + "/cgi-bin/" + cgi + "?cmd=" + command + "&res=1";
+  auto turn = co_await target.exchange_lock().lock();
   auto response = co_await target.client().fetch(std::move(request));
   if (!response) co_return core::fail(std::move(response.error().message));
   co_return read_aw_answer(cgi, *response);
@@ -66,6 +68,11 @@ boost::asio::awaitable<core::Result<std::string>> aw_ptz_command(const AwTarget&
   std::string cgi = "aw_ptz";
   std::string sent = "%23" + command;
   co_return co_await aw_http_command(target, std::move(cgi), std::move(sent));
+}
+
+boost::asio::awaitable<core::Result<std::string>> aw_command(const AwTarget& target, std::string command) {
+  if (aw_cgi_for(command) == AwCgi::Camera) co_return co_await aw_camera_command(target, std::move(command));
+  co_return co_await aw_ptz_command(target, std::move(command));
 }
 
 }  // namespace tavrin::transport

@@ -1,5 +1,6 @@
 // Panasonic AW cameras: one HTTP GET per command, a short text answer.
 #pragma once
+#include "core/async_mutex.hpp"
 #include "core/result.hpp"
 #include "net/http_client.hpp"
 
@@ -12,7 +13,8 @@
 namespace tavrin::transport {
 
 // One connected AW camera: its base URL and an HTTP client of its own whose
-// requests end after 3 s.
+// requests end after 3 s. Its commands go to the camera one at a time: each
+// request starts only after the previous one's answer, whoever sends them.
 class AwTarget {
  public:
   AwTarget(std::string_view host, std::uint16_t port);
@@ -20,10 +22,13 @@ class AwTarget {
   // "http://host:port", or "Cannot reach <host>" for a host no URL can carry.
   const core::Result<std::string>& base_url() const { return base_url_; }
   const net::HttpClient& client() const { return client_; }
+  // Held across one request.
+  core::AsyncMutex& exchange_lock() const { return exchange_lock_; }
 
  private:
   core::Result<std::string> base_url_;
   net::HttpClient client_;
+  mutable core::AsyncMutex exchange_lock_;
 };
 
 // Sends `command` as it stands through the CGI program `cgi` ("aw_cam" or
@@ -36,6 +41,9 @@ boost::asio::awaitable<core::Result<std::string>> aw_camera_command(const AwTarg
 
 // A pan, tilt, zoom, focus or preset command through "aw_ptz", sent after "%23".
 boost::asio::awaitable<core::Result<std::string>> aw_ptz_command(const AwTarget& target, std::string command);
+
+// A command through the CGI program its first letter picks (aw_cgi_for).
+boost::asio::awaitable<core::Result<std::string>> aw_command(const AwTarget& target, std::string command);
 
 // An answer's text with white space and then double quotes trimmed from both
 // ends.

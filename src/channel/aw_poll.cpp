@@ -1,0 +1,96 @@
+#include "channel/aw_poll.hpp"
+
+#include "channel/aw_poll_apply.hpp"
+#include "channel/channel_session.hpp"
+#include "channel/state_publication.hpp"
+#include "core/timeout.hpp"
+#include "core/unicode.hpp"
+#include "transport/aw/aw_command.hpp"
+#include "transport/aw/aw_commands.hpp"
+
+#include <chrono>
+
+namespace tavrin::channel {
+namespace {
+
+// Passes in a row whose first query failed before the camera counts as gone.
+constexpr unsigned kFailedPassLimit = 3;
+
+boost::asio::awaitable<core::Result<std::string>> ask(const transport::AwTarget& target,
+                                                      const transport::AwQuery& query) {
+  std::string command(query.command);
+  if (query.cgi == transport::AwCgi::Camera) co_return co_await transport::aw_camera_command(target, std::move(command));
+  co_return co_await transport::aw_ptz_command(target, std::move(command));
+}
+
+std::uint64_t milliseconds_since_epoch() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+// The rest of a pass after its first answer: asks, applies and publishes.
+boost::asio::awaitable<void> finish_pass(std::shared_ptr<ChannelRuntime> runtime,
+                                         const transport::AwTarget& target, AwPassAnswers answers) {
+  const bool legacy = runtime->aw_legacy.load();
+  for (const transport::AwQuery& query : transport::aw_pass_queries(legacy)) {
+    auto answer = co_await ask(target, query);
+    if (answer) answers.emplace(query.command, std::move(*answer));
+  }
+  std::set<ReadingKind> held;
+  {
+    auto control = co_await runtime->reading_control.lock();
+    held = aw_held_readings(*control);
+  }
+  {
+    auto state = co_await runtime->state.lock();
+    AwCameraValues values{runtime->aw_gain_code.load(), runtime->aw_shutter_mode.load(),
+                          runtime->aw_shutter_step.load()};
+    apply_aw_pass(*state, values, answers, held, legacy, milliseconds_since_epoch());
+    runtime->aw_gain_code = values.gain_code;
+    runtime->aw_shutter_mode = values.shutter_mode;
+    runtime->aw_shutter_step = values.shutter_step;
+  }
+  co_await publish_channel_state(std::move(runtime));
+}
+
+}  // namespace
+
+boost::asio::awaitable<bool> poll_aw_camera(std::shared_ptr<ChannelRuntime> runtime, desk::ChannelConfig config) {
+  const AwTiming& timing = runtime->timing.aw;
+  auto target = std::make_shared<transport::AwTarget>(core::trim_white_space(config.host), config.port);
+  const transport::AwQuery power{transport::kAwPowerQuery, transport::AwCgi::Ptz};
+  auto powered = co_await ask(*target, power);
+  if (!powered) {
+    co_await set_channel_status(runtime, ChannelStatus::Failed, std::move(powered.error()));
+    co_return false;
+  }
+  const transport::AwQuery legacy_test{transport::kAwLegacyTestQuery, transport::AwCgi::Camera};
+  auto tested = co_await ask(*target, legacy_test);
+  runtime->aw_legacy = !tested && tested.error().find("does not support") != std::string::npos;
+  {
+    auto slot = co_await runtime->aw_target.lock();
+    *slot = target;
+  }
+  co_await set_channel_status(runtime, ChannelStatus::Online, "");
+  unsigned failed_passes = 0;
+  const transport::AwQuery exposure{transport::kAwExposureQuery, transport::AwCgi::Camera};
+  for (;;) {
+    auto first = co_await ask(*target, exposure);
+    if (first) {
+      failed_passes = 0;
+      AwPassAnswers answers;
+      answers.emplace(transport::kAwExposureQuery, std::move(*first));
+      co_await finish_pass(runtime, *target, std::move(answers));
+    } else if (++failed_passes >= kFailedPassLimit) {
+      {
+        auto slot = co_await runtime->aw_target.lock();
+        slot->reset();
+      }
+      co_await set_channel_status(runtime, ChannelStatus::Failed, "No reply");
+      co_return true;
+    }
+    co_await core::sleep_for(timing.poll_interval);
+  }
+}
+
+}  // namespace tavrin::channel

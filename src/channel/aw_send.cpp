@@ -1,0 +1,47 @@
+#include "channel/aw_send.hpp"
+
+#include "channel/state_publication.hpp"
+#include "core/timeout.hpp"
+#include "transport/aw/aw_command.hpp"
+
+#include <mutex>
+
+namespace tavrin::channel {
+namespace {
+
+// The number of this send among the reading's sends.
+std::uint64_t take_send_ticket(ChannelRuntime& runtime, ReadingKind reading) {
+  std::lock_guard lock(runtime.send_counts_mutex);
+  return ++runtime.send_counts[reading];
+}
+
+// Whether no later send of the reading has started.
+bool is_newest_send(ChannelRuntime& runtime, ReadingKind reading, std::uint64_t ticket) {
+  std::lock_guard lock(runtime.send_counts_mutex);
+  return runtime.send_counts[reading] == ticket;
+}
+
+boost::asio::awaitable<void> hold_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading) {
+  auto control = co_await runtime->reading_control.lock();
+  control->holds[reading] = std::chrono::steady_clock::now() + runtime->timing.aw.send_hold;
+}
+
+}  // namespace
+
+boost::asio::awaitable<void> send_aw_command(std::shared_ptr<ChannelRuntime> runtime,
+                                             std::shared_ptr<transport::AwTarget> target, std::string command,
+                                             ReadingKind reading) {
+  const std::uint64_t ticket = take_send_ticket(*runtime, reading);
+  co_await hold_reading(runtime, reading);
+  co_await publish_channel_state(runtime);
+  auto turn = co_await runtime->send_lock.lock();
+  if (!is_newest_send(*runtime, reading, ticket)) co_return;
+  auto answer = co_await transport::aw_command(*target, std::move(command));
+  co_await hold_reading(runtime, reading);
+  std::optional<std::string> error;
+  if (!answer) error = std::move(answer.error());
+  co_await record_command_result(runtime, std::move(error));
+  co_await core::sleep_for(runtime->timing.aw.send_spacing);
+}
+
+}  // namespace tavrin::channel
