@@ -31,14 +31,20 @@ class FakeStore implements StripStore {
   tally: (TallyValue | null)[] = Array(8).fill(null);
   sent: [number, string, unknown][] = [];
   selected = 0;
-  controllable = (i: number): boolean => this.states[i].status === 'online' && !this.locked;
-  configured = (i: number): boolean => this.desk.channels[i].isEnabled && this.desk.channels[i].host.trim() !== '';
+  is_controllable = (i: number): boolean => this.states[i].status === 'online' && !this.locked;
+  is_configured = (i: number): boolean => this.desk.channels[i].isEnabled && this.desk.channels[i].host.trim() !== '';
   channel_tally = (i: number): TallyValue | null => this.tally[i];
   act = async (index: number, type: string, value?: unknown): Promise<void> => {
     this.sent.push([index, type, value]);
   };
   select = (index: number): void => {
     this.selected = index;
+  };
+  connect = async (index: number): Promise<void> => {
+    this.sent.push([index, 'connect', undefined]);
+  };
+  disconnect = async (index: number): Promise<void> => {
+    this.sent.push([index, 'disconnect', undefined]);
   };
   set(index: number, change: Partial<StripChannelState>, desk: Partial<StripDeskChannel> = {}): void {
     this.states[index] = { ...this.states[index], ...change };

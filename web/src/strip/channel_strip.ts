@@ -77,7 +77,7 @@ export class ChannelStrip {
   }
 
   #controllable(): boolean {
-    return this.#store.controllable(this.index);
+    return this.#store.is_controllable(this.index);
   }
 
   #act(type: string, value?: unknown): void {
@@ -104,7 +104,7 @@ export class ChannelStrip {
     const host = el('span', 'channel-host');
     scope.push(() => {
       dot.dataset.status = this.#state().status;
-      host.textContent = this.#store.configured(this.index) ? this.#desk().host : 'no address';
+      host.textContent = this.#store.is_configured(this.index) ? this.#desk().host : 'no address';
     });
     const host_row = row('host-row');
     host_row.append(dot, host);
@@ -188,10 +188,11 @@ export class ChannelStrip {
       ConsoleButton(scope, {
         label: () => (online() ? 'Online' : 'Connect'),
         active: online,
-        disabled: () => !this.#store.configured(this.index),
+        disabled: () => !this.#store.is_configured(this.index),
         onClick: () => {
-          const command = online() ? 'disconnect_channel' : 'connect_channel';
-          invoke_native(command, { index: this.index }).catch(() => undefined);
+          // The state comes back by "channel-state"; a failure shows nowhere.
+          const sent = online() ? this.#store.disconnect(this.index) : this.#store.connect(this.index);
+          sent.catch(() => undefined);
         },
       }),
       ConsoleButton(scope, {

@@ -22,14 +22,14 @@ export function copy_menu_model(store: StripStore, index: number): CopyMenuModel
   const entries = store.desk.channels.flatMap((channel, other) => {
     if (other === index) return [];
     const same = channel.protocolKind === kind;
-    return [{ index: other, hidden: !same, disabled: !same || !store.controllable(other) }];
+    return [{ index: other, hidden: !same, disabled: !same || !store.is_controllable(other) }];
   });
   const same_kind = entries.filter((entry) => !entry.hidden);
   const any_enabled = entries.some((entry) => !entry.disabled);
   let placeholder = 'Copy to…';
   if (same_kind.length === 0) placeholder = 'No camera of this kind';
   else if (!any_enabled) placeholder = 'No camera online';
-  return { entries, disabled: !store.controllable(index) || !any_enabled, placeholder };
+  return { entries, disabled: !store.is_controllable(index) || !any_enabled, placeholder };
 }
 
 /** The channel's desk name, or "CAM" and its number when it has none. */

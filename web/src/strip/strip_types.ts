@@ -37,12 +37,15 @@ export interface StripStore {
   readonly link: readonly (LinkReading | null)[];
   readonly detailsHidden: boolean;
   /** Online and the panel not locked. */
-  controllable(index: number): boolean;
+  is_controllable(index: number): boolean;
   /** Enabled and with a host. */
-  configured(index: number): boolean;
+  is_configured(index: number): boolean;
   /** The channel's tally, or null when it has none. */
   channel_tally(index: number): TallyValue | null;
   /** Resolves once the action has run; never rejects. */
   act(index: number, type: string, value?: unknown): Promise<void>;
   select(index: number): void;
+  /** connect_channel and disconnect_channel; they reject with the native text. */
+  connect(index: number): Promise<void>;
+  disconnect(index: number): Promise<void>;
 }
