@@ -314,6 +314,9 @@ export class ChannelStrip {
       position: () => this.#fader().position,
     });
 
+    // The fader places its handle by its own height: draw it again when that changes.
+    if (typeof ResizeObserver !== 'undefined') new ResizeObserver(() => this.redraw()).observe(fader);
+
     const readout = ReadoutCell(scope, {
       fontSize: 13,
       value: () => {
