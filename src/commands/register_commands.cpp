@@ -2,6 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "app/dispatcher.hpp"
+#include "commands/camera_feature_commands.hpp"
 #include "commands/desk_commands.hpp"
 #include "commands/panel_commands.hpp"
 #include "commands/show_commands.hpp"
@@ -29,6 +30,7 @@ void register_commands(app::Dispatcher& dispatcher) {
   register_desk_commands(dispatcher);
   register_show_commands(dispatcher);
   register_tally_commands(dispatcher);
+  register_camera_feature_commands(dispatcher);
 }
 
 void register_panel_commands(app::Dispatcher& dispatcher) {

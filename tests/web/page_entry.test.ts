@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { invoke_native, listen_event } from '../../web/src/bridge';
 import { install_context_menu_rule } from '../../web/src/context_menu';
+import { PanelStore, shell_native } from '../../web/src/store';
 import { build_main_panel } from '../../web/src/views/main_panel';
 
 afterEach(() => {
@@ -17,12 +18,14 @@ describe('without a native side', () => {
 
   it('still builds the main panel with eight offline strips and warns "no backend:"', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const root = document.createElement('div');
-    await build_main_panel(root);
+    await build_main_panel(root, new PanelStore(shell_native));
     expect(warn).toHaveBeenCalledWith('no backend:', expect.anything());
     const names = [...root.querySelectorAll('.strip-name')].map((e) => e.textContent);
     expect(names).toEqual(['CAM 1', 'CAM 2', 'CAM 3', 'CAM 4', 'CAM 5', 'CAM 6', 'CAM 7', 'CAM 8']);
     expect(root.querySelectorAll('.strip.offline')).toHaveLength(8);
+    expect(error).toHaveBeenCalledWith('could not listen to "selected":', expect.anything());
   });
 });
 

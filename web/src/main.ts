@@ -3,11 +3,15 @@
 import './style.css';
 import { install_context_menu_rule } from './context_menu';
 import { route_for } from './route';
+import { PanelStore, page_storage, shell_native } from './store';
 import { build_clips_window } from './views/clips_window';
 import { build_main_panel } from './views/main_panel';
 import { build_recording_window } from './views/recording_window';
 
 install_context_menu_rule(window);
+
+// The page's store exists in every window; only the main panel loads it.
+const store = new PanelStore(shell_native, page_storage());
 
 const root = document.getElementById('app');
 if (root) {
@@ -20,7 +24,7 @@ if (root) {
       build_clips_window(root, route.index);
       break;
     case 'main':
-      void build_main_panel(root);
+      void build_main_panel(root, store);
       break;
   }
 }

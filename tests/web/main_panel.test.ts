@@ -1,0 +1,82 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { initial_channel_state, initial_desk } from '../../web/src/store/initial';
+import { PanelStore } from '../../web/src/store/panel_store';
+import { build_main_panel } from '../../web/src/views/main_panel';
+import { FakeNative } from './support/fake_native';
+
+const nulls = Array.from({ length: 8 }, () => null);
+
+function desk_native(): FakeNative {
+  const desk = initial_desk();
+  desk.channels[2].name = 'Wide';
+  desk.channels[5].name = '  ';
+  return new FakeNative()
+    .answer('get_desk', desk)
+    .answer('snapshot_all', Array.from({ length: 8 }, (_, i) => ({ ...initial_channel_state(), status: i === 4 ? 'connecting' : 'offline' })))
+    .answer('get_tally', { config: { kind: 'none', host: '', port: 8099, password: '' }, snapshot: { status: 'Off', states: {}, discoveredRelvo: [] } })
+    .answer('get_midi', { map: { bindings: {} }, status: { sources: [], learningFor: null, lastReceived: null }, catalogue: [] })
+    .answer('show_state', { name: 'Untitled', path: null, dirty: false })
+    .answer('control_status', { listening: true, port: 9110, clients: 0, error: null, addresses: [] })
+    .answer('audio_all', nulls)
+    .answer('stream_all', nulls)
+    .answer('link_all', nulls)
+    .answer('set_speeds', null);
+}
+
+async function built(native: FakeNative): Promise<{ root: HTMLElement; store: PanelStore }> {
+  const store = new PanelStore(native);
+  const root = document.createElement('div');
+  await build_main_panel(root, store);
+  return { root, store };
+}
+
+const texts = (root: HTMLElement, selector: string): (string | null)[] =>
+  [...root.querySelectorAll(selector)].map((e) => e.textContent);
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('placeholder rack', () => {
+  it('draws each strip\'s name and status from the store, then subscribes to the events', async () => {
+    const native = desk_native();
+    const { root } = await built(native);
+    expect(texts(root, '.strip-name')).toEqual(['CAM 1', 'CAM 2', 'Wide', 'CAM 4', 'CAM 5', 'CAM 6', 'CAM 7', 'CAM 8']);
+    expect(texts(root, '.strip-status')[4]).toBe('connecting');
+    expect(root.querySelectorAll('.strip.connecting')).toHaveLength(1);
+    expect(native.subscribed).toHaveLength(16);
+  });
+
+  it('a "channel-state" for index 2 redraws strip 03 only', async () => {
+    const native = desk_native();
+    const { root } = await built(native);
+    const statuses = root.querySelectorAll<HTMLElement>('.strip-status');
+    statuses[0].textContent = 'untouched';
+    native.emit('channel-state', { index: 2, state: { ...initial_channel_state(), status: 'online' } });
+    expect(texts(root, '.strip-status').slice(0, 3)).toEqual(['untouched', 'offline', 'online']);
+    expect(root.querySelector('[data-index="2"]')?.className).toBe('strip online');
+  });
+
+  it('a name change from a reload reaches the strips', async () => {
+    const native = desk_native();
+    const { root } = await built(native);
+    const desk = initial_desk();
+    desk.channels[0].name = 'Jib';
+    native.answer('get_desk', desk);
+    native.emit('desk-reloaded');
+    await vi.waitFor(() => expect(texts(root, '.strip-name')[0]).toBe('Jib'));
+  });
+
+  it('a speed change still waiting when the page goes is sent on "pagehide"', async () => {
+    const native = desk_native();
+    const { store } = await built(native);
+    vi.useFakeTimers();
+    store.set_speed('zoom', 7);
+    window.dispatchEvent(new Event('pagehide'));
+    expect(native.calls_of('set_speeds')).toEqual([{ speeds: { pan: 12, tilt: 10, zoom: 7 } }]);
+    vi.advanceTimersByTime(1000);
+    expect(native.calls_of('set_speeds')).toHaveLength(1);
+  });
+});
