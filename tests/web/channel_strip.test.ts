@@ -5,50 +5,43 @@ import { ChannelStrip } from '../../web/src/strip/channel_strip';
 import { copy_menu_model, run_copy_flow } from '../../web/src/strip/copy_menu';
 import { iris_rule, iso_rule } from '../../web/src/strip/fader_rules';
 import { link_badge, recording_time_text } from '../../web/src/strip/strip_texts';
-import type { StripChannelState, StripDeskChannel, StripStore, TallyValue } from '../../web/src/strip/strip_types';
+import { PanelStore } from '../../web/src/store/panel_store';
+import type { ChannelConfig, ChannelState, TallyState } from '../../web/src/store/native_types';
+import { FakeNative } from './support/fake_native';
 
 afterEach(() => {
   document.body.innerHTML = '';
   vi.restoreAllMocks();
 });
 
-const INITIAL_STATE: StripChannelState = {
-  status: 'offline', statusDetail: '', awLegacy: false, wbChannel: '', iris: 13, isRecording: false, recordSeconds: 0,
-  card: null, aiTracking: false, exposureAuto: true, shutterCode: 30, iso: 100, exposureCompensation: 9, backlight: false,
-  flicker: 1, wbMode: 0, rbRed: 18, rbBlue: 18, colorTemperature: 5600, imageStyle: 0, brightness: 50, contrast: 50,
-  saturation: 50, sharpness: 50, hue: 50,
-};
+// The page store over a native side that takes every command the strip sends;
+// `sent` lists them as [index, command or action type, value].
+class FakeStore extends PanelStore {
+  readonly fake: FakeNative;
 
-// A store of eight channels whose fields the tests change between redraws.
-class FakeStore implements StripStore {
-  desk = {
-    channels: Array.from({ length: 8 }, (_, i): StripDeskChannel => ({ name: `CAM ${i + 1}`, host: '', isEnabled: false, protocolKind: 'obsbotTail2' })),
-  };
-  states: StripChannelState[] = Array.from({ length: 8 }, () => ({ ...INITIAL_STATE }));
-  link = Array.from({ length: 8 }, () => null);
-  detailsHidden = false;
-  locked = false;
-  tally: (TallyValue | null)[] = Array(8).fill(null);
-  sent: [number, string, unknown][] = [];
-  selected = 0;
-  is_controllable = (i: number): boolean => this.states[i].status === 'online' && !this.locked;
-  is_configured = (i: number): boolean => this.desk.channels[i].isEnabled && this.desk.channels[i].host.trim() !== '';
-  channel_tally = (i: number): TallyValue | null => this.tally[i];
-  act = async (index: number, type: string, value?: unknown): Promise<void> => {
-    this.sent.push([index, type, value]);
-  };
-  select = (index: number): void => {
-    this.selected = index;
-  };
-  connect = async (index: number): Promise<void> => {
-    this.sent.push([index, 'connect', undefined]);
-  };
-  disconnect = async (index: number): Promise<void> => {
-    this.sent.push([index, 'disconnect', undefined]);
-  };
-  set(index: number, change: Partial<StripChannelState>, desk: Partial<StripDeskChannel> = {}): void {
+  constructor() {
+    const fake = new FakeNative();
+    for (const command of ['act', 'connect_channel', 'disconnect_channel', 'set_selected']) fake.answer(command, null);
+    super(fake);
+    this.fake = fake;
+  }
+
+  get sent(): [number, string, unknown][] {
+    return this.fake.calls.map(({ command, args }) => {
+      const action = args.action as { type: string; value?: unknown } | undefined;
+      return action ? [args.index as number, action.type, action.value] : [args.index as number, command, undefined];
+    });
+  }
+
+  set(index: number, change: Partial<ChannelState>, desk: Partial<ChannelConfig> = {}): void {
     this.states[index] = { ...this.states[index], ...change };
     this.desk.channels[index] = { ...this.desk.channels[index], ...desk };
+  }
+
+  set_tally(index: number, tally: TallyState): void {
+    this.tally.config.kind = 'vMix';
+    this.desk.channels[index].tallyKey = String(index + 1);
+    this.tally.snapshot.states[String(index + 1)] = tally;
   }
 }
 
@@ -119,14 +112,14 @@ describe('strip header and mode row', () => {
   it('shows recording time, no card, and the tally badge', () => {
     const store = new FakeStore();
     store.set(0, { status: 'online', isRecording: true, recordSeconds: 75 }, online_camera());
-    store.tally[0] = 'program';
+    store.set_tally(0, 'program');
     const { strip, find } = mount(store);
     const rec = mode_buttons(strip)[2];
     expect(rec.textContent).toBe('1:15');
     expect(strip.root.classList.contains('tally-program')).toBe(true);
     expect(find('.tally-badge').textContent).toBe('PGM');
     store.set(0, { isRecording: false, card: { present: false, secondsLeft: 0 } });
-    store.tally[0] = null;
+    store.tally.config.kind = 'none';
     strip.redraw();
     expect(rec.textContent).toBe('No card');
     expect(rec.disabled).toBe(true);

@@ -2,25 +2,28 @@
 // as ordinary camera actions, one after the other, then watches the target's
 // published state until each has arrived or the deadline passes.
 
+import type { ChannelState } from '../store/native_types';
+
 /** The settings of a channel state that a copy reads and compares. */
-export interface CopiedSettings {
-  exposureAuto: boolean;
-  shutterCode: number;
-  iso: number;
-  exposureCompensation: number;
-  backlight: boolean;
-  flicker: number;
-  wbMode: number;
-  rbRed: number;
-  rbBlue: number;
-  colorTemperature: number;
-  imageStyle: number;
-  brightness: number;
-  contrast: number;
-  saturation: number;
-  sharpness: number;
-  hue: number;
-}
+export type CopiedSettings = Pick<
+  ChannelState,
+  | 'exposureAuto'
+  | 'shutterCode'
+  | 'iso'
+  | 'exposureCompensation'
+  | 'backlight'
+  | 'flicker'
+  | 'wbMode'
+  | 'rbRed'
+  | 'rbBlue'
+  | 'colorTemperature'
+  | 'imageStyle'
+  | 'brightness'
+  | 'contrast'
+  | 'saturation'
+  | 'sharpness'
+  | 'hue'
+>;
 
 type Field = keyof CopiedSettings;
 

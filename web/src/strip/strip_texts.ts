@@ -1,15 +1,15 @@
 // The texts a strip's header and mode row show for a channel's state.
-import type { LinkReading, StripChannelState, TallyValue } from './strip_types';
+import type { CameraLinkReading, ChannelState, TallyState } from '../store/native_types';
 
 const STATUS_LABELS = { offline: 'OFFLINE', connecting: 'CONNECTING', online: 'ONLINE', failed: 'ERROR' } as const;
 
 /** The status label: an online channel's detail (drawn as a warning), else the status's own label. */
-export function status_label(state: Pick<StripChannelState, 'status' | 'statusDetail'>): { text: string; warn: boolean } {
+export function status_label(state: Pick<ChannelState, 'status' | 'statusDetail'>): { text: string; warn: boolean } {
   if (state.status === 'online' && state.statusDetail !== '') return { text: state.statusDetail, warn: true };
-  return { text: STATUS_LABELS[state.status] ?? String(state.status).toUpperCase(), warn: false };
+  return { text: STATUS_LABELS[state.status], warn: false };
 }
 
-export function tally_text(tally: TallyValue): string {
+export function tally_text(tally: TallyState): string {
   return tally === 'program' ? 'PGM' : tally === 'preview' ? 'PVW' : '—';
 }
 
@@ -22,7 +22,7 @@ export function recording_time_text(seconds: number): string {
   return `${Math.floor(minutes / 60)}:${String(minutes % 60).padStart(2, '0')}:${s}`;
 }
 
-export function rec_label(state: Pick<StripChannelState, 'isRecording' | 'recordSeconds' | 'card'>): string {
+export function rec_label(state: Pick<ChannelState, 'isRecording' | 'recordSeconds' | 'card'>): string {
   if (state.isRecording) return recording_time_text(state.recordSeconds);
   if (state.card?.present === false) return 'No card';
   return 'Rec';
@@ -30,7 +30,7 @@ export function rec_label(state: Pick<StripChannelState, 'isRecording' | 'record
 
 const MEDIUM_LABELS: Record<string, string> = { eth: 'ETH', wifi: 'WIFI' };
 
-export function link_badge(link: LinkReading): { text: string; speed: 'gigabit' | 'slow'; tooltip: string } {
+export function link_badge(link: CameraLinkReading): { text: string; speed: 'gigabit' | 'slow'; tooltip: string } {
   const medium = MEDIUM_LABELS[link.medium] ?? '';
   const verdict = link.gigabit ? 'gigabit' : 'only 100 Mb gets through — check the cable and the switch port';
   return {

@@ -2,18 +2,9 @@
 // sources with their labels and default ports, and the ranges of the speed
 // and delay controls.
 
-export type ProtocolKind =
-  | 'obsbotTail2'
-  | 'genericVisca'
-  | 'panasonicAW'
-  | 'katoVision'
-  | 'onvif'
-  | 'obsbotTailAir'
-  | 'panasonicHcRop';
+import type { ProtocolKind, TallyKind, ViscaTransport } from '../store/native_types';
 
-export type ViscaTransport = 'encapsulatedUDP' | 'rawTCP' | 'rawUDP';
-
-export type TallyKind = 'none' | 'relvo' | 'vMix' | 'obs' | 'atem';
+export type { ProtocolKind, TallyKind, ViscaTransport };
 
 /** In the order of the settings dialog's protocol menu. */
 export const ProtocolCatalogue: readonly { kind: ProtocolKind; label: string; port: number }[] = [

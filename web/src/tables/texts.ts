@@ -1,4 +1,5 @@
 // Small texts and tests several views share.
+import type { MidiBinding } from '../store/native_types';
 
 const MINUS_SIGN = '\u2212';
 
@@ -8,12 +9,6 @@ export function signed_offset_text(value: number, neutral: number): string {
   if (d > 0) return `+${d}`;
   if (d < 0) return `${MINUS_SIGN}${-d}`;
   return '0';
-}
-
-export interface MidiBinding {
-  kind: 'controlChange' | 'note';
-  channel: number;
-  number: number;
 }
 
 /** "CC 7 · CH 1": MIDI channels are kept from 0 and shown from 1. */
