@@ -1,17 +1,21 @@
-// The channel strips of the main panel over the stand-in core: the page's
-// commands are answered by a script inside the page (and recorded), and the
+// The channel strips of the main panel over the stand-in core: the core
+// answers the page's commands from a script (and records them), and the
 // channel states arrive as real "channel-state" events from the native side.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { remove_home, STAND_IN_APP, start_app } from './harness.mjs';
+import { remove_home, STAND_IN_APP, start_app, wait_for } from './harness.mjs';
 
 let app;
 before(async () => {
   app = await start_app({ executable: STAND_IN_APP });
   await app.page.waitForSelector('.rack .strip');
   await app.page.evaluate(install_script);
-  await emit('desk-reloaded', null);
-  await app.page.waitForFunction(() => document.querySelectorAll('.rack .strip').length === 8);
+  // The panel subscribes after it has drawn: the event is sent until it is heard.
+  await wait_for('the scripted desk', async () => {
+    await emit('desk-reloaded', null);
+    return (await app.page.locator('.strip[data-index="0"] .channel-host').textContent()) === '10.0.0.1';
+  });
+  await sent();
 });
 after(async () => {
   if (!app) return;
@@ -19,9 +23,9 @@ after(async () => {
   remove_home(app.home);
 });
 
-// Runs in the page: answers the store's commands from a scripted desk and
-// records every command the page sends in window.sent.
-function install_script() {
+// Runs in the page: scripts the stand-in core's replies to the store's
+// commands with a desk of its own; the camera commands reply null.
+async function install_script() {
   const state = (change = {}) => ({
     status: 'offline', statusDetail: '', lastError: null, exposureAuto: true, shutterCode: 30, exposureTime: 5, iris: 13, iso: 100,
     gainRaw: 0, backlight: false, exposureCompensation: 9, flicker: 1, wbMode: 0, colorTemperature: 5600, redGain: 128, blueGain: 128,
@@ -57,17 +61,14 @@ function install_script() {
     audio_all: Array(8).fill(null),
     stream_all: Array(8).fill(null),
     link_all: Array(8).fill(null),
+    act: null,
+    connect_channel: null,
+    disconnect_channel: null,
+    set_selected: null,
   };
   const shell = window.__TAVRIN__;
-  const original = shell.invoke.bind(shell);
-  window.emit_native = (event, payload) => original('emit', { event, payload });
-  window.sent = [];
-  shell.invoke = (command, args) => {
-    if (command in replies) return Promise.resolve(structuredClone(replies[command]));
-    if (command === 'emit' || command === 'open_window' || command === 'close_window') return original(command, args);
-    window.sent.push([command, args]);
-    return Promise.resolve(null);
-  };
+  for (const [command, reply] of Object.entries(replies)) await shell.invoke('script', { command, reply });
+  window.emit_native = (event, payload) => shell.invoke('emit', { event, payload });
 }
 
 const emit = (event, payload) => app.page.evaluate(([event, payload]) => window.emit_native(event, payload), [event, payload]);
@@ -79,7 +80,10 @@ async function channel_state(index, change, drawn) {
 }
 
 const strip = (index) => `.rack .strip[data-index="${index}"]`;
-const sent = () => app.page.evaluate(() => window.sent.splice(0));
+// The camera commands the page sent since the last look.
+const CAMERA_COMMANDS = ['act', 'connect_channel', 'disconnect_channel', 'set_selected'];
+const sent = async () =>
+  (await app.page.evaluate(() => window.__TAVRIN__.invoke('recorded', {}))).filter(([command]) => CAMERA_COMMANDS.includes(command));
 const text = (selector) => app.page.locator(selector).textContent();
 
 test('an online channel with a status detail shows it in amber, and "Online"', async () => {
@@ -98,6 +102,11 @@ test('a failed channel shows "ERROR" with its detail as tooltip', async () => {
   );
   assert.equal(await app.page.locator(`${strip(4)} .status-label`).getAttribute('title'), 'Cannot reach 10.0.0.5');
   assert.equal(await app.page.locator(`${strip(4)} .status-label`).evaluate((e) => getComputedStyle(e).color), 'rgb(219, 51, 61)');
+});
+
+test('the eight-strip view gives the rack the compact look', async () => {
+  assert.match(await app.page.locator('.rack').getAttribute('class'), /\bcompact\b/);
+  assert.equal(await app.page.locator(`${strip(0)} .channel-number`).evaluate((e) => getComputedStyle(e).fontSize), '24px');
 });
 
 test('a channel without a host shows "no address" and a disabled Connect', async () => {
@@ -147,9 +156,13 @@ test('a Tail 2 strip copies only to Tail 2 channels, after the "Copy Settings" c
   assert.equal(await menu.isDisabled(), true);
 
   // The target already shows the source's settings: the first look confirms all.
+  // A channel's state redraws only its own strip; the next full render (here
+  // the lock) brings the other strips' menus up to date.
   await channel_state(3, { status: 'online', hue: 61, exposureAuto: true }, () =>
-    document.querySelector('.strip[data-index="2"] .copy-menu')?.disabled === false,
+    document.querySelector('.strip[data-index="3"] .status-label')?.textContent === 'ONLINE',
   );
+  await emit('locked', false);
+  await app.page.waitForFunction(() => document.querySelector('.strip[data-index="2"] .copy-menu')?.disabled === false);
   assert.equal(await menu.evaluate((select) => select.options[0].textContent), 'Copy to…');
   await sent();
   await menu.selectOption('3');
@@ -158,8 +171,12 @@ test('a Tail 2 strip copies only to Tail 2 channels, after the "Copy Settings" c
   assert.match(await text('.dialog-text'), /^Copy CAM 3's exposure, white balance and paint settings to CAM 4\?/);
   assert.equal(await text('.dialog-ok'), 'Copy');
   await app.page.click('.dialog-ok');
-  await app.page.waitForFunction(() => window.sent.filter(([c]) => c === 'act').length === 11);
-  const actions = (await sent()).filter(([command]) => command === 'act');
+  const copied = [];
+  await wait_for('the eleven copy actions', async () => {
+    copied.push(...(await sent()).filter(([command]) => command === 'act'));
+    return copied.length === 11;
+  });
+  const actions = copied;
   assert.ok(actions.every(([, args]) => args.index === 3));
   assert.deepEqual(
     actions.map(([, args]) => args.action.type),
