@@ -99,6 +99,7 @@ TEST_F(AtemTally, AcknowledgesEveryPacketAndPublishesOnlyChanges) {
   switcher_.send_packet(9, {AtemSwitcher::input_tally({0x00, 0x02, 0x01})});
   const TallyStates next{{"1", Off}, {"2", Preview}, {"3", Program}};
   ASSERT_TRUE(rig_.wait_for([&](const auto& all) { return has_states(all, next); }));
+  ASSERT_TRUE(switcher_.wait_for([&] { return acked(switcher_, session_, 9); }));
   EXPECT_EQ(rig_.emitted().size(), count + 1);
   for (std::uint16_t id : {7, 8, 9}) EXPECT_EQ(acks(switcher_, session_, id), 1) << id;
   EXPECT_EQ(acks(switcher_, session_, 6), 2) << "a resend is acknowledged again";

@@ -108,7 +108,9 @@ TEST_F(HcropTelemetryNetns, HeartbeatsAndStatusFromTheCameraOnly) {
     for (std::size_t i = 0; i < heartbeats.size(); ++i) {
       EXPECT_EQ(heartbeats[i].bytes, (Bytes{0xFF, 0x01, 0xFF}));
       EXPECT_EQ(heartbeats[i].from, desk);
-      if (i > 0) EXPECT_GE(heartbeats[i].at - heartbeats[i - 1].at, timing.telemetry.heartbeat * 9 / 10);
+      if (i > 0) {
+        EXPECT_GE(heartbeats[i].at - heartbeats[i - 1].at, timing.telemetry.heartbeat * 9 / 10);
+      }
     }
     // The task counts a heartbeat once it has gone out.
     EXPECT_TRUE(wait_for_record(runtime, session->telemetry,
