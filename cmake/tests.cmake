@@ -31,9 +31,13 @@ foreach(label unit integration netns)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE tavrin_peers GTest::gtest_main)
     target_precompile_headers(${target} REUSE_FROM tavrin_core)
+    # Tests find the scripts beside them and the npm packages through
+    # TAVRIN_SOURCE_DIR: an environment value keeps the checkout's path out of
+    # the objects, so ccache serves every clone.
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label} TIMEOUT 120)
+      PROPERTIES LABELS ${label} TIMEOUT 120
+                 ENVIRONMENT "TAVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
 endforeach()
 

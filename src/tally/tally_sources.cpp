@@ -1,6 +1,7 @@
 #include "tally/tally_sources.hpp"
 
 #include "core/unicode.hpp"
+#include "tally/relvo_tally.hpp"
 
 #include <string>
 
@@ -27,10 +28,12 @@ std::optional<boost::asio::awaitable<void>> make_tally_source_task(const desk::T
       return run_vmix_tally(std::move(host), config.port, std::move(hub), generation, timings.vmix);
     case desk::TallyKind::Atem:
       return run_atem_tally(std::move(host), config.port, std::move(hub), generation, timings.atem);
-    // The OBS and Relvo sources are not built in yet: the hub shows
-    // "Connecting…" for them and nothing follows.
     case desk::TallyKind::Obs:
+      return run_obs_tally(std::move(host), config.port, config.password, std::move(hub), generation,
+                           timings.obs);
     case desk::TallyKind::Relvo:
+      return run_relvo_tally(host.empty() ? std::nullopt : std::optional<std::string>(std::move(host)), std::move(hub),
+                             generation, timings.relvo);
     case desk::TallyKind::None: break;
   }
   return std::nullopt;

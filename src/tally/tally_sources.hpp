@@ -2,6 +2,8 @@
 #pragma once
 #include "desk/desk.hpp"
 #include "tally/atem_tally.hpp"
+#include "tally/obs_tally.hpp"
+#include "tally/relvo_timings.hpp"
 #include "tally/vmix_tally.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -18,6 +20,8 @@ class TallyHub;
 struct TallySourceTimings {
   VmixTimings vmix;
   AtemTimings atem;
+  ObsTimings obs;
+  RelvoTimings relvo;
 };
 
 // Whether `config` has something to connect to: relvo always (with no host it

@@ -61,7 +61,9 @@ std::unique_ptr<NetnsPair> NetnsPair::create(std::string& why_not) {
       ip({"-n", pair->first_, "link", "set", "lo", "up"}) &&
       ip({"-n", pair->second_, "link", "set", "lo", "up"}) &&
       ip({"-n", pair->first_, "link", "set", "va", "up"}) &&
-      ip({"-n", pair->second_, "link", "set", "vb", "up"});
+      ip({"-n", pair->second_, "link", "set", "vb", "up"}) &&
+      ip({"-n", pair->first_, "route", "add", "224.0.0.0/4", "dev", "va"}) &&
+      ip({"-n", pair->second_, "route", "add", "224.0.0.0/4", "dev", "vb"});
   if (!made) {
     why_not = "setting up the veth pair failed";
     return nullptr;

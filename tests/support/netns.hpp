@@ -1,5 +1,6 @@
 // Network namespaces for tests that need fixed ports or several addresses:
 // two namespaces joined by a veth pair, created with `ip` and removed again.
+// Multicast goes out over the pair in both.
 // Nothing is created on the host's own interfaces.
 #pragma once
 #include <functional>

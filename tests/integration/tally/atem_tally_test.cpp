@@ -151,18 +151,26 @@ TEST(AtemTallyFailures, StatusTexts) {
   struct Case {
     std::string host;
     std::uint16_t port;
-    std::vector<std::string> statuses;  // the first ones
+    std::vector<std::string> statuses;  // the first ones after "Connecting…"
   };
   const Case cases[] = {
-      {"127.0.0.1", 0, {"Connecting…", "Bad ATEM port"}},
-      {"::1", 9910, {"Connecting…", "ATEM: no IPv4 address", "ATEM reconnecting…", "ATEM: no IPv4 address"}},
-      {"127.0.0.1", closed_port, {"Connecting…", "ATEM handshaking…", "ATEM: Connection refused"}},
+      {"127.0.0.1", 0, {"Bad ATEM port"}},
+      {"::1", 9910, {"ATEM: no IPv4 address", "ATEM reconnecting…", "ATEM: no IPv4 address"}},
+      {"127.0.0.1", closed_port, {"ATEM handshaking…", "ATEM: Connection refused"}},
+  };
+  // The restart's "Connecting…" is dropped when the source's first report
+  // overtakes it on the way out.
+  const auto reports = [](const std::vector<TallySnapshot>& all) {
+    std::vector<std::string> out;
+    for (const auto& snapshot : all) out.push_back(snapshot.status);
+    if (!out.empty() && out.front() == "Connecting…") out.erase(out.begin());
+    return out;
   };
   for (const auto& c : cases) {
     TallyRig rig;
     rig.apply(desk::TallyKind::Atem, c.host, c.port);
-    ASSERT_TRUE(rig.wait_for([&](const auto& all) { return all.size() >= c.statuses.size(); })) << c.host;
-    const auto statuses = rig.statuses();
+    ASSERT_TRUE(rig.wait_for([&](const auto& all) { return reports(all).size() >= c.statuses.size(); })) << c.host;
+    const auto statuses = reports(rig.emitted());
     EXPECT_EQ(std::vector<std::string>(statuses.begin(), statuses.begin() + c.statuses.size()), c.statuses);
   }
 }

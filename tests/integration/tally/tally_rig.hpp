@@ -17,6 +17,7 @@ namespace tavrin::test {
 inline constexpr tally::TallySourceTimings kFastTallyTimings{
     .vmix = {.connect_limit = std::chrono::seconds(2), .retry_pause = std::chrono::milliseconds(150)},
     .atem = {.silence_limit = std::chrono::milliseconds(300), .retry_pause = std::chrono::milliseconds(150)},
+    .obs = {.open_limit = std::chrono::milliseconds(500), .retry_pause = std::chrono::milliseconds(150)},
 };
 
 class TallyRig {
@@ -55,8 +56,8 @@ class TallyRig {
     return wait_for([&](const auto& all) { return !all.empty() && all.back().status == status; }, limit);
   }
 
-  void apply(desk::TallyKind kind, std::string host, std::uint16_t port) {
-    hub->apply_tally_config({kind, std::move(host), port, ""});
+  void apply(desk::TallyKind kind, std::string host, std::uint16_t port, std::string password = "") {
+    hub->apply_tally_config({kind, std::move(host), port, std::move(password)});
   }
 
  private:

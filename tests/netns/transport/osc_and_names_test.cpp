@@ -3,11 +3,6 @@
 // loopback.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <chrono>
 #include <string>
@@ -16,6 +11,7 @@
 #include <boost/asio/ip/udp.hpp>
 
 #include "core/runtime.hpp"
+#include "support/child_process.hpp"
 #include "support/private_network.hpp"
 #include "support/run_async.hpp"
 #include "transport/osc/osc_link.hpp"
@@ -34,56 +30,7 @@ std::optional<core::Result<OscLink>> open_on(core::Runtime& runtime, std::string
                          }(std::move(host)));
 }
 
-// A child program whose standard output the test reads line by line.
-class Child {
- public:
-  explicit Child(std::vector<std::string> arguments) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      std::vector<char*> argv;
-      for (auto& a : arguments) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    out_ = fds[0];
-  }
-  ~Child() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    close(out_);
-  }
-
-  // The next line of output, or nothing within the limit.
-  std::optional<std::string> line(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (true) {
-      if (const auto end = buffer_.find('\n'); end != std::string::npos) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return line;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd p{out_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
-      char chunk[512];
-      const ssize_t n = read(out_, chunk, sizeof chunk);
-      if (n <= 0) return std::nullopt;
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string buffer_;
-};
+using test::Child;
 
 TEST(OscLinkToOscdump, TheIsoMessageArrivesAsOscdumpReadsIt) {
   test::PrivateNetwork network;

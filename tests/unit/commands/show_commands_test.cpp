@@ -5,6 +5,7 @@
 #include "desk/normalize.hpp"
 #include "desk/show_file_read.hpp"
 #include "support/command_app.hpp"
+#include "support/eventually.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
@@ -21,14 +22,15 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 // A desk.json whose channel 2 uses every field, with passwords, a stored
-// preset set and a tally source with a password.
+// preset set and a tally source with a password. The tally hosts hold a "/",
+// so that the OBS source ends at once ("Bad OBS address") without a look-up.
 const char* const kRichDeskJson = R"({
   "channels": [{"id": 2, "name": "Wide", "host": "10.0.0.2", "port": 52381, "isEnabled": false,
                 "username": "op", "password": "channel-secret", "tallyKey": "2",
                 "presetFocus": {"1": 5, "2": 6, "10": 7}, "presetStored": [10, 2, 1]}],
   "viewMode": "eight",
   "speeds": {"pan": 20, "tilt": 9, "zoom": 3},
-  "tally": {"kind": "obs", "host": "obs.local", "port": 4455, "password": "tally-secret"},
+  "tally": {"kind": "obs", "host": "obs.local/x", "port": 4455, "password": "tally-secret"},
   "midiMap": {"bindings": {"zoomIn": {"kind": "note", "channel": 0, "number": 60}}},
   "control": {"enabled": false, "port": 9200},
   "presetTrackingDelay": 2.5
@@ -38,7 +40,7 @@ const char* const kRichDeskJson = R"({
 std::string show_json(const std::string& channels, int version = 1, const std::string& extra = "") {
   return R"({"version":)" + std::to_string(version) + R"(,"savedAt":"2025-03-01T18:04:09Z","appVersion":"0.8.6",)"
          R"("channels":)" + channels +
-         R"(,"tally":{"kind":"obs","host":"studio","port":4455},"viewMode":"ndi","speeds":{"pan":30,"tilt":30,"zoom":30})" +
+         R"(,"tally":{"kind":"obs","host":"studio/x","port":4455},"viewMode":"ndi","speeds":{"pan":30,"tilt":30,"zoom":30})" +
          extra + "}";
 }
 
@@ -58,6 +60,16 @@ class ShowCommands : public ::testing::Test {
   void SetUp() override {
     app_.write_desk_json(kRichDeskJson);
     app_.start();
+    // The tally source's report on its address comes after start-up's.
+    ASSERT_TRUE(test::eventually([&] { return app_.state().tally_hub->get_tally_snapshot().status == "Bad OBS address"; }));
+    app_.shell().forget("tally");
+    app_.notices();
+  }
+
+  std::vector<std::string> names_besides_tally() const {
+    auto names = app_.event_names();
+    std::erase(names, "tally");
+    return names;
   }
 
   fs::path file(const std::string& name, const std::string& text) {
@@ -106,7 +118,7 @@ TEST_F(ShowCommands, SaveWritesASortedShowWithoutSecretsAndLeavesNoTemporaryFile
   EXPECT_EQ(show->appVersion, "0.8.6");
   EXPECT_EQ(show->version, 1u);
   EXPECT_EQ(show->savedAt.size(), 20u);
-  EXPECT_EQ(show->tally, (desk::ShowTally{desk::TallyKind::Obs, "obs.local", 4455}));
+  EXPECT_EQ(show->tally, (desk::ShowTally{desk::TallyKind::Obs, "obs.local/x", 4455}));
 }
 
 TEST_F(ShowCommands, SaveFailuresLeaveTheOldFileAndTheOpenShow) {
@@ -204,7 +216,7 @@ TEST_F(ShowCommands, OpenShowReplacesTheDeskAndTellsThePageInOrder) {
   for (std::size_t slot = 0; slot < 8; ++slot) EXPECT_EQ(app_.runtime_config(slot), desk.channels[slot]);
   EXPECT_EQ(desk.speeds, (desk::Speeds{24, 23, 7}));
   EXPECT_EQ(desk.viewMode, "ndi");
-  EXPECT_EQ(desk.tally, (desk::TallyConfig{desk::TallyKind::Obs, "studio", 4455, "tally-secret"}));
+  EXPECT_EQ(desk.tally, (desk::TallyConfig{desk::TallyKind::Obs, "studio/x", 4455, "tally-secret"}));
   EXPECT_TRUE(desk.midiMap.bindings.empty());
   EXPECT_EQ(desk.control, (desk::ControlConfig{false, 9200}));
   EXPECT_EQ(desk.presetTrackingDelay, 2.5);
@@ -213,13 +225,17 @@ TEST_F(ShowCommands, OpenShowReplacesTheDeskAndTellsThePageInOrder) {
   auto saved = desk::deserialize_desk(test::read_text_file(app_.desk_json()));
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(saved->channels[2].name, "first");
-  EXPECT_EQ(app_.event_names(), (std::vector<std::string>{"tally", "desk-reloaded", "show-state", "camera-state-loaded"}));
+  // The tally source's own report comes whenever it does; leave it out.
+  ASSERT_TRUE(test::eventually([&] { return app_.state().tally_hub->get_tally_snapshot().status == "Bad OBS address"; }));
+  EXPECT_EQ(app_.event_names().front(), "tally");
+  EXPECT_EQ(names_besides_tally(), (std::vector<std::string>{"desk-reloaded", "show-state", "camera-state-loaded"}));
   EXPECT_THAT(app_.shell().events_named("camera-state-loaded")[0].text,
               ::testing::StartsWith(R"({"takenAt":"2025-03-01T18:00:00Z","cameras":[{"id":3,"name":"CAM 3",)"
                                     R"("settings":{"exposureAuto":true,"shutterCode":1,)"));
   std::vector<control::UpdateNotice> desk_notices;
   for (const auto& notice : app_.notices())
-    if (!std::holds_alternative<control::ChannelChanged>(notice)) desk_notices.push_back(notice);
+    if (!std::holds_alternative<control::ChannelChanged>(notice) && (desk_notices.empty() || desk_notices.back() != notice))
+      desk_notices.push_back(notice);
   EXPECT_EQ(desk_notices, (std::vector<control::UpdateNotice>{control::AllChannelsChanged{}, control::DeskChanged{},
                                                               control::AllChannelsChanged{}}));  // the last: "tally"
   EXPECT_EQ(restarted_slots(), (std::set<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
@@ -229,8 +245,8 @@ TEST_F(ShowCommands, OpenShowReplacesTheDeskAndTellsThePageInOrder) {
   test::write_text_file(path, show_json("[]", 0, R"(,"cameraState":{"takenAt":"t","cameras":[]})"));
   EXPECT_EQ(app_.ok("open_show", {{"path", path.string()}}), opened);
   EXPECT_EQ(restarted_slots(), (std::set<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
-  EXPECT_EQ(app_.event_names(), (std::vector<std::string>{"tally", "desk-reloaded", "show-state", "camera-state-loaded",
-                                                          "desk-reloaded", "show-state"}));
+  EXPECT_EQ(names_besides_tally(), (std::vector<std::string>{"desk-reloaded", "show-state", "camera-state-loaded",
+                                                             "desk-reloaded", "show-state"}));
   EXPECT_EQ(app_.desk().cameraState, (desk::CameraState{"t", {}}));
 }
 

@@ -9,7 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-// Kinds whose sources open no socket here: OBS (not built in) and a port of 0.
+// Settings whose sources open no socket here: an OBS host with a "/" in it and
+// a port of 0 both end the source at once.
 class TallyCommands : public ::testing::Test {
  protected:
   void SetUp() override { app_.start(); }
@@ -24,21 +25,25 @@ class TallyCommands : public ::testing::Test {
 };
 
 TEST_F(TallyCommands, ApplyStoresSavesAndRestartsOnlyOnAChange) {
-  const json config = {{"kind", "obs"}, {"host", " obs.local "}, {"port", 4455}, {"password", "pw"}};
+  const json config = {{"kind", "obs"}, {"host", " obs.local/x "}, {"port", 4455}, {"password", "pw"}};
   EXPECT_EQ(app_.ok("apply_tally", {{"config", config}}), json(nullptr));
-  const desk::TallyConfig stored{desk::TallyKind::Obs, " obs.local ", 4455, "pw"};
+  const desk::TallyConfig stored{desk::TallyKind::Obs, " obs.local/x ", 4455, "pw"};
   EXPECT_EQ(app_.desk().tally, stored);
-  EXPECT_EQ(tally_texts(),
-            std::vector<std::string>{R"({"status":"Connecting…","states":{},"discoveredRelvo":[]})"});
+  const std::string bad_address = R"({"status":"Bad OBS address","states":{},"discoveredRelvo":[]})";
+  EXPECT_TRUE(test::eventually([&] { return tally_texts().back() == bad_address; }));
+  // "Connecting…" comes first unless the source's report overtook it.
+  const std::string connecting = R"({"status":"Connecting…","states":{},"discoveredRelvo":[]})";
+  for (const auto& text : tally_texts()) EXPECT_TRUE(text == connecting || text == bad_address) << text;
   EXPECT_EQ(app_.ok("get_tally"),
-            json::parse(R"({"config":{"kind":"obs","host":" obs.local ","port":4455,"password":"pw"},)"
-                        R"("snapshot":{"status":"Connecting…","states":{},"discoveredRelvo":[]}})"));
+            json::parse(R"({"config":{"kind":"obs","host":" obs.local/x ","port":4455,"password":"pw"},)"
+                        R"("snapshot":{"status":"Bad OBS address","states":{},"discoveredRelvo":[]}})"));
 
   // The settings it runs already: desk.json is written again, nothing restarts.
+  const auto published = tally_texts().size();
   std::filesystem::remove(app_.desk_json());
   app_.ok("apply_tally", {{"config", config}});
   EXPECT_TRUE(std::filesystem::exists(app_.desk_json()));
-  EXPECT_EQ(tally_texts().size(), 1u);
+  EXPECT_EQ(tally_texts().size(), published);
 
   app_.ok("apply_tally", {{"config", {{"kind", "atem"}, {"host", "switcher"}, {"port", 0}}}});
   EXPECT_EQ(app_.desk().tally, (desk::TallyConfig{desk::TallyKind::Atem, "switcher", 0, ""}));
@@ -50,7 +55,7 @@ TEST_F(TallyCommands, ApplyStoresSavesAndRestartsOnlyOnAChange) {
 }
 
 TEST_F(TallyCommands, AnEmptyConfigIsTheDefaultAndStopsTheSource) {
-  app_.ok("apply_tally", {{"config", {{"kind", "obs"}, {"host", "obs"}}}});
+  app_.ok("apply_tally", {{"config", {{"kind", "obs"}, {"host", "obs/x"}}}});
   app_.ok("apply_tally", {{"config", json::object()}});
   EXPECT_EQ(app_.desk().tally, desk::TallyConfig{});
   EXPECT_EQ(tally_texts().back(), R"({"status":"Off","states":{},"discoveredRelvo":[]})");
@@ -59,10 +64,13 @@ TEST_F(TallyCommands, AnEmptyConfigIsTheDefaultAndStopsTheSource) {
 TEST_F(TallyCommands, ReconnectRestartsWhatIsRunningEvenKindNone) {
   EXPECT_EQ(app_.ok("reconnect_tally"), json(nullptr));
   EXPECT_EQ(tally_texts(), std::vector<std::string>{R"({"status":"Off","states":{},"discoveredRelvo":[]})"});
-  app_.ok("apply_tally", {{"config", {{"kind", "obs"}, {"host", "obs"}}}});
+  app_.ok("apply_tally", {{"config", {{"kind", "obs"}, {"host", "obs/x"}}}});
+  const auto bad_address = [&] { return app_.ok("get_tally")["snapshot"]["status"] == "Bad OBS address"; };
+  ASSERT_TRUE(test::eventually(bad_address));
+  const auto published = tally_texts().size();
   app_.ok("reconnect_tally");
-  EXPECT_EQ(tally_texts().size(), 3u);
-  EXPECT_EQ(app_.ok("get_tally")["snapshot"]["status"], "Connecting…");
+  EXPECT_GT(tally_texts().size(), published);
+  EXPECT_TRUE(test::eventually(bad_address)) << "the source ran again";
 }
 
 TEST_F(TallyCommands, AMalformedConfigIsRejectedAndChangesNothing) {

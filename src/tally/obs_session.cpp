@@ -1,0 +1,227 @@
+#include "tally/obs_session.hpp"
+
+#include "core/digest.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+
+namespace tavrin::tally {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+std::string compact(const ordered_json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The member `key` of `object` when it is an object holding one, else null.
+const json* member(const json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto found = object.find(key);
+  return found == object.end() ? nullptr : &*found;
+}
+
+// The text held under `key`, when there is one.
+const std::string* text_member(const json& object, std::string_view key) {
+  const json* value = member(object, key);
+  return value && value->is_string() ? value->get_ptr<const std::string*>() : nullptr;
+}
+
+bool is_true(const json* value) { return value && value->is_boolean() && value->get<bool>(); }
+bool is_false(const json* value) { return value && value->is_boolean() && !value->get<bool>(); }
+
+std::string& scene_list_of(ObsSession& session, ObsBus bus) {
+  return bus == ObsBus::Program ? session.program_scene_list : session.preview_scene_list;
+}
+
+std::set<std::string>& sources_of(ObsSession& session, ObsBus bus) {
+  return bus == ObsBus::Program ? session.program_sources : session.preview_sources;
+}
+
+void handle_obs_hello(ObsSession& session, const json& data, ObsActions& actions) {
+  ordered_json identify{{"rpcVersion", 1}, {"eventSubscriptions", kObsEventSubscriptions}};
+  const json* authentication = member(data, "authentication");
+  const std::string* challenge = authentication ? text_member(*authentication, "challenge") : nullptr;
+  const std::string* salt = authentication ? text_member(*authentication, "salt") : nullptr;
+  if (challenge && salt) {
+    if (session.password.empty()) {
+      session.needs_password = true;
+      actions.emplace_back(ObsSetStatus{"OBS needs a password"});
+      return;
+    }
+    identify["authentication"] = obs_authentication(session.password, *salt, *challenge);
+  }
+  const ordered_json message{{"op", 1}, {"d", std::move(identify)}};
+  actions.emplace_back(ObsSendText{compact(message)});
+}
+
+void handle_obs_identified(ObsSession& session, ObsActions& actions) {
+  actions.emplace_back(ObsSetStatus{"OBS connected"});
+  send_obs_request(session, "GetCurrentProgramScene", nullptr, ObsRequestPurpose::Untracked, ObsBus::Program,
+                   actions);
+  send_obs_request(session, "GetStudioModeEnabled", nullptr, ObsRequestPurpose::Untracked, ObsBus::Program,
+                   actions);
+}
+
+void ask_for_preview_scene(ObsSession& session, ObsActions& actions) {
+  send_obs_request(session, "GetCurrentPreviewScene", nullptr, ObsRequestPurpose::Untracked, ObsBus::Preview,
+                   actions);
+}
+
+// The scene name of a GetCurrent…Scene answer: `key`, or "sceneName" only when
+// `key` is missing altogether.
+const std::string* current_scene_name(const json& response, std::string_view key) {
+  if (member(response, key)) return text_member(response, key);
+  return text_member(response, "sceneName");
+}
+
+void handle_scene_items(ObsSession& session, const ObsPendingRequest& request, const json& items,
+                        ObsActions& actions) {
+  // An answer for a scene list that a later one has replaced (the bus moved to
+  // another scene, or asked again) describes what the bus no longer shows.
+  if (request.scene_list.empty() || request.scene_list != scene_list_of(session, request.bus)) return;
+  std::set<std::string> names;
+  for (const json& item : items) {
+    if (!item.is_object() || is_false(member(item, "sceneItemEnabled"))) continue;
+    const std::string* source = text_member(item, "sourceName");
+    if (!source) continue;
+    names.insert(*source);
+    if (is_true(member(item, "isGroup"))) {
+      const ordered_json data{{"sceneName", *source}};
+      send_obs_request(session, "GetGroupSceneItemList", &data, ObsRequestPurpose::GroupList, request.bus, actions,
+                       request.scene_list);
+    }
+  }
+  auto& sources = sources_of(session, request.bus);
+  if (request.purpose == ObsRequestPurpose::GroupList)
+    extend_obs_source_set(sources, names);
+  else
+    sources = std::move(names);
+  compute_obs_tally_states(session, actions);
+}
+
+void handle_obs_response(ObsSession& session, const json& data, ObsActions& actions) {
+  const std::string* type_text = text_member(data, "requestType");
+  const std::string* id_text = text_member(data, "requestId");
+  const std::string type = type_text ? *type_text : std::string();
+  const json* response = member(data, "responseData");
+
+  std::optional<ObsPendingRequest> request;
+  if (auto pending = session.pending_requests.find(id_text ? *id_text : std::string());
+      pending != session.pending_requests.end()) {
+    request = std::move(pending->second);
+    session.pending_requests.erase(pending);
+  }
+
+  if (type == "GetCurrentProgramScene" || type == "GetCurrentPreviewScene") {
+    const bool program = type == "GetCurrentProgramScene";
+    if (!response) return;
+    const std::string* scene =
+        current_scene_name(*response, program ? "currentProgramSceneName" : "currentPreviewSceneName");
+    if (scene) request_obs_scene_items(session, program ? ObsBus::Program : ObsBus::Preview, *scene, actions);
+  } else if (type == "GetStudioModeEnabled") {
+    if (response && is_true(member(*response, "studioModeEnabled"))) ask_for_preview_scene(session, actions);
+  } else if (type == "GetSceneItemList" || type == "GetGroupSceneItemList") {
+    const json* items = response ? member(*response, "sceneItems") : nullptr;
+    if (items && items->is_array() && request && request->purpose != ObsRequestPurpose::Untracked)
+      handle_scene_items(session, *request, *items, actions);
+  }
+}
+
+void handle_obs_event(ObsSession& session, const json& data, ObsActions& actions) {
+  const std::string* type_text = text_member(data, "eventType");
+  const std::string type = type_text ? *type_text : std::string();
+  const json* event = member(data, "eventData");
+  const std::string* scene = event ? text_member(*event, "sceneName") : nullptr;
+
+  if (type == "CurrentProgramSceneChanged") {
+    if (scene) request_obs_scene_items(session, ObsBus::Program, *scene, actions);
+  } else if (type == "CurrentPreviewSceneChanged") {
+    if (scene) request_obs_scene_items(session, ObsBus::Preview, *scene, actions);
+  } else if (type == "SceneItemEnableStateChanged") {
+    if (!scene) return;
+    // Copied: asking for the program scene may not change what is compared next.
+    const std::string name = *scene;
+    if (session.program_scene == name) request_obs_scene_items(session, ObsBus::Program, name, actions);
+    if (session.preview_scene == name) request_obs_scene_items(session, ObsBus::Preview, name, actions);
+  } else if (type == "StudioModeStateChanged") {
+    if (event && is_true(member(*event, "studioModeEnabled"))) {
+      ask_for_preview_scene(session, actions);
+      return;
+    }
+    session.preview_scene.reset();
+    session.preview_scene_list.clear();
+    session.preview_sources.clear();
+    compute_obs_tally_states(session, actions);
+  }
+}
+
+}  // namespace
+
+ObsActions handle_obs_message(ObsSession& session, std::string_view text) {
+  ObsActions actions;
+  const json message = json::parse(text, nullptr, false);
+  if (!message.is_object()) return actions;
+  const json* op = member(message, "op");
+  if (!op || !op->is_number_integer()) return actions;
+  std::int64_t code = -1;
+  if (op->is_number_unsigned()) {
+    if (op->get<std::uint64_t>() <= 7) code = static_cast<std::int64_t>(op->get<std::uint64_t>());
+  } else {
+    code = op->get<std::int64_t>();
+  }
+  const json* d = member(message, "d");
+  static const json empty = json::object();
+  const json& data = d && d->is_object() ? *d : empty;
+  switch (code) {
+    case 0: handle_obs_hello(session, data, actions); break;
+    case 2: handle_obs_identified(session, actions); break;
+    case 5: handle_obs_event(session, data, actions); break;
+    case 7: handle_obs_response(session, data, actions); break;
+    default: break;
+  }
+  return actions;
+}
+
+std::string send_obs_request(ObsSession& session, std::string_view request_type,
+                             const nlohmann::ordered_json* request_data, ObsRequestPurpose purpose, ObsBus bus,
+                             ObsActions& actions, std::string_view scene_list) {
+  ++session.request_counter;
+  std::string id = "tavrin-" + std::to_string(session.request_counter);
+  if (purpose != ObsRequestPurpose::Untracked) {
+    ObsPendingRequest pending{purpose, bus, std::string(purpose == ObsRequestPurpose::SceneList ? id : scene_list)};
+    session.pending_requests.insert_or_assign(id, std::move(pending));
+  }
+  ordered_json d{{"requestType", std::string(request_type)}, {"requestId", id}};
+  if (request_data) d["requestData"] = *request_data;
+  const ordered_json message{{"op", 6}, {"d", std::move(d)}};
+  actions.emplace_back(ObsSendText{compact(message)});
+  return id;
+}
+
+void request_obs_scene_items(ObsSession& session, ObsBus bus, const std::string& scene, ObsActions& actions) {
+  (bus == ObsBus::Program ? session.program_scene : session.preview_scene) = scene;
+  const ordered_json data{{"sceneName", scene}};
+  scene_list_of(session, bus) =
+      send_obs_request(session, "GetSceneItemList", &data, ObsRequestPurpose::SceneList, bus, actions);
+}
+
+void compute_obs_tally_states(const ObsSession& session, ObsActions& actions) {
+  TallyStates states;
+  for (const auto& name : session.preview_sources) insert_tally_state(states, name, TallyState::Preview);
+  for (const auto& name : session.program_sources) insert_tally_state(states, name, TallyState::Program);
+  actions.emplace_back(ObsSetStates{std::move(states)});
+}
+
+void extend_obs_source_set(std::set<std::string>& names, const std::set<std::string>& more) {
+  names.insert(more.begin(), more.end());
+}
+
+std::string obs_authentication(std::string_view password, std::string_view salt, std::string_view challenge) {
+  const std::string secret = core::base64_encode(core::sha256(std::string(password) + std::string(salt)));
+  return core::base64_encode(core::sha256(secret + std::string(challenge)));
+}
+
+}  // namespace tavrin::tally

@@ -1,0 +1,279 @@
+#include "peers/obs_server.hpp"
+#include "tally/obs_tally.hpp"
+#include "tally_rig.hpp"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace tavrin::tally {
+namespace {
+
+using nlohmann::json;
+using test::ObsSceneItem;
+using test::ObsServer;
+using test::TallyRig;
+constexpr auto Preview = TallyState::Preview;
+constexpr auto Program = TallyState::Program;
+
+bool has_states(const std::vector<TallySnapshot>& all, const TallyStates& states) {
+  return !all.empty() && all.back().states == states;
+}
+
+bool ever_had(const std::vector<TallySnapshot>& all, const TallyStates& states) {
+  return std::ranges::any_of(all, [&](const auto& snapshot) { return snapshot.states == states; });
+}
+
+// The scenes every test starts from: program "Scene1" holds Cam1, a hidden
+// Cam2 and the group Grp with G1 in it.
+void set_up_scenes(ObsServer& server) {
+  server.set_scene("Scene1", {{"Cam1"}, {"Cam2", false}, {"Grp", true, true}});
+  server.set_scene("Grp", {{"G1"}});
+  server.set_scene("Scene2", {{"Cam1"}, {"Cam3"}});
+  server.set_scene("Scene3", {{"Cam4"}});
+  server.set_program("Scene1");
+}
+
+const TallyStates kScene1{{"Cam1", Program}, {"G1", Program}, {"Grp", Program}};
+
+// The messages the last connection sent, once at least `count` are in.
+std::vector<json> messages(const ObsServer& server, std::size_t count) {
+  server.wait_for([&] {
+    const auto all = server.received();
+    return !all.empty() && all.back().size() >= count;
+  });
+  const auto all = server.received();
+  return all.empty() ? std::vector<json>{} : all.back();
+}
+
+// The statuses the source set, in order, leaving out repeats. The hub's own
+// "Connecting…" is left out too: a source's first report taken right after it
+// may be emitted in its place.
+std::vector<std::string> source_statuses(const std::vector<TallySnapshot>& all) {
+  std::vector<std::string> out;
+  for (const auto& snapshot : all)
+    if (snapshot.status != "Connecting…" && (out.empty() || out.back() != snapshot.status))
+      out.push_back(snapshot.status);
+  return out;
+}
+std::vector<std::string> source_statuses(const TallyRig& rig) { return source_statuses(rig.emitted()); }
+
+// The first `count` of them.
+std::vector<std::string> first_statuses(const TallyRig& rig, std::size_t count) {
+  auto all = source_statuses(rig);
+  all.resize(std::min(all.size(), count));
+  return all;
+}
+
+std::string lower(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+TEST(ObsTally, IdentifiesAndFollowsProgramGroupsAndStudioMode) {
+  ObsServer server;
+  set_up_scenes(server);
+  TallyRig rig;
+  rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+
+  // The list of the scene first, then the group's members with it.
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
+  EXPECT_TRUE(ever_had(rig.emitted(), {{"Cam1", Program}, {"Grp", Program}}));
+  EXPECT_EQ(source_statuses(rig), (std::vector<std::string>{"OBS connecting…", "OBS connected"}));
+
+  const auto upgrade = lower(server.upgrades().at(0));
+  EXPECT_NE(upgrade.find("upgrade: websocket"), std::string::npos);
+  EXPECT_EQ(upgrade.find("sec-websocket-protocol"), std::string::npos);
+  const auto sent = messages(server, 4);
+  ASSERT_GE(sent.size(), 4u);
+  EXPECT_EQ(sent[0], (json{{"op", 1}, {"d", {{"rpcVersion", 1}, {"eventSubscriptions", 1157}}}}));
+  EXPECT_EQ(sent[1], (json{{"op", 6}, {"d", {{"requestType", "GetCurrentProgramScene"}, {"requestId", "tavrin-1"}}}}));
+  EXPECT_EQ(sent[2], (json{{"op", 6}, {"d", {{"requestType", "GetStudioModeEnabled"}, {"requestId", "tavrin-2"}}}}));
+  EXPECT_EQ(sent[3]["d"]["requestData"], (json{{"sceneName", "Scene1"}}));
+
+  // Studio mode on: the preview scene's sources, Cam1 staying on program.
+  server.set_preview("Scene2");
+  server.set_studio_mode(true);
+  server.send_event("StudioModeStateChanged", {{"studioModeEnabled", true}});
+  TallyStates with_preview = kScene1;
+  with_preview["Cam3"] = Preview;
+  ASSERT_TRUE(rig.wait_for([&](const auto& all) { return has_states(all, with_preview); }));
+
+  // Studio mode off: every preview entry goes.
+  server.set_studio_mode(false);
+  server.send_event("StudioModeStateChanged", {{"studioModeEnabled", false}});
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
+  EXPECT_EQ(rig.statuses().back(), "OBS connected");
+}
+
+TEST(ObsTally, AuthenticatesAndReadsBinaryFrames) {
+  ObsServer server({.password = "secret", .binary = true});
+  set_up_scenes(server);
+  TallyRig rig;
+  rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port(), "secret");
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
+  const auto identify = messages(server, 1).at(0);
+  EXPECT_EQ(identify["d"]["authentication"], "Bo5CDiSjRKEpgySZZWftz7Z2m43GU/I++ihDwSuS8WQ=");
+  for (const auto& snapshot : rig.emitted()) EXPECT_EQ(snapshot.status.find("secret"), std::string::npos);
+}
+
+TEST(ObsTally, AMissingPasswordSendsNoIdentify) {
+  ObsServer server({.password = "secret"});
+  TallyRig rig;
+  rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+  ASSERT_TRUE(rig.wait_for_status("OBS needs a password"));
+  EXPECT_EQ(source_statuses(rig), (std::vector<std::string>{"OBS connecting…", "OBS needs a password"}));
+  EXPECT_EQ(server.received().at(0), std::vector<json>{});
+}
+
+TEST(ObsTally, AWrongPasswordIsReportedAndRetriedWithTheStatesKept) {
+  ObsServer server({.password = "secret"});
+  TallyRig rig;
+  rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port(), "wrong");
+  ASSERT_TRUE(server.wait_for([&] { return server.connections() >= 2; }));
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return source_statuses(all).size() >= 4; }));
+  EXPECT_EQ(first_statuses(rig, 4), (std::vector<std::string>{"OBS connecting…", "OBS: Authentication failed.",
+                                                              "OBS reconnecting…", "OBS connecting…"}));
+  for (const auto& snapshot : rig.emitted()) EXPECT_TRUE(snapshot.states.empty());
+}
+
+TEST(ObsTally, BadAddressesEndTheSourceWithoutConnecting) {
+  ObsServer server;
+  for (const auto& [host, port] : std::vector<std::pair<std::string, std::uint16_t>>{
+           {"127.0.0.1/x", server.port()}, {"obs/x", server.port()}, {"127.0 .0.1", server.port()}, {"127.0.0.1", 0}}) {
+    TallyRig rig;
+    rig.apply(desk::TallyKind::Obs, host, port);
+    ASSERT_TRUE(rig.wait_for_status("Bad OBS address")) << host;
+    EXPECT_EQ(source_statuses(rig), std::vector<std::string>{"Bad OBS address"}) << host;
+  }
+  EXPECT_EQ(server.connections(), 0);
+}
+
+TEST(ObsTally, AFailedOpeningIsReportedAndRetried) {
+  std::uint16_t closed_port = 0;
+  {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    closed_port = probe.local_endpoint().port();
+  }
+  // The host goes into the address unchanged: an IPv6 address without
+  // brackets makes one the client cannot use.
+  for (const auto& [host, failure] : std::vector<std::pair<std::string, std::string>>{
+           {"127.0.0.1", "OBS: Connection refused"},
+           {"::1", "OBS: Cannot use the address ws://::1:" + std::to_string(closed_port)}}) {
+    TallyRig rig;
+    rig.apply(desk::TallyKind::Obs, host, closed_port);
+    ASSERT_TRUE(rig.wait_for([](const auto& all) { return source_statuses(all).size() >= 4; })) << host;
+    EXPECT_EQ(first_statuses(rig, 4),
+              (std::vector<std::string>{"OBS connecting…", failure, "OBS reconnecting…", "OBS connecting…"}));
+  }
+}
+
+TEST(ObsTally, AnUpgradeThatNeverCompletesTimesOut) {
+  ObsServer server({.stall_upgrade = true});
+  TallyRig rig;
+  rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+  ASSERT_TRUE(server.wait_for([&] { return server.connections() >= 2; }));
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return source_statuses(all).size() >= 4; }));
+  EXPECT_EQ(first_statuses(rig, 4), (std::vector<std::string>{"OBS connecting…", "OBS: connection timed out",
+                                                              "OBS reconnecting…", "OBS connecting…"}));
+}
+
+TEST(ObsTally, AnswersForASceneTheProgramHasLeftAreIgnored) {
+  ObsServer server;
+  set_up_scenes(server);
+  TallyRig rig;
+  rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
+  const auto before = messages(server, 5).size();  // Identify, 3 requests, the group list
+
+  server.hold_answers();
+  server.send_event("CurrentProgramSceneChanged", {{"sceneName", "Scene2"}});
+  server.send_event("CurrentProgramSceneChanged", {{"sceneName", "Scene3"}});
+  const auto asked = messages(server, before + 2);
+  ASSERT_EQ(asked.size(), before + 2);
+  const std::string scene2 = asked[before]["d"]["requestId"];
+  const std::string scene3 = asked[before + 1]["d"]["requestId"];
+
+  server.release(scene3);
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, {{"Cam4", Program}}); }));
+  server.release(scene2);
+  // The next event reaches the source after the late answer did.
+  server.send_event("CurrentPreviewSceneChanged", {{"sceneName", "Scene1"}});
+  ASSERT_EQ(messages(server, before + 3).size(), before + 3);
+  EXPECT_FALSE(std::ranges::any_of(rig.emitted(), [](const auto& snapshot) { return snapshot.states.contains("Cam3"); }));
+  EXPECT_EQ(rig.emitted().back().states, (TallyStates{{"Cam4", Program}}));
+}
+
+TEST(ObsTally, ACloseIsReportedAndTheStatesStayUntilTheNextConnection) {
+  struct Case {
+    std::string reason;
+    bool abrupt;
+    std::string status;
+  } cases[] = {
+      {"Server stopping.", false, "OBS: Server stopping."},
+      {"", false, "OBS: connection closed"},
+      {"", true, "OBS: connection closed"},
+  };
+  for (const auto& c : cases) {
+    ObsServer server;
+    set_up_scenes(server);
+    TallyRig rig;
+    rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+    ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
+    server.close_connections(c.reason, c.abrupt);
+    ASSERT_TRUE(rig.wait_for([&](const auto& all) {
+      return std::ranges::count(source_statuses(all), "OBS connected") >= 2;
+    })) << c.status;
+    const auto emitted = rig.emitted();
+    const auto closed = std::ranges::find(emitted, c.status, &TallySnapshot::status);
+    ASSERT_NE(closed, emitted.end()) << c.status;
+    // Kept until the next connection's first list.
+    for (auto it = closed; it != emitted.end() && it->status != "OBS connected"; ++it)
+      EXPECT_EQ(it->states, kScene1) << it->status;
+  }
+}
+
+TEST(ObsTally, BinaryFramesAreDecodedWithInvalidBytesReplaced) {
+  ObsServer server;
+  set_up_scenes(server);
+  TallyRig rig;
+  rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
+  const auto before = messages(server, 5).size();
+  server.send_frame("{\"op\":5,\"d\":{\"eventType\":\"CurrentProgramSceneChanged\",\"eventData\":{\"sceneName\":\"Sc\xffne\"}}}",
+                    true);
+  const auto sent = messages(server, before + 1);
+  ASSERT_EQ(sent.size(), before + 1);
+  EXPECT_EQ(sent.back()["d"]["requestData"]["sceneName"], "Sc\xEF\xBF\xBDne");
+}
+
+TEST(ObsTally, AMessageOverTheLimitEndsTheConnection) {
+  ObsServer server;
+  set_up_scenes(server);
+  TallyRig rig;
+  rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
+  const auto before = messages(server, 5).size();
+
+  // One of exactly the limit is read (and, not being JSON, ignored).
+  server.send_frame(std::string(kObsMessageLimit, ' '), false);
+  server.send_event("CurrentProgramSceneChanged", {{"sceneName", "Scene3"}});
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, {{"Cam4", Program}}); }));
+  EXPECT_EQ(messages(server, before + 1).size(), before + 1);
+  EXPECT_EQ(server.connections(), 1);
+
+  server.send_frame(std::string(kObsMessageLimit + 1, ' '), false);
+  ASSERT_TRUE(server.wait_for([&] { return server.connections() >= 2; }));
+  const auto statuses = source_statuses(rig);
+  const auto failure = std::ranges::find(statuses, "OBS reconnecting…") - 1;
+  EXPECT_TRUE(failure->starts_with("OBS: ")) << *failure;
+  EXPECT_NE(*failure, "OBS: connection closed");
+}
+
+}  // namespace
+}  // namespace tavrin::tally

@@ -1,0 +1,256 @@
+#include "tally/obs_session.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace tavrin::tally {
+namespace {
+
+using nlohmann::json;
+constexpr auto Preview = TallyState::Preview;
+constexpr auto Program = TallyState::Program;
+
+// The JSON of every text the actions send, in order.
+std::vector<json> sent(const ObsActions& actions) {
+  std::vector<json> out;
+  for (const auto& action : actions)
+    if (auto* send = std::get_if<ObsSendText>(&action)) out.push_back(json::parse(send->text));
+  return out;
+}
+
+json request(const std::string& id, const std::string& type, std::optional<std::string> scene = std::nullopt) {
+  json d{{"requestType", type}, {"requestId", id}};
+  if (scene) d["requestData"] = {{"sceneName", *scene}};
+  return {{"op", 6}, {"d", d}};
+}
+
+// The tally map of the last SetStates among the actions.
+std::optional<TallyStates> last_states(const ObsActions& actions) {
+  std::optional<TallyStates> out;
+  for (const auto& action : actions)
+    if (auto* states = std::get_if<ObsSetStates>(&action)) out = states->states;
+  return out;
+}
+
+std::string response(const std::string& id, const std::string& type, const json& data) {
+  return json{{"op", 7},
+              {"d", {{"requestType", type}, {"requestId", id}, {"requestStatus", {{"result", true}}},
+                     {"responseData", data}}}}
+      .dump();
+}
+
+std::string items(const std::string& id, const std::string& type, const json& list) {
+  return response(id, type, {{"sceneItems", list}});
+}
+
+json item(const std::string& name, std::optional<bool> enabled = true, bool group = false) {
+  json out{{"sourceName", name}, {"isGroup", group ? json(true) : json(nullptr)}};
+  if (enabled) out["sceneItemEnabled"] = *enabled;
+  return out;
+}
+
+std::string event(const std::string& type, const json& data) {
+  return json{{"op", 5}, {"d", {{"eventType", type}, {"eventData", data}}}}.dump();
+}
+
+// A session that has been identified (tavrin-1, tavrin-2 used) and asked for
+// the program scene `program` (tavrin-3).
+ObsSession on_program(const std::string& program) {
+  ObsSession session("");
+  handle_obs_message(session, R"({"op":2,"d":{}})");
+  handle_obs_message(session, response("tavrin-1", "GetCurrentProgramScene", {{"currentProgramSceneName", program}}));
+  return session;
+}
+
+TEST(ObsAuthentication, MatchesAnIndependentComputation) {
+  // Computed with Python's hashlib and base64.
+  EXPECT_EQ(obs_authentication("supersecretpassword", "lM1GncleQOaCu9lT1yeUZhFYnqhsLLP1G5lAGo3ixaI=",
+                               "+IxH4CnCiqpX1rM9scsNynZzbOe4KhDeYcTNS3PDaeY="),
+            "1Ct943GAT+6YQUUX47Ia/ncufilbe6+oD6lY+5kaCu4=");
+  EXPECT_EQ(obs_authentication("pässwörd ", "salt", "challenge"), "VcLVUSbLmckSQbMX3VCRSch2fNgm8cZ1JtQ0MogEQaA=");
+}
+
+TEST(ObsSession, HelloAnswersWithIdentify) {
+  const json plain{{"op", 1}, {"d", {{"rpcVersion", 1}, {"eventSubscriptions", 1157}}}};
+  json with_auth = plain;
+  with_auth["d"]["authentication"] = obs_authentication("pw", "s", "c");
+  struct Case {
+    std::string password;
+    std::string hello;
+    std::optional<json> identify;  // none: no Identify
+  } cases[] = {
+      {"", R"({"op":0})", plain},
+      {"", R"({"op":0,"d":{"rpcVersion":1}})", plain},
+      {"pw", R"({"op":0,"d":{"authentication":{"challenge":"c","salt":"s"}}})", with_auth},
+      {"pw", R"({"op":0,"d":{"authentication":{"challenge":"c"}}})", plain},
+      {"pw", R"({"op":0,"d":{"authentication":{"challenge":"c","salt":5}}})", plain},
+      {"pw", R"({"op":0,"d":[1]})", plain},
+      {"", R"({"op":0,"d":{"authentication":{"challenge":"c","salt":"s"}}})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ObsSession session(c.password);
+    const auto actions = handle_obs_message(session, c.hello);
+    if (c.identify) {
+      EXPECT_EQ(sent(actions), std::vector<json>{*c.identify}) << c.hello;
+      EXPECT_EQ(actions.size(), 1u);
+      EXPECT_FALSE(session.needs_password);
+    } else {
+      EXPECT_EQ(actions, (ObsActions{ObsSetStatus{"OBS needs a password"}})) << c.hello;
+      EXPECT_TRUE(session.needs_password);
+    }
+  }
+}
+
+TEST(ObsSession, UnusableMessagesDoNothing) {
+  for (const char* text : {"", "not json", "[0]", R"({"op":2.0})", R"({"op":-1})", R"({"op":8})",
+                           R"({"op":18446744073709551615})", R"({"op":"2"})", R"({"d":{}})", R"({"op":1})",
+                           R"({"op":3})", R"({"op":4})", R"({"op":6})", R"({"op":5,"d":{"eventType":"Other"}})",
+                           R"({"op":7,"d":{"requestType":"Other","requestId":"x"}})"}) {
+    ObsSession session("pw");
+    EXPECT_TRUE(handle_obs_message(session, text).empty()) << text;
+    EXPECT_EQ(session.request_counter, 0u) << text;
+  }
+}
+
+TEST(ObsSession, IdentifiedAsksForTheProgramSceneAndStudioMode) {
+  ObsSession session("");
+  const auto actions = handle_obs_message(session, R"({"op":2,"d":{"negotiatedRpcVersion":1}})");
+  ASSERT_EQ(actions.size(), 3u);
+  EXPECT_EQ(actions[0], ObsAction(ObsSetStatus{"OBS connected"}));
+  EXPECT_EQ(sent(actions),
+            (std::vector<json>{request("tavrin-1", "GetCurrentProgramScene"), request("tavrin-2", "GetStudioModeEnabled")}));
+  EXPECT_TRUE(session.pending_requests.empty());
+  // The texts are compact.
+  EXPECT_EQ(std::get<ObsSendText>(actions[1]).text,
+            R"({"op":6,"d":{"requestType":"GetCurrentProgramScene","requestId":"tavrin-1"}})");
+}
+
+TEST(ObsSession, SceneNamesComeFromTheirAnswersAndEvents) {
+  struct Case {
+    std::string message;
+    std::optional<json> request;  // the GetSceneItemList asked for, if any
+  } cases[] = {
+      {response("x", "GetCurrentProgramScene", {{"currentProgramSceneName", "A"}, {"sceneName", "B"}}),
+       request("tavrin-3", "GetSceneItemList", "A")},
+      {response("x", "GetCurrentProgramScene", {{"sceneName", "B"}}), request("tavrin-3", "GetSceneItemList", "B")},
+      {response("x", "GetCurrentProgramScene", {{"currentProgramSceneName", nullptr}, {"sceneName", "B"}}),
+       std::nullopt},
+      {response("x", "GetCurrentPreviewScene", {{"currentPreviewSceneName", "P"}}),
+       request("tavrin-3", "GetSceneItemList", "P")},
+      {event("CurrentProgramSceneChanged", {{"sceneName", "C"}}), request("tavrin-3", "GetSceneItemList", "C")},
+      {event("CurrentPreviewSceneChanged", {{"sceneName", "D"}}), request("tavrin-3", "GetSceneItemList", "D")},
+      {event("CurrentProgramSceneChanged", {{"sceneName", 3}}), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ObsSession session("");
+    handle_obs_message(session, R"({"op":2})");
+    const auto actions = handle_obs_message(session, c.message);
+    EXPECT_EQ(sent(actions), c.request ? std::vector<json>{*c.request} : std::vector<json>{}) << c.message;
+  }
+}
+
+TEST(ObsSession, StudioModeOnAsksForThePreviewScene) {
+  for (const auto& message : {response("tavrin-2", "GetStudioModeEnabled", {{"studioModeEnabled", true}}),
+                              event("StudioModeStateChanged", {{"studioModeEnabled", true}})}) {
+    ObsSession session("");
+    handle_obs_message(session, R"({"op":2})");
+    EXPECT_EQ(sent(handle_obs_message(session, message)),
+              std::vector<json>{request("tavrin-3", "GetCurrentPreviewScene")});
+  }
+  ObsSession session("");
+  EXPECT_TRUE(
+      handle_obs_message(session, response("tavrin-2", "GetStudioModeEnabled", {{"studioModeEnabled", "yes"}}))
+          .empty());
+}
+
+TEST(ObsSession, SceneListsFollowEnabledItemsAndGroups) {
+  auto session = on_program("Scene");
+  const json list = json::array({item("Cam1"), item("Cam2", false), item("Cam3", std::nullopt), item("Grp", true, true),
+                                 item("Hidden", false, true), json("junk"), json{{"sourceName", 4}}});
+  const auto actions = handle_obs_message(session, items("tavrin-3", "GetSceneItemList", list));
+  EXPECT_EQ(sent(actions), std::vector<json>{request("tavrin-4", "GetGroupSceneItemList", "Grp")});
+  EXPECT_EQ(last_states(actions), (TallyStates{{"Cam1", Program}, {"Cam3", Program}, {"Grp", Program}}));
+
+  // The group's members are added; a group inside it is followed too.
+  const auto group = handle_obs_message(
+      session, items("tavrin-4", "GetGroupSceneItemList", json::array({item("G1"), item("Inner", true, true)})));
+  EXPECT_EQ(sent(group), std::vector<json>{request("tavrin-5", "GetGroupSceneItemList", "Inner")});
+  EXPECT_EQ(last_states(group),
+            (TallyStates{{"Cam1", Program}, {"Cam3", Program}, {"G1", Program}, {"Grp", Program}, {"Inner", Program}}));
+
+  // A new answer to the scene replaces the set: the group's members go until
+  // its own list comes again.
+  handle_obs_message(session, event("SceneItemEnableStateChanged", {{"sceneName", "Scene"}}));
+  const auto again = handle_obs_message(session, items("tavrin-6", "GetSceneItemList", json::array({item("Cam1")})));
+  EXPECT_EQ(last_states(again), (TallyStates{{"Cam1", Program}}));
+}
+
+TEST(ObsSession, AnswersWithoutTheirPendingEntryChangeNothing) {
+  auto session = on_program("Scene");
+  for (const auto& message : {items("tavrin-99", "GetSceneItemList", json::array({item("X")})),
+                              json{{"op", 7}, {"d", {{"requestType", "GetSceneItemList"}}}}.dump()}) {
+    EXPECT_TRUE(handle_obs_message(session, message).empty());
+  }
+  // A failed request removes its entry and leaves the sources.
+  handle_obs_message(session, items("tavrin-3", "GetSceneItemList", json::array({item("Cam")})));
+  handle_obs_message(session, event("CurrentProgramSceneChanged", {{"sceneName", "Gone"}}));
+  ASSERT_TRUE(session.pending_requests.contains("tavrin-4"));
+  const auto failed = handle_obs_message(
+      session, json{{"op", 7}, {"d", {{"requestType", "GetSceneItemList"}, {"requestId", "tavrin-4"}}}}.dump());
+  EXPECT_TRUE(failed.empty());
+  EXPECT_FALSE(session.pending_requests.contains("tavrin-4"));
+  EXPECT_EQ(session.program_sources, std::set<std::string>{"Cam"});
+}
+
+TEST(ObsSession, ProgramWinsOverPreviewAndStudioModeOffClearsThePreview) {
+  auto session = on_program("A");
+  handle_obs_message(session, items("tavrin-3", "GetSceneItemList", json::array({item("Both"), item("ProgOnly")})));
+  handle_obs_message(session, event("CurrentPreviewSceneChanged", {{"sceneName", "B"}}));
+  const auto preview =
+      handle_obs_message(session, items("tavrin-4", "GetSceneItemList", json::array({item("Both"), item("PrevOnly")})));
+  EXPECT_EQ(last_states(preview), (TallyStates{{"Both", Program}, {"ProgOnly", Program}, {"PrevOnly", Preview}}));
+
+  const auto off = handle_obs_message(session, event("StudioModeStateChanged", {{"studioModeEnabled", false}}));
+  EXPECT_EQ(off, (ObsActions{ObsSetStates{{{"Both", Program}, {"ProgOnly", Program}}}}));
+  EXPECT_FALSE(session.preview_scene);
+}
+
+TEST(ObsSession, EnableChangesAskAgainForTheScenesShown) {
+  auto session = on_program("Same");
+  handle_obs_message(session, event("CurrentPreviewSceneChanged", {{"sceneName", "Same"}}));
+  EXPECT_EQ(sent(handle_obs_message(session, event("SceneItemEnableStateChanged", {{"sceneName", "Same"}}))),
+            (std::vector<json>{request("tavrin-5", "GetSceneItemList", "Same"),
+                               request("tavrin-6", "GetSceneItemList", "Same")}));
+  EXPECT_EQ(session.pending_requests.at("tavrin-5").bus, ObsBus::Program);
+  EXPECT_EQ(session.pending_requests.at("tavrin-6").bus, ObsBus::Preview);
+  EXPECT_TRUE(handle_obs_message(session, event("SceneItemEnableStateChanged", {{"sceneName", "Other"}})).empty());
+}
+
+// Answers arrive out of order: one for a scene list that a later one has
+// replaced describes what the bus no longer shows, and is ignored.
+TEST(ObsSession, LateAnswersForAReplacedSceneListAreIgnored) {
+  auto session = on_program("A");  // tavrin-3: the items of A
+  handle_obs_message(session, event("CurrentProgramSceneChanged", {{"sceneName", "B"}}));  // tavrin-4
+  const auto b = handle_obs_message(session, items("tavrin-4", "GetSceneItemList", json::array({item("CamB")})));
+  EXPECT_EQ(last_states(b), (TallyStates{{"CamB", Program}}));
+  EXPECT_TRUE(handle_obs_message(session, items("tavrin-3", "GetSceneItemList", json::array({item("CamA")}))).empty());
+
+  // A group list of a replaced scene list, even for the same scene: the group
+  // may have been hidden since.
+  handle_obs_message(session, event("SceneItemEnableStateChanged", {{"sceneName", "B"}}));  // tavrin-5
+  handle_obs_message(session, items("tavrin-5", "GetSceneItemList", json::array({item("G", true, true)})));  // tavrin-6
+  handle_obs_message(session, event("SceneItemEnableStateChanged", {{"sceneName", "B"}}));  // tavrin-7
+  handle_obs_message(session, items("tavrin-7", "GetSceneItemList", json::array({item("G", false, true)})));
+  EXPECT_TRUE(
+      handle_obs_message(session, items("tavrin-6", "GetGroupSceneItemList", json::array({item("Member")}))).empty());
+  EXPECT_TRUE(session.program_sources.empty());
+
+  // A preview list still pending when studio mode is turned off.
+  handle_obs_message(session, event("CurrentPreviewSceneChanged", {{"sceneName", "P"}}));  // tavrin-8
+  handle_obs_message(session, event("StudioModeStateChanged", {{"studioModeEnabled", false}}));
+  EXPECT_TRUE(handle_obs_message(session, items("tavrin-8", "GetSceneItemList", json::array({item("CamP")}))).empty());
+  EXPECT_TRUE(session.preview_sources.empty());
+}
+
+}  // namespace
+}  // namespace tavrin::tally
