@@ -5,17 +5,18 @@ set(TAVRIN_READER_SOURCES
   core/json_number.cpp core/json_reader.cpp core/json_writer.cpp core/unicode.cpp
   desk/desk_defaults.cpp desk/desk_json_read.cpp desk/desk_json_write.cpp desk/enum_names.cpp
   desk/show_file_read.cpp
-  core/digest.cpp platform/data_folders.cpp platform/secret_seal.cpp platform/sealing_key.cpp
+  core/async_semaphore.cpp core/wait_queue.cpp core/digest.cpp platform/data_folders.cpp platform/secret_seal.cpp platform/sealing_key.cpp
   channel/action.cpp channel/action_json.cpp channel/camera_reading.cpp channel/channel_state.cpp
   transport/visca/visca_exposure.cpp transport/visca/visca_framer.cpp transport/visca/visca_inquiry.cpp
   transport/visca/visca_over_ip.cpp transport/visca/visca_packet.cpp transport/visca/visca_reply.cpp
-  transport/aw/aw_command.cpp
+  transport/aw/aw_command.cpp transport/aw/aw_commands.cpp transport/aw/aw_values.cpp
   transport/onvif/onvif_reply.cpp transport/onvif/xml_lookup.cpp
   transport/hcrop/hcrop_framing.cpp transport/hcrop/hcrop_message.cpp transport/hcrop/hcrop_range.cpp
   transport/hcrop/hcrop_shutter.cpp transport/hcrop/hcrop_telemetry.cpp
-  net/camera_url.cpp net/http_client.cpp net/http_url.cpp
+  net/camera_url.cpp net/http_client.cpp net/http_url.cpp net/mdns_packet.cpp
   discover/peer_name.cpp discover/probe_answers.cpp discover/probe_hit.cpp discover/ws_discovery_answer.cpp
-  tally/atem_packets.cpp tally/tally_snapshot.cpp tally/vmix_lines.cpp)
+  tally/atem_packets.cpp tally/tally_snapshot.cpp tally/vmix_lines.cpp
+  tally/obs_session.cpp tally/relvo_stream.cpp)
 list(TRANSFORM TAVRIN_READER_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
 
 set(TAVRIN_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
