@@ -4,6 +4,7 @@
 #include "channel/aw_timing.hpp"
 #include "channel/channel_state.hpp"
 #include "channel/send_timing.hpp"
+#include "channel/sequence_timing.hpp"
 #include "channel/session_timing.hpp"
 #include "core/async_mutex.hpp"
 #include "core/task_group.hpp"
@@ -59,6 +60,7 @@ struct ChannelTiming {
   HcropSessionTiming hcrop;
   SendTiming send;
   AwTiming aw;
+  SequenceTiming sequences;
 };
 
 // The wait after `delay`: doubled, at most the longest.
@@ -89,6 +91,9 @@ struct ChannelRuntime {
   core::Locked<core::TaskHandle> record_status_task;
   core::Locked<std::map<ReadingKind, core::TaskHandle>> requery_tasks;
   core::Locked<core::TaskHandle> osc_follow_up_handle;
+  // The running ISO stepping and shutter convergence, which a disconnect stops.
+  core::Locked<core::TaskHandle> iso_stepping_handle;
+  core::Locked<core::TaskHandle> shutter_convergence_handle;
   // VISCA inquiries in a row without a reply.
   std::atomic<std::uint64_t> unanswered_inquiries{0};
   // Consecutive failed inquiries per reading.

@@ -1,6 +1,7 @@
 #include "channel/channel_session.hpp"
 
 #include "channel/aw_poll.hpp"
+#include "channel/exposure_sequence_tasks.hpp"
 #include "channel/hcrop_session_task.hpp"
 #include "channel/onvif_session_task.hpp"
 #include "channel/state_publication.hpp"
@@ -59,6 +60,8 @@ boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtim
     auto target = co_await runtime->aw_target.lock();
     target->reset();
   }
+  // Once the links are gone, so that none of these starts again on the old one.
+  co_await stop_exposure_sequences(runtime);
   runtime->converging_shutter = false;
   runtime->iso_stepping = false;
   {

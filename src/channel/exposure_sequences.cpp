@@ -1,9 +1,149 @@
 #include "channel/exposure_sequences.hpp"
 
+#include "channel/aw_send.hpp"
+#include "channel/exposure_ranges.hpp"
+#include "channel/exposure_sequence_tasks.hpp"
+#include "channel/reading_hold.hpp"
+#include "channel/send_path.hpp"
+#include "channel/state_publication.hpp"
+#include "channel/store_steps.hpp"
+#include "channel/visca_link_slot.hpp"
+#include "transport/aw/aw_values.hpp"
+#include "transport/onvif/onvif_imaging.hpp"
+#include "transport/onvif/onvif_session.hpp"
+#include "transport/onvif/onvif_soap.hpp"
+#include "transport/visca/visca_commands.hpp"
+#include "transport/visca/visca_link.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
 namespace tavrin::channel {
+namespace {
 
-boost::asio::awaitable<void> apply_iso(std::shared_ptr<ChannelRuntime>, std::int32_t) { co_return; }
+using transport::ViscaInquiryKind;
 
-boost::asio::awaitable<void> apply_rb_gain(std::shared_ptr<ChannelRuntime>, bool, std::int32_t) { co_return; }
+constexpr std::int64_t kLowestIso = 100;
+constexpr std::int64_t kHighestIso = 6400;
+// The ONVIF gain scale runs from 0 (ISO 100) to this (ISO 6400).
+constexpr double kHighestOnvifGain = 15.0;
+
+std::optional<std::string> error_of(const core::Result<void>& outcome) {
+  if (outcome) return std::nullopt;
+  return outcome.error();
+}
+
+// The ISO of an ONVIF gain step, on a logarithmic scale.
+std::int32_t onvif_gain_for_iso(std::int32_t iso) {
+  const double position = (std::log2(static_cast<double>(iso)) - std::log2(100.0)) /
+                          (std::log2(6400.0) - std::log2(100.0));
+  return static_cast<std::int32_t>(std::round(std::clamp(position, 0.0, 1.0) * kHighestOnvifGain));
+}
+
+boost::asio::awaitable<void> apply_onvif_iso(std::shared_ptr<ChannelRuntime> runtime,
+                                             const transport::OnvifSession& session, std::int32_t iso) {
+  co_await store_state_field(runtime, &ChannelState::iso, iso);
+  std::string fragment = transport::onvif_gain_fragment(onvif_gain_for_iso(iso));
+  const auto outcome = co_await transport::onvif_set_imaging_settings(session, std::move(fragment));
+  co_await record_command_result(runtime, error_of(outcome));
+  co_await publish_channel_state(std::move(runtime));
+}
+
+// The camera's gain is stepped towards the ISO; a stepping already running
+// takes the new target.
+boost::asio::awaitable<void> step_gain_to_iso(std::shared_ptr<ChannelRuntime> runtime, std::int32_t iso) {
+  {
+    auto target = co_await runtime->iso_target.lock();
+    *target = static_cast<std::uint32_t>(std::clamp(iso / 100, 1, 64));
+  }
+  co_await hold_polling_until(runtime, runtime->timing.sequences.poll_hold_for_gain_steps);
+  if (runtime->iso_stepping.exchange(true)) co_return;
+  co_await start_iso_stepping(std::move(runtime));
+}
+
+boost::asio::awaitable<void> apply_aw_rb_gain(std::shared_ptr<ChannelRuntime> runtime,
+                                              std::shared_ptr<transport::AwTarget> target, bool red,
+                                              std::int32_t value) {
+  const std::int32_t gain = std::clamp(value, -150, 150);
+  co_await store_state_field(runtime, red ? &ChannelState::rbRed : &ChannelState::rbBlue, gain);
+  std::string command = runtime->aw_legacy ? (red ? "ORI:" : "OBI:") + transport::format_aw_offset(gain)
+                                           : (red ? "OSG:39:" : "OSG:3A:") + transport::format_aw_pedestal(gain);
+  co_await send_aw_command(runtime, std::move(target), std::move(command),
+                           red ? ViscaInquiryKind::RedGain : ViscaInquiryKind::BlueGain);
+  co_await publish_channel_state(std::move(runtime));
+}
+
+// One packet, one exchange, the newest of its gain only; the reading is
+// neither suppressed nor read back.
+boost::asio::awaitable<void> send_visca_rb_gain(std::shared_ptr<ChannelRuntime> runtime, desk::ProtocolKind kind,
+                                                bool red, std::int32_t value) {
+  const std::int32_t byte = transport::clamp_rb_gain_for_protocol(kind, value);
+  const auto packet = red ? transport::build_visca_red_gain(byte) : transport::build_visca_blue_gain(byte);
+  const ReadingKind reading = red ? ViscaInquiryKind::RedGain : ViscaInquiryKind::BlueGain;
+  const std::uint64_t ticket = take_send_ticket(*runtime, reading);
+  auto link = co_await take_visca_link(runtime);
+  if (!link) co_return;
+  co_await hold_polling_until(runtime, runtime->timing.send.poll_hold_after_send);
+  co_await publish_channel_state(runtime);
+  const auto turn = co_await runtime->send_lock.lock();
+  if (!is_newest_send(*runtime, reading, ticket)) co_return;
+  const auto reply = co_await transport::send_visca_command(std::move(link), packet);
+  transport::ViscaResult<void> outcome;
+  if (!reply) outcome = std::unexpected(reply.error());
+  co_await record_error_reply(std::move(runtime), outcome);
+}
+
+}  // namespace
+
+boost::asio::awaitable<void> apply_iso(std::shared_ptr<ChannelRuntime> runtime, std::int32_t iso) {
+  // Whole hundreds, halves away from zero.
+  const std::int64_t hundreds = (std::int64_t{iso} + (iso < 0 ? -50 : 50)) / 100;
+  const auto normalized = static_cast<std::int32_t>(std::clamp(hundreds * 100, kLowestIso, kHighestIso));
+  {
+    auto slot = co_await runtime->onvif_session.lock();
+    if (const auto session = *slot) {
+      co_await apply_onvif_iso(runtime, *session, normalized);
+      co_return;
+    }
+  }
+  runtime->requested_iso = static_cast<std::uint32_t>(normalized);
+  co_await store_state_field(runtime, &ChannelState::iso, normalized);
+  const auto link = co_await take_visca_link(runtime);
+  if (!link) co_return;
+  co_await hold_polling_until(runtime, runtime->timing.sequences.poll_hold_after_iso);
+  if (link->has_osc_link()) {
+    co_await suppress_reading_for_send(runtime, ViscaInquiryKind::Gain);
+    co_await start_osc_follow_up(std::move(runtime));
+    co_return;
+  }
+  co_await step_gain_to_iso(std::move(runtime), normalized);
+}
+
+boost::asio::awaitable<void> apply_rb_gain(std::shared_ptr<ChannelRuntime> runtime, bool red, std::int32_t value) {
+  if (auto target = co_await current_link(runtime)) {
+    co_await apply_aw_rb_gain(std::move(runtime), std::move(target), red, value);
+    co_return;
+  }
+  // A red or blue gain only exists in the manual R/B mode.
+  if (!runtime->wb_manual) co_return;
+  const desk::ChannelConfig config = co_await read_channel_config(runtime);
+  const auto range = rb_gain_range(config.protocolKind);
+  const std::int32_t gain = std::clamp(value, range.lowest, range.highest);
+  co_await store_state_field(runtime, red ? &ChannelState::rbRed : &ChannelState::rbBlue, gain);
+  {
+    auto slot = co_await runtime->onvif_session.lock();
+    if (const auto session = *slot) {
+      std::string fragment =
+          red ? transport::onvif_cr_gain_fragment(gain) : transport::onvif_cb_gain_fragment(gain);
+      const auto outcome = co_await transport::onvif_set_imaging_settings(*session, std::move(fragment));
+      co_await record_command_result(runtime, error_of(outcome));
+      co_await publish_channel_state(runtime);
+      co_return;
+    }
+  }
+  co_await send_visca_rb_gain(std::move(runtime), config.protocolKind, red, gain);
+}
 
 }  // namespace tavrin::channel

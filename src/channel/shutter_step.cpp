@@ -1,7 +1,32 @@
 #include "channel/shutter_step.hpp"
 
+#include "channel/exposure_ranges.hpp"
+#include "channel/exposure_sequence_tasks.hpp"
+#include "channel/send_path.hpp"
+#include "channel/state_publication.hpp"
+#include "channel/store_steps.hpp"
+#include "channel/visca_link_slot.hpp"
+
+#include <algorithm>
+
 namespace tavrin::channel {
 
-boost::asio::awaitable<void> apply_shutter(std::shared_ptr<ChannelRuntime>, std::int32_t) { co_return; }
+boost::asio::awaitable<void> apply_shutter(std::shared_ptr<ChannelRuntime> runtime, std::int32_t code) {
+  const desk::ChannelConfig config = co_await read_channel_config(runtime);
+  const auto range = shutter_code_range(config.protocolKind);
+  const std::int32_t target = std::clamp(code, range.lowest, range.highest);
+  runtime->shutter_target = static_cast<std::uint32_t>(target);
+  co_await store_state_field(runtime, &ChannelState::shutterCode, target);
+  if (const auto link = co_await take_visca_link(runtime); !link) co_return;
+  co_await hold_polling_until(runtime, runtime->timing.sequences.poll_hold_after_shutter);
+  // The running convergence reads the new target after its pass.
+  if (runtime->converging_shutter.exchange(true)) co_return;
+  {
+    auto control = co_await runtime->reading_control.lock();
+    control->suppressed.insert(transport::ViscaInquiryKind::Shutter);
+  }
+  co_await publish_channel_state(runtime);
+  co_await start_shutter_convergence(std::move(runtime));
+}
 
 }  // namespace tavrin::channel

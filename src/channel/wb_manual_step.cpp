@@ -1,7 +1,85 @@
 #include "channel/wb_manual_step.hpp"
 
-namespace tavrin::channel {
+#include "channel/exposure_ranges.hpp"
+#include "channel/send_path.hpp"
+#include "channel/state_publication.hpp"
+#include "channel/store_steps.hpp"
+#include "transport/aw/aw_values.hpp"
+#include "transport/onvif/onvif_imaging.hpp"
+#include "transport/onvif/onvif_session.hpp"
+#include "transport/onvif/onvif_soap.hpp"
+#include "transport/visca/visca_commands.hpp"
 
-boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime>) { co_return; }
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrin::channel {
+namespace {
+
+using desk::ProtocolKind;
+
+// The white-balance mode a VISCA camera takes for manual R/B.
+constexpr int kViscaManualWbMode = 5;
+// An untouched pair: both gains still at their starting value.
+constexpr std::int32_t kUntouchedGain = 18;
+
+struct Gains {
+  std::int32_t red;
+  std::int32_t blue;
+};
+
+// Switches the cached state to the manual mode and returns the gains to send.
+boost::asio::awaitable<Gains> enter_manual_mode(ChannelRuntime& runtime, ProtocolKind kind) {
+  const auto range = rb_gain_range(kind);
+  auto state = co_await runtime.state.lock();
+  state->wbMode = 16;
+  if (state->rbRed == kUntouchedGain && state->rbBlue == kUntouchedGain && kind != ProtocolKind::ObsbotTail2) {
+    state->rbRed = range.neutral;
+    state->rbBlue = range.neutral;
+  }
+  co_return Gains{std::clamp(state->rbRed, range.lowest, range.highest),
+                  std::clamp(state->rbBlue, range.lowest, range.highest)};
+}
+
+std::optional<std::string> error_of(const core::Result<void>& outcome) {
+  if (outcome) return std::nullopt;
+  return outcome.error();
+}
+
+}  // namespace
+
+boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runtime) {
+  runtime->wb_manual = true;
+  const desk::ChannelConfig config = co_await read_channel_config(runtime);
+  const ProtocolKind kind = config.protocolKind;
+  const Gains gains = co_await enter_manual_mode(*runtime, kind);
+  co_await publish_channel_state(runtime);
+
+  {
+    // Held across the three exchanges, so that other ONVIF actions wait
+    // until the mode and both gains are set.
+    auto slot = co_await runtime->onvif_session.lock();
+    if (const auto session = *slot) {
+      const auto mode = co_await transport::onvif_set_wb_mode(*session, false);
+      co_await record_command_result(runtime, error_of(mode));
+      std::string red_fragment = transport::onvif_cr_gain_fragment(gains.red);
+      const auto red = co_await transport::onvif_set_imaging_settings(*session, std::move(red_fragment));
+      co_await record_command_result(runtime, error_of(red));
+      std::string blue_fragment = transport::onvif_cb_gain_fragment(gains.blue);
+      const auto blue = co_await transport::onvif_set_imaging_settings(*session, std::move(blue_fragment));
+      co_await record_command_result(runtime, error_of(blue));
+      co_await publish_channel_state(runtime);
+      co_return;
+    }
+  }
+
+  std::vector<transport::ViscaPacket> packets;
+  if (kind != ProtocolKind::ObsbotTail2) packets.push_back(*transport::build_visca_wb_mode(kViscaManualWbMode));
+  packets.push_back(transport::build_visca_red_gain(transport::clamp_rb_gain_for_protocol(kind, gains.red)));
+  packets.push_back(transport::build_visca_blue_gain(transport::clamp_rb_gain_for_protocol(kind, gains.blue)));
+  co_await send_camera_command(std::move(runtime), std::move(packets), std::nullopt);
+}
 
 }  // namespace tavrin::channel

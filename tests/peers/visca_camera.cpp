@@ -65,6 +65,7 @@ struct ViscaCamera::Server {
   std::deque<Answer> queue;
   Answer rest;
   std::vector<std::pair<Bytes, Bytes>> inquiries;  // inquiry packet, completion payload
+  std::vector<std::pair<Bytes, std::function<void()>>> reactions;
   bool answer_resets = true;
 
   // Where an answer goes: the UDP peer, or one TCP connection.
@@ -188,7 +189,18 @@ struct ViscaCamera::Server {
     }
   }
 
+  void react(const Bytes& packet) {
+    std::vector<std::function<void()>> due;
+    {
+      std::lock_guard lock(mutex);
+      for (const auto& [trigger, reaction] : reactions)
+        if (trigger == packet) due.push_back(reaction);
+    }
+    for (const auto& reaction : due) reaction();
+  }
+
   void take(Bytes wire, Bytes packet, Reply reply, std::uint16_t type = 0) {
+    react(packet);
     record({std::move(wire), packet, type, reply.sequence, false});
     asio::co_spawn(context, answer(next_answer(), std::move(packet), std::move(reply)), asio::detached);
   }
@@ -274,6 +286,11 @@ void ViscaCamera::set_inquiry_answer(const Bytes& inquiry, const Bytes& payload)
   auto& table = server_->inquiries;
   std::erase_if(table, [&](const auto& i) { return i.first == inquiry; });
   table.emplace_back(inquiry, payload);
+}
+
+void ViscaCamera::react_to(const Bytes& packet, std::function<void()> reaction) {
+  std::lock_guard lock(server_->mutex);
+  server_->reactions.emplace_back(packet, std::move(reaction));
 }
 
 void ViscaCamera::answer_resets(bool answer) {

@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -104,6 +105,10 @@ class ViscaCamera {
   void answer_rest(Answer answer);
   // The completion payload for an inquiry packet.
   void set_inquiry_answer(const Bytes& inquiry, const Bytes& payload);
+  // Runs `reaction` on the camera's thread whenever `packet` arrives, before
+  // the packet is answered: a camera whose readings move with its commands.
+  // The reaction may call the camera's own methods.
+  void react_to(const Bytes& packet, std::function<void()> reaction);
   // Whether the sequence reset gets its control reply (it does to begin with).
   void answer_resets(bool answer);
 

@@ -98,6 +98,12 @@ core::Result<ViscaPacket> build_visca_record(int value) {
   return with_value_byte(0x04, 0x66, value, "recording value");
 }
 ViscaPacket build_visca_home() { return packet({0x81, 0x01, 0x06, 0x04, 0xFF}); }
+ViscaPacket build_visca_gain_step(bool up) {
+  return packet({0x81, 0x01, 0x04, 0x0C, static_cast<std::uint8_t>(up ? 0x02 : 0x03), 0xFF});
+}
+ViscaPacket build_visca_shutter_step(bool higher_code) {
+  return packet({0x81, 0x01, 0x04, 0x0A, static_cast<std::uint8_t>(higher_code ? 0x03 : 0x02), 0xFF});
+}
 
 ViscaPacket build_visca_tracking_switch(bool on) {
   return packet({0x81, 0x01, 0x8E, 0x00, static_cast<std::uint8_t>(on ? 0x02 : 0x03), 0xFF});

@@ -37,6 +37,10 @@ ViscaPacket build_visca_image_style(int value);                 // 81 01 04 40 (
 ViscaPacket build_visca_orientation(int value);                 // 81 01 04 67 (01 if > 0) FF
 core::Result<ViscaPacket> build_visca_record(int value);        // 81 01 04 66 vv FF
 ViscaPacket build_visca_home();                                 // 81 01 06 04 FF
+// One notch of the camera's gain, up or down.
+ViscaPacket build_visca_gain_step(bool up);                     // 81 01 04 0C 02|03 FF
+// Towards a higher shutter code (slower) or a lower one.
+ViscaPacket build_visca_shutter_step(bool higher_code);         // 81 01 04 0A 03|02 FF
 
 // Subject tracking.
 ViscaPacket build_visca_tracking_switch(bool on);       // 81 01 8E 00 02|03 FF

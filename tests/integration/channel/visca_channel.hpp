@@ -36,6 +36,8 @@ inline ChannelTiming scaled_timing() {
   timing.send.gesture_timeout = 5s;
   timing.send.focus_position_readback = 15ms;
   timing.send.aw_focus_stop = 25ms;
+  timing.sequences.gain_step_check = 20ms;
+  timing.sequences.hold_after_sequence = 30ms;
   return timing;
 }
 

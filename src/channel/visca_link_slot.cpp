@@ -1,0 +1,10 @@
+#include "channel/visca_link_slot.hpp"
+
+namespace tavrin::channel {
+
+boost::asio::awaitable<std::shared_ptr<transport::ViscaLink>> take_visca_link(std::shared_ptr<ChannelRuntime> runtime) {
+  auto link = co_await runtime->visca_link.lock();
+  co_return *link;
+}
+
+}  // namespace tavrin::channel

@@ -1,0 +1,15 @@
+// Taking the channel's VISCA link for an exchange.
+#pragma once
+#include "channel/channel_runtime.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include <memory>
+
+namespace tavrin::channel {
+
+// A new shared reference to the channel's VISCA link, or none while it has
+// none. The slot is held only for the copy.
+boost::asio::awaitable<std::shared_ptr<transport::ViscaLink>> take_visca_link(std::shared_ptr<ChannelRuntime> runtime);
+
+}  // namespace tavrin::channel

@@ -1,0 +1,77 @@
+// The ISO of an OBSBOT camera reaches the real oscdump, at its fixed camera
+// port in a private network holding only loopback.
+#include "channel/exposure_sequences.hpp"
+#include "integration/channel/visca_channel.hpp"
+#include "support/child_process.hpp"
+#include "support/private_network.hpp"
+#include "transport/osc/osc_link.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace tavrin::channel::test {
+namespace {
+
+using tavrin::test::Child;
+
+// Gives the channel's VISCA link an OSC link, as the session does for the
+// OBSBOT kinds, and waits until oscdump prints what it receives.
+void carry_osc_to_oscdump(ViscaChannel& channel, Child& oscdump) {
+  auto opened = channel.run([]() -> boost::asio::awaitable<std::optional<core::Result<transport::OscLink>>> {
+    co_return co_await transport::open_osc_link("127.0.0.1");
+  }());
+  ASSERT_TRUE(opened->has_value()) << opened->error();
+  auto link = channel.run([](std::shared_ptr<ChannelRuntime> runtime)
+                              -> boost::asio::awaitable<std::shared_ptr<transport::ViscaLink>> {
+    co_return *co_await runtime->visca_link.lock();
+  }(channel.runtime()));
+  link->attach_osc_link(std::move(**opened));
+  // oscdump may not be listening yet: send until it prints.
+  const transport::OscMessage probe{"/probe", {1}};
+  std::optional<std::string> printed;
+  for (int attempt = 0; attempt < 50 && !printed; ++attempt) {
+    link->send_osc(probe);
+    printed = oscdump.line(100ms);
+  }
+  ASSERT_TRUE(printed.has_value());
+  while (oscdump.line(200ms)) {
+  }
+}
+
+TEST(OscIso, ARunOfRequestsSendsOneMessageWithTheLastIso) {
+  tavrin::test::PrivateNetwork network;
+  ViscaChannel channel;
+  Child oscdump({"oscdump", "-L", "57110"});
+  carry_osc_to_oscdump(channel, oscdump);
+
+  for (const std::int32_t iso : {400, 640, 800}) channel.run(apply_iso(channel.runtime(), iso));
+
+  const auto message = oscdump.line(2s);
+  ASSERT_TRUE(message.has_value());
+  EXPECT_TRUE(message->ends_with(" /OBSBOT/WebCam/General/SetISO i 800")) << *message;
+  EXPECT_FALSE(oscdump.line(500ms).has_value()) << "a second ISO message";
+  EXPECT_EQ(channel.state().iso, 800);
+  EXPECT_FALSE(channel.runtime()->iso_stepping);
+  // The gain is read back later, as after any send.
+  EXPECT_TRUE(channel.reading_control().suppressed.contains(transport::ViscaInquiryKind::Gain));
+  EXPECT_EQ(channel.pending_requeries(), 1u);
+  EXPECT_TRUE(channel.camera.packets().empty()) << "no gain steps for an OBSBOT camera";
+}
+
+TEST(OscIso, ADisconnectDropsThePendingMessage) {
+  tavrin::test::PrivateNetwork network;
+  ChannelTiming timing = scaled_timing();
+  timing.sequences.osc_iso_delay = 1s;  // longer than the disconnect can take
+  ViscaChannel channel(timing);
+  Child oscdump({"oscdump", "-L", "57110"});
+  carry_osc_to_oscdump(channel, oscdump);
+
+  channel.run(apply_iso(channel.runtime(), 1600));
+  channel.run(disconnect_channel_session(channel.runtime()));
+  EXPECT_FALSE(oscdump.line(1500ms).has_value());
+}
+
+}  // namespace
+}  // namespace tavrin::channel::test
