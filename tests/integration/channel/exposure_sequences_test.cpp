@@ -2,8 +2,10 @@
 #include "channel/exposure_sequences.hpp"
 #include "channel/shutter_step.hpp"
 #include "channel/wb_manual_step.hpp"
+#include "integration/channel/channel_camera_fixture.hpp"
 #include "integration/channel/visca_channel.hpp"
 #include "peers/aw_camera.hpp"
+#include "peers/onvif_device.hpp"
 #include "transport/aw/aw_command.hpp"
 #include "transport/visca/visca_commands.hpp"
 
@@ -78,6 +80,15 @@ void change_state(ChannelFixture& channel, Change change) {
     auto state = co_await runtime->state.lock();
     change(*state);
   }(channel.runtime(), change));
+}
+
+// Nothing reaches the camera once the disconnect has returned but for one
+// datagram that may have been sent just before and not yet read.
+void expect_silence_after_disconnect(const ViscaCamera& camera, std::size_t sent_before) {
+  camera.wait_for_packets(sent_before + 1, 50ms);
+  const std::size_t settled = camera.packets().size();
+  EXPECT_LE(settled, sent_before + 1);
+  EXPECT_FALSE(camera.wait_for_packets(settled + 1, 300ms)) << "the camera still got packets";
 }
 
 bool stepping_ended(ViscaChannel& channel) {
@@ -165,7 +176,7 @@ TEST(IsoStepping, ADisconnectStopsTheSteppingAtOnce) {
   const std::size_t sent = channel.camera.packets().size();
   EXPECT_FALSE(channel.runtime()->iso_stepping);
   EXPECT_FALSE(channel.reading_control().suppressed.contains(ViscaInquiryKind::Gain));
-  EXPECT_FALSE(channel.camera.wait_for_packets(sent + 1, 300ms)) << "the stepping went on after the disconnect";
+  expect_silence_after_disconnect(channel.camera, sent);
 }
 
 TEST(Iso, IsNormalisedToWholeHundredsWithin100To6400) {
@@ -334,7 +345,7 @@ TEST(ShutterConvergence, ADisconnectStopsItAndFreesTheShutterReading) {
   const std::size_t sent = channel.camera.packets().size();
   EXPECT_FALSE(channel.runtime()->converging_shutter);
   EXPECT_FALSE(channel.reading_control().suppressed.contains(ViscaInquiryKind::Shutter));
-  EXPECT_FALSE(channel.camera.wait_for_packets(sent + 1, 300ms));
+  expect_silence_after_disconnect(channel.camera, sent);
 }
 
 // ---- White balance and R/B gains
@@ -453,6 +464,43 @@ TEST(RbGain, OnAwCamerasInTheirOwnForm) {
     EXPECT_EQ(c.red ? state.rbRed : state.rbBlue, std::clamp(c.value, -150, 150));
     EXPECT_EQ(state.lastError, std::nullopt) << c.command;
   }
+}
+
+TEST(OnvifImaging, IsoAndTheManualGainsGoOutAsImagingSettings) {
+  tavrin::test::OnvifDevice device;
+  desk::ChannelConfig config;
+  config.isEnabled = true;
+  config.protocolKind = ProtocolKind::Onvif;
+  config.host = device.host();
+  config.port = device.port();
+  ChannelFixture channel(config, 2, quick_channel_timing());
+  channel.run(connect_channel_session(channel.runtime()));
+  ASSERT_TRUE(eventually([&] { return channel.state().status == ChannelStatus::Online; }));
+  // The camera reports manual white balance (mode 16) in its settings.
+  ASSERT_TRUE(eventually([&] { return channel.runtime()->wb_manual.load(); }));
+
+  for (const std::int32_t iso : {6400, 100, 1600}) channel.run(apply_iso(channel.runtime(), iso));
+  channel.run(apply_rb_gain(channel.runtime(), true, 300));
+  channel.run(apply_wb_mode(channel.runtime()));
+  channel.run(disconnect_channel_session(channel.runtime()));
+
+  std::vector<std::string> settings;
+  for (const auto& request : device.requests()) {
+    if (request.operation != "SetImagingSettings") continue;
+    const auto start = request.body.find("<timg:ImagingSettings>") + 22;
+    settings.push_back(request.body.substr(start, request.body.find("</timg:ImagingSettings>") - start));
+  }
+  ASSERT_EQ(settings.size(), 7u);
+  EXPECT_EQ(settings[0], "<tt:Exposure><tt:Gain>15</tt:Gain></tt:Exposure>");
+  EXPECT_EQ(settings[1], "<tt:Exposure><tt:Gain>0</tt:Gain></tt:Exposure>");
+  EXPECT_EQ(settings[2], "<tt:Exposure><tt:Gain>10</tt:Gain></tt:Exposure>");
+  EXPECT_EQ(settings[3], "<tt:WhiteBalance><tt:CrGain>255</tt:CrGain></tt:WhiteBalance>");
+  EXPECT_NE(settings[4].find("MANUAL"), std::string::npos) << settings[4];
+  // The poll keeps the cached gains current: only the order is certain here.
+  EXPECT_TRUE(settings[5].starts_with("<tt:WhiteBalance><tt:CrGain>")) << settings[5];
+  EXPECT_TRUE(settings[6].starts_with("<tt:WhiteBalance><tt:CbGain>")) << settings[6];
+  EXPECT_EQ(channel.state().lastError, std::nullopt);
+  EXPECT_EQ(channel.runtime()->requested_iso, 800u) << "an ONVIF request is not an OSC one";
 }
 
 }  // namespace

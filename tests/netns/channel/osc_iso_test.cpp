@@ -42,7 +42,9 @@ void carry_osc_to_oscdump(ViscaChannel& channel, Child& oscdump) {
 
 TEST(OscIso, ARunOfRequestsSendsOneMessageWithTheLastIso) {
   tavrin::test::PrivateNetwork network;
-  ViscaChannel channel;
+  ChannelTiming timing = scaled_timing();
+  timing.send.requery_after_send = 30s;  // still pending when the test looks
+  ViscaChannel channel(timing);
   Child oscdump({"oscdump", "-L", "57110"});
   carry_osc_to_oscdump(channel, oscdump);
 
