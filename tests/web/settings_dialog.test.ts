@@ -57,7 +57,7 @@ describe('channel table', () => {
     expect(configs[1]).toMatchObject({ port: 80, isEnabled: true });
     expect(configs[2].port).toBe(52381);
     expect(store.desk.channels[0].protocolKind).toBe('panasonicAW');
-    expect(dialog.is_open).toBe(false);
+    expect(dialog.overlay.isConnected).toBe(false);
     expect(document.querySelector('.modal-overlay')).toBeNull();
     expect(native.calls_of('midi_cancel_learn')).toHaveLength(1);
   });
@@ -84,7 +84,7 @@ describe('channel table', () => {
 
     row(2).querySelector<HTMLInputElement>('.settings-host')!.focus();
     press('Escape');
-    expect(dialog.is_open).toBe(false);
+    expect(dialog.overlay.isConnected).toBe(false);
     expect(native.calls_of('midi_cancel_learn')).toHaveLength(2);
     expect(native.calls_of('apply_configs')).toEqual([]);
     // The dialog no longer hears learned bindings.
@@ -133,23 +133,23 @@ describe('channel table', () => {
     row(3).querySelector<HTMLInputElement>('.settings-host')!.blur();
     await dialog.apply();
     await settle();
-    expect(dialog.is_open).toBe(true);
+    expect(dialog.overlay.isConnected).toBe(true);
     expect(row(3).querySelector<HTMLInputElement>('.settings-host')!.value).toBe('10.0.0.3');
     const error = document.querySelector<HTMLElement>('.modal.dialog.error')!;
     expect(error.querySelector('.dialog-text')!.textContent).toBe('Desk could not be saved: disk full.');
     error.querySelector<HTMLButtonElement>('.dialog-ok')!.click();
-    expect(dialog.is_open).toBe(true);
+    expect(dialog.overlay.isConnected).toBe(true);
   });
 
   it('closes on Cancel and on a press beside the box, not on one inside it', async () => {
     const first = await open_settings();
     first.find('.settings-table').dispatchEvent(new Event('pointerdown', { bubbles: true }));
-    expect(first.dialog.is_open).toBe(true);
+    expect(first.dialog.overlay.isConnected).toBe(true);
     first.dialog.overlay.dispatchEvent(new Event('pointerdown', { bubbles: true }));
-    expect(first.dialog.is_open).toBe(false);
+    expect(first.dialog.overlay.isConnected).toBe(false);
     const second = await open_settings();
     button_named(second.dialog.overlay, 'Cancel').click();
-    expect([second.dialog.is_open, document.querySelector('.modal-overlay')]).toEqual([false, null]);
+    expect([second.dialog.overlay.isConnected, document.querySelector('.modal-overlay')]).toEqual([false, null]);
   });
 
   it('Enable all with an address and Reset ports change only the working copy', async () => {

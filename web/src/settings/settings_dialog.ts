@@ -66,10 +66,6 @@ export class SettingsDialog implements ChannelTableContext {
     });
   }
 
-  get is_open(): boolean {
-    return this.#open;
-  }
-
   /** Runs every refresher, in the order they were registered. */
   refresh(): void {
     for (const refresher of this.refreshers) refresher();
