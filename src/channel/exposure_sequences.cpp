@@ -27,7 +27,6 @@ using transport::ViscaInquiryKind;
 
 constexpr std::int64_t kLowestIso = 100;
 constexpr std::int64_t kHighestIso = 6400;
-// The ONVIF gain scale runs from 0 (ISO 100) to this (ISO 6400).
 constexpr double kHighestOnvifGain = 15.0;
 
 std::optional<std::string> error_of(const core::Result<void>& outcome) {
@@ -35,7 +34,7 @@ std::optional<std::string> error_of(const core::Result<void>& outcome) {
   return outcome.error();
 }
 
-// The ISO of an ONVIF gain step, on a logarithmic scale.
+// The ONVIF gain of an ISO: 0 (ISO 100) to 15 (ISO 6400) on a logarithmic scale.
 std::int32_t onvif_gain_for_iso(std::int32_t iso) {
   const double position = (std::log2(static_cast<double>(iso)) - std::log2(100.0)) /
                           (std::log2(6400.0) - std::log2(100.0));
