@@ -9,7 +9,6 @@
 #include "channel/state_publication.hpp"
 #include "channel/store_steps.hpp"
 #include "transport/aw/aw_commands.hpp"
-#include "transport/aw/aw_values.hpp"
 #include "transport/onvif/onvif_ptz.hpp"
 #include "transport/visca/visca_commands.hpp"
 
@@ -23,6 +22,7 @@ using desk::ProtocolKind;
 
 constexpr int kViscaFastestDrive = 7;
 constexpr std::int32_t kAwFastestDrive = 49;
+constexpr std::int32_t kAwStopDrive = 50;
 
 int sign_of(std::int32_t direction) { return direction < 0 ? -1 : (direction > 0 ? 1 : 0); }
 
@@ -96,8 +96,9 @@ boost::asio::awaitable<void> drive_pan_tilt(std::shared_ptr<ChannelRuntime> runt
   }
   if (auto aw = co_await current_link(runtime)) {
     const auto [pan, tilt] = aw_pan_tilt_speeds(drive.direction, drive.pan, drive.tilt);
-    co_await send_aw_direct(runtime, aw, "P" + transport::format_aw_decimal(static_cast<std::uint32_t>(pan), 2));
-    co_await send_aw_direct(runtime, aw, "T" + transport::format_aw_decimal(static_cast<std::uint32_t>(tilt), 2));
+    // The drive values stop at 50; the commands take the speed around it.
+    co_await send_aw_direct(runtime, aw, transport::aw_pan_drive_command(pan - kAwStopDrive));
+    co_await send_aw_direct(runtime, aw, transport::aw_tilt_drive_command(tilt - kAwStopDrive));
     co_return co_await publish_channel_state(runtime);
   }
   auto packet = transport::build_visca_pan_tilt_drive(visca_direction_index(drive.direction), drive.pan, drive.tilt);
