@@ -1,7 +1,10 @@
 // The action executor on VISCA cameras: each action's packets as the stand-in
 // camera receives them, per camera kind.
 #include "integration/channel/executor_channel.hpp"
+#include "integration/channel/channel_camera_fixture.hpp"
 #include "integration/channel/visca_channel.hpp"
+#include "peers/hcrop_camera.hpp"
+#include "transport/hcrop/hcrop_session.hpp"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +227,36 @@ TEST(ExecutorOnVisca, WithoutALinkValuesAreStoredAndPublished) {
   test::execute(channel, test::act(SetSaturation, 70));
   EXPECT_EQ(channel.state().saturation, 70);
   EXPECT_EQ(channel.published().size(), 1u);
+}
+
+// Whatever the channel's kind and links, a live camcorder session takes every
+// action.
+TEST(ExecutorOnVisca, ACamcorderSessionTakesEveryAction) {
+  ViscaChannel channel;
+  test::set_protocol_kind(channel, ProtocolKind::GenericVisca);
+  tavrin::test::HcropCamera camcorder;
+  auto session = std::make_shared<transport::HcropSession>("127.0.0.1", camcorder.port(), "op", "secret",
+                                                           test::quick_channel_timing().hcrop.link);
+  auto opened = channel.run(transport::open_hcrop_session(session));
+  ASSERT_TRUE(opened) << opened.error();
+  const std::size_t opening = camcorder.camctls().size();
+  channel.run([](std::shared_ptr<ChannelRuntime> runtime,
+                 std::shared_ptr<transport::HcropSession> session) -> boost::asio::awaitable<void> {
+    *co_await runtime->hcrop_session.lock() = std::move(session);
+  }(channel.runtime(), session));
+
+  test::execute(channel, test::act(DrivePanTilt, channel::DrivePanTilt{"upLeft", 30, 30}));
+  test::execute(channel, test::act(ZoomDrive, channel::ZoomDrive{-1, 20}));
+  EXPECT_TRUE(channel.camera.packets().empty());
+  EXPECT_EQ(channel.published().size(), 2u);
+  ASSERT_TRUE(tavrin::test::eventually([&] { return camcorder.camctls().size() > opening; }));
+  EXPECT_EQ(camcorder.camctls().back().command, "$ZmSpd:=-8");
+
+  channel.run([](std::shared_ptr<ChannelRuntime> runtime,
+                 std::shared_ptr<transport::HcropSession> session) -> boost::asio::awaitable<void> {
+    co_await transport::hcrop_disconnect(session);
+    (*co_await runtime->hcrop_session.lock()).reset();
+  }(channel.runtime(), session));
 }
 
 }  // namespace
