@@ -3,6 +3,7 @@
 #pragma once
 #include "channel/aw_timing.hpp"
 #include "channel/channel_state.hpp"
+#include "channel/recording_timing.hpp"
 #include "channel/send_timing.hpp"
 #include "channel/sequence_timing.hpp"
 #include "channel/session_timing.hpp"
@@ -61,6 +62,7 @@ struct ChannelTiming {
   SendTiming send;
   AwTiming aw;
   SequenceTiming sequences;
+  RecordingTiming recording;
 };
 
 // The wait after `delay`: doubled, at most the longest.

@@ -28,13 +28,15 @@ std::uint8_t low_byte(int value) { return static_cast<std::uint8_t>(value & 0xFF
 std::uint8_t flag(bool on) { return on ? 0x01 : 0x00; }
 
 // A packet 81 01 <prefix...> vv FF whose value byte is the low 8 bits of the
-// value as they are; FF there would end the packet early, so it is refused.
+// value as they are. VISCA value bytes lie in 00..7F: FF would end the packet
+// early and the others above 7F read as message headers, so they are refused.
 core::Result<ViscaPacket> with_value_byte(std::uint8_t b2, std::uint8_t b3, int value,
                                           const char* what) {
+  constexpr std::uint8_t kHighestValueByte = 0x7F;
   const std::uint8_t byte = low_byte(value);
-  if (byte == ViscaPacket::kTerminator)
+  if (byte > kHighestValueByte)
     return core::fail("Cannot send " + std::string(what) + " " + std::to_string(value) +
-                      " to a VISCA camera: its byte FF would end the packet early.");
+                      " to a VISCA camera: its byte must lie in 00..7F.");
   return packet({0x81, 0x01, b2, b3, byte, 0xFF});
 }
 

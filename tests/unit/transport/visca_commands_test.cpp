@@ -137,8 +137,9 @@ TEST(ViscaCommandPackets, AreExactToTheByte) {
   for (const Case& c : table) EXPECT_EQ(c.build(), c.expected) << c.what;
 }
 
-// A byte FF inside a packet would end it early at the camera: every builder
-// that writes a value unchanged refuses such a value and makes no packet.
+// A byte FF inside a packet would end it early at the camera, and the other
+// bytes above 7F read as headers: every builder that writes a value unchanged
+// refuses such a value and makes no packet.
 TEST(ViscaCommandPackets, ValuesThatWouldCarryFFAreRefused) {
   const std::vector<std::pair<const char*, core::Result<ViscaPacket>>> refused = {
       {"preset 256", build_visca_preset_recall(256)},
@@ -151,6 +152,8 @@ TEST(ViscaCommandPackets, ValuesThatWouldCarryFFAreRefused) {
       {"wb mode", build_visca_wb_mode(255)},
       {"record", build_visca_record(-1)},
       {"only me", build_visca_only_me(255)},
+      {"wb mode 80", build_visca_wb_mode(0x80)},
+      {"record FE", build_visca_record(0xFE)},
   };
   for (const auto& [what, result] : refused) {
     ASSERT_FALSE(result.has_value()) << what << " gave " << text(result);
@@ -158,9 +161,10 @@ TEST(ViscaCommandPackets, ValuesThatWouldCarryFFAreRefused) {
   EXPECT_EQ(build_visca_preset_recall(300).error(),
             "Preset 300 is out of range for a VISCA camera. Choose a preset from 1 to 255.");
   EXPECT_EQ(build_visca_wb_mode(255).error(),
-            "Cannot send white-balance mode 255 to a VISCA camera: its byte FF would end the packet early.");
+            "Cannot send white-balance mode 255 to a VISCA camera: its byte must lie in 00..7F.");
   EXPECT_EQ(build_visca_flicker(-1).error(),
-            "Cannot send flicker value -1 to a VISCA camera: its byte FF would end the packet early.");
+            "Cannot send flicker value -1 to a VISCA camera: its byte must lie in 00..7F.");
+  EXPECT_EQ(text(build_visca_only_me(0x7F)), "81 01 8E 04 7F FF");
 }
 
 TEST(ViscaPacket, HoldsFFOnlyAsItsTerminator) {
