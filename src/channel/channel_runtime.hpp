@@ -5,6 +5,7 @@
 #include "channel/channel_state.hpp"
 #include "channel/send_timing.hpp"
 #include "channel/session_timing.hpp"
+#include "channel/visca_session_timing.hpp"
 #include "core/async_mutex.hpp"
 #include "core/task_group.hpp"
 #include "core/task_handle.hpp"
@@ -59,6 +60,7 @@ struct ChannelTiming {
   HcropSessionTiming hcrop;
   SendTiming send;
   AwTiming aw;
+  ViscaSessionTiming visca;
 };
 
 // The wait after `delay`: doubled, at most the longest.

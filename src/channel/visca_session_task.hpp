@@ -1,0 +1,21 @@
+// The session of a channel whose camera takes VISCA commands: open the link,
+// probe the camera, go online, then poll until the camera stops answering.
+#pragma once
+#include "channel/channel_runtime.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include <memory>
+
+namespace tavrin::channel {
+
+// Whether the kind's cameras take VISCA commands.
+bool is_visca_family(desk::ProtocolKind kind);
+
+// One attempt: opens the link ("Cannot reach <host>" when it cannot), asks for
+// ExposureMode as the connection probe (its error text, or "Malformed reply"),
+// stores the link and goes online, then runs the poll schedule until the camera
+// is lost ("No reply"). Returns whether the channel had been online.
+boost::asio::awaitable<bool> run_visca_session(std::shared_ptr<ChannelRuntime> runtime, desk::ChannelConfig config);
+
+}  // namespace tavrin::channel
