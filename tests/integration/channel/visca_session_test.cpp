@@ -1,4 +1,5 @@
 #include "channel/channel_session.hpp"
+#include "channel/state_publication.hpp"
 #include "channel/visca_poll.hpp"
 #include "integration/channel/channel_camera_fixture.hpp"
 #include "integration/channel/visca_channel.hpp"
@@ -14,6 +15,7 @@
 namespace tavrin::channel {
 namespace {
 
+using namespace std::chrono_literals;
 using tavrin::test::eventually;
 using tavrin::test::hex_bytes;
 using tavrin::test::ViscaCamera;
@@ -92,7 +94,7 @@ TEST(ViscaPollReadings, EachKindAsksItsReadingsInOrder) {
 }
 
 // One pass on a channel whose link is already up (index 2, Tail 2 configuration).
-class ViscaPass : public test::ViscaChannel {
+class ViscaPass : public ::testing::Test, public test::ViscaChannel {
  protected:
   ViscaPass() : ViscaChannel(test::scaled_timing(), {.exchange = 40ms}) { answer_every_inquiry(camera); }
 
@@ -232,7 +234,8 @@ TEST(ViscaSession, ASilentCameraEndsTheSessionWithNoReplyAndIsRetried) {
   }(channel.runtime()));
   camera.answer_rest(ViscaCamera::Answer::silent());
   ASSERT_TRUE(eventually([&] { return has_published(channel, ChannelStatus::Failed, "No reply"); }));
-  const auto lost = std::ranges::find_if(channel.published(), [](const ChannelState& s) {
+  const auto published = channel.published();
+  const auto lost = std::ranges::find_if(published, [](const ChannelState& s) {
     return s.status == ChannelStatus::Failed && s.statusDetail == "No reply";
   });
   EXPECT_EQ(lost->recordSeconds, 0u);
