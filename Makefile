@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 export CCACHE_MAXSIZE ?= 5G
 
-.PHONY: deps build run test check-layers test-debug test-asan bench clean
+.PHONY: deps build run test check-layers test-debug test-asan test-tsan test-fuzz fuzz bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -14,7 +14,7 @@ build: deps
 run: build
 	./build/release/tavrin
 
-test: deps check-layers test-debug test-asan
+test: deps check-layers test-debug test-asan test-tsan test-fuzz
 
 # No file in src/ includes a header from a layer above its own.
 check-layers:
@@ -29,6 +29,26 @@ test-asan:
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan
+
+# The async toolkit, the channel engine and the tally sources under
+# ThreadSanitizer.
+test-tsan:
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan
+	ctest --preset tsan
+
+# Every fuzz target for 30 s under ASan/UBSan.
+test-fuzz:
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	scripts/fuzz 30
+
+# Every fuzz target for FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 120
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	scripts/fuzz $(FUZZ_SECONDS)
 
 # Benchmarks against the loopback stand-ins; the scan benchmark needs root
 # (it makes its own network namespaces).

@@ -46,6 +46,12 @@ target_link_libraries(tavrin_shell PUBLIC
   Qt6::Widgets Qt6::WebEngineWidgets Qt6::WebChannel Qt6::WebSockets)
 # The core's Shell interface has a member called emit: Qt's keyword macros stay off.
 target_compile_definitions(tavrin_shell PUBLIC QT_NO_KEYWORDS)
+# On X11 the shell marks its windows for the window manager's dark frame.
+pkg_check_modules(XCB IMPORTED_TARGET xcb)
+if(XCB_FOUND)
+  target_link_libraries(tavrin_shell PRIVATE PkgConfig::XCB)
+  target_compile_definitions(tavrin_shell PRIVATE TAVRIN_HAS_XCB)
+endif()
 
 add_executable(tavrin ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
 target_link_libraries(tavrin PRIVATE tavrin_shell)

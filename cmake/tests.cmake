@@ -2,6 +2,7 @@
 # <label> (unit, integration, netns). A test file needs no edit here.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+set(TAVRIN_TSAN_SUITES core channel tally)
 
 file(GLOB TAVRIN_PEER_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/tests/peers/*.cpp ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
@@ -20,6 +21,10 @@ foreach(label unit integration netns)
     get_filename_component(name ${folder} NAME)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
     if(NOT sources)
+      continue()
+    endif()
+    # Under ThreadSanitizer: the async toolkit, the channel engine and the tally sources.
+    if(TAVRIN_TSAN AND NOT name IN_LIST TAVRIN_TSAN_SUITES)
       continue()
     endif()
     set(target ${label}_${name})

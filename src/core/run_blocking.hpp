@@ -37,8 +37,10 @@ boost::asio::awaitable<std::invoke_result_t<F&>> run_blocking(boost::asio::threa
           } catch (...) {
             failure = std::current_exception();
           }
+          // The caller takes the only reference to the exception, so that it is
+          // released on the caller's thread, not raced by this one.
           auto executor = asio::get_associated_executor(handler);
-          asio::dispatch(executor, asio::append(std::move(handler), failure));
+          asio::dispatch(executor, asio::append(std::move(handler), std::move(failure)));
         });
       },
       asio::use_awaitable);

@@ -3,6 +3,7 @@
 #include "context/identity.hpp"
 #include "shell/app_window.hpp"
 #include "shell/asset_scheme_handler.hpp"
+#include "shell/dark_theme.hpp"
 #include "shell/qt_shell.hpp"
 #include "shell/single_instance.hpp"
 #include "shell/stack_thread.hpp"
@@ -44,6 +45,7 @@ int run_application(int argc, char** argv, Application application) {
   QApplication::setApplicationName(QString::fromUtf8(context::product_name.data(), context::product_name.size()));
   QApplication::setApplicationVersion(
       QString::fromUtf8(context::product_version.data(), context::product_version.size()));
+  apply_dark_theme(qt_application);
 
   // One instance per user: a later launch hands its working folder and
   // arguments to the running one and ends, with no window and no set-up.

@@ -2,12 +2,15 @@
 // its commands answer from the main thread or from other threads, emit events
 // from other threads and open and close windows; a later launch's show comes
 // back as the event "opened-show", and the exit handling says that it ran.
+// A test may script replies to the real core's commands and read their calls.
 #include "shell/app_window.hpp"
 #include "shell/qt_shell.hpp"
 #include "shell/run_application.hpp"
 
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -16,6 +19,12 @@ using namespace tavrin;
 namespace {
 
 shell::QtShell* the_shell = nullptr;
+
+// Replies a test scripts for commands of the real core ("script"), and the
+// calls of those commands in order ("recorded" hands them over once).
+std::mutex script_mutex;
+std::map<std::string, nlohmann::json> scripted;
+nlohmann::json recorded = nlohmann::json::array();
 
 // Runs `work` on a thread of its own, as the core's runtime would.
 void elsewhere(std::function<void()> work) {
@@ -51,8 +60,20 @@ bool handle(app::Invocation call) {
     if (auto* window = the_shell->find_window(QString::fromStdString(args.at("label").get<std::string>())))
       window->close();
     call.reply("null");
+  } else if (call.command == "script") {
+    const std::lock_guard lock(script_mutex);
+    scripted[args.at("command").get<std::string>()] = args.at("reply");
+    call.reply("null");
+  } else if (call.command == "recorded") {
+    const std::lock_guard lock(script_mutex);
+    call.reply(recorded.dump());
+    recorded = nlohmann::json::array();
   } else {
-    return false;
+    const std::lock_guard lock(script_mutex);
+    const auto found = scripted.find(call.command);
+    if (found == scripted.end()) return false;
+    recorded.push_back(nlohmann::json::array({call.command, args}));
+    call.reply(found->second.dump());
   }
   return true;
 }

@@ -30,7 +30,7 @@ after(async () => {
 });
 
 const invoke = (page, command, args = {}) => settle(page, `window.__TAVRIN__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args)})`);
-const strip_status = (page, index) => page.locator(`.strip[data-index="${index}"] .strip-status`).textContent();
+const strip_status = (page, index) => page.locator(`.strip[data-index="${index}"] .status-dot`).getAttribute('data-status');
 
 test('right after start the caches reply eight nulls and snapshot_all eight channel states', async () => {
   const nulls = Array.from({ length: 8 }, () => null);
@@ -58,7 +58,7 @@ test('a channel state the application publishes reaches its strip before any rel
     const shell = window.__TAVRIN__;
     window.seen_at_reload = [];
     const handler = shell.registerCallback(() => {
-      window.seen_at_reload.push(document.querySelector('.strip[data-index="2"] .strip-status').textContent);
+      window.seen_at_reload.push(document.querySelector('.strip[data-index="2"] .status-dot').dataset.status);
     }, false);
     await shell.event.listen('desk-reloaded', handler);
   });
@@ -67,7 +67,7 @@ test('a channel state the application publishes reaches its strip before any rel
   await invoke(page, 'new_show');
   const seen = await wait_for('"desk-reloaded"', () => page.evaluate(() => window.seen_at_reload[0]));
   assert.equal(seen, 'offline');
-  assert.equal(await page.locator('.strip[data-index="2"]').getAttribute('class'), 'strip offline');
+  assert.equal(await strip_status(page, 2), 'offline');
 
   // Opening the show starts the channel again.
   await invoke(page, 'open_show', { path: show });
@@ -97,7 +97,7 @@ test('a channel state from the native side shows in its strip without a reload',
   const stand_in = await start_app({ executable: STAND_IN_APP });
   try {
     const { page } = stand_in;
-    await page.waitForFunction(() => document.querySelectorAll('.strip.offline').length === 8);
+    await page.waitForFunction(() => document.querySelectorAll('.status-dot[data-status="offline"]').length === 8);
     await inject_page_modules(page, { initial_channel_state: ['store/initial.ts', 'initial_channel_state'] });
     // The panel subscribes after it has drawn: the event is sent until it is heard.
     await wait_for('strip 03 online', async () => {
@@ -109,7 +109,7 @@ test('a channel state from the native side shows in its strip without a reload',
       );
       return (await strip_status(page, 2)) === 'online';
     });
-    assert.deepEqual(await page.locator('.strip-status').allTextContents(), [
+    assert.deepEqual(await page.locator('.status-dot').evaluateAll((dots) => dots.map((dot) => dot.dataset.status)), [
       'offline', 'offline', 'online', 'offline', 'offline', 'offline', 'offline', 'offline',
     ]);
   } finally {

@@ -33,30 +33,32 @@ async function built(native: FakeNative): Promise<{ root: HTMLElement; store: Pa
 
 const texts = (root: HTMLElement, selector: string): (string | null)[] =>
   [...root.querySelectorAll(selector)].map((e) => e.textContent);
+const statuses = (root: HTMLElement): (string | undefined)[] =>
+  [...root.querySelectorAll<HTMLElement>('.status-dot')].map((e) => e.dataset.status);
 
 afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
-describe('placeholder rack', () => {
+describe('rack of strips', () => {
   it('draws each strip\'s name and status from the store, then subscribes to the events', async () => {
     const native = desk_native();
     const { root } = await built(native);
-    expect(texts(root, '.strip-name')).toEqual(['CAM 1', 'CAM 2', 'Wide', 'CAM 4', 'CAM 5', 'CAM 6', 'CAM 7', 'CAM 8']);
-    expect(texts(root, '.strip-status')[4]).toBe('connecting');
-    expect(root.querySelectorAll('.strip.connecting')).toHaveLength(1);
+    // The strip shows the desk name as it is, blanks and all.
+    expect(texts(root, '.channel-name')).toEqual(['CAM 1', 'CAM 2', 'Wide', 'CAM 4', 'CAM 5', '  ', 'CAM 7', 'CAM 8']);
+    expect(statuses(root)[4]).toBe('connecting');
+    expect(texts(root, '.status-label')[4]).toBe('CONNECTING');
     expect(native.subscribed).toHaveLength(16);
   });
 
   it('a "channel-state" for index 2 redraws strip 03 only', async () => {
     const native = desk_native();
     const { root } = await built(native);
-    const statuses = root.querySelectorAll<HTMLElement>('.strip-status');
-    statuses[0].textContent = 'untouched';
+    root.querySelector<HTMLElement>('.status-dot')!.dataset.status = 'untouched';
     native.emit('channel-state', { index: 2, state: { ...initial_channel_state(), status: 'online' } });
-    expect(texts(root, '.strip-status').slice(0, 3)).toEqual(['untouched', 'offline', 'online']);
-    expect(root.querySelector('[data-index="2"]')?.className).toBe('strip online');
+    expect(statuses(root).slice(0, 3)).toEqual(['untouched', 'offline', 'online']);
+    expect(root.querySelector('[data-index="2"] .status-label')?.textContent).toBe('ONLINE');
   });
 
   it('a name change from a reload reaches the strips', async () => {
@@ -66,7 +68,7 @@ describe('placeholder rack', () => {
     desk.channels[0].name = 'Jib';
     native.answer('get_desk', desk);
     native.emit('desk-reloaded');
-    await vi.waitFor(() => expect(texts(root, '.strip-name')[0]).toBe('Jib'));
+    await vi.waitFor(() => expect(texts(root, '.channel-name')[0]).toBe('Jib'));
   });
 
   it('a speed change still waiting when the page goes is sent on "pagehide"', async () => {

@@ -22,9 +22,9 @@ describe('without a native side', () => {
     const root = document.createElement('div');
     await build_main_panel(root, new PanelStore(shell_native));
     expect(warn).toHaveBeenCalledWith('no backend:', expect.anything());
-    const names = [...root.querySelectorAll('.strip-name')].map((e) => e.textContent);
+    const names = [...root.querySelectorAll('.channel-name')].map((e) => e.textContent);
     expect(names).toEqual(['CAM 1', 'CAM 2', 'CAM 3', 'CAM 4', 'CAM 5', 'CAM 6', 'CAM 7', 'CAM 8']);
-    expect(root.querySelectorAll('.strip.offline')).toHaveLength(8);
+    expect(root.querySelectorAll('.status-dot[data-status="offline"]')).toHaveLength(8);
     expect(error).toHaveBeenCalledWith('could not listen to "selected":', expect.anything());
   });
 });

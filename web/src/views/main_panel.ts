@@ -1,32 +1,15 @@
-// The main panel: loads the store, draws the toolbar and the rack of eight
-// strips from it, then follows the native events. Without a native side it
-// still draws, from the store's initial values.
+// The main panel: loads the store, draws the toolbar and the rack of the
+// eight channel strips from it, then follows the native events. Without a
+// native side it still draws, from the store's initial values.
+import { ChannelStrip } from '../strip/channel_strip';
 import { flush_speeds_on_pagehide, subscribe_panel_events, type PanelStore } from '../store';
 
-function channel_label(store: PanelStore, index: number): string {
-  const channel = store.desk.channels[index];
-  return channel.name.trim() === '' ? `CAM ${channel.id}` : channel.name;
-}
-
-// One placeholder strip: its number, name and status, redrawn from the store.
-function build_strip(store: PanelStore, index: number): { element: HTMLElement; redraw: () => void } {
-  const element = document.createElement('section');
-  element.dataset.index = String(index);
-  const number = document.createElement('span');
-  number.className = 'strip-number';
-  number.textContent = String(index + 1).padStart(2, '0');
-  const name = document.createElement('span');
-  name.className = 'strip-name';
-  const status = document.createElement('span');
-  status.className = 'strip-status';
-  element.append(number, name, status);
-  const redraw = (): void => {
-    const state = store.states[index].status;
-    element.className = `strip ${state}`;
-    name.textContent = channel_label(store, index);
-    status.textContent = state;
-  };
-  return { element, redraw };
+// The density classes of the rack and the root, and each strip's selection.
+function apply_layout_classes(store: PanelStore, root: HTMLElement, rack: HTMLElement, strips: ChannelStrip[]): void {
+  rack.classList.toggle('compact', store.desk.viewMode === 'eight');
+  rack.classList.toggle('details-hidden', store.detailsHidden);
+  root.classList.toggle('fit-screen', store.fitScreen);
+  for (const strip of strips) strip.root.classList.toggle('selected', strip.index === store.selected);
 }
 
 export async function build_main_panel(root: HTMLElement, store: PanelStore): Promise<void> {
@@ -39,14 +22,14 @@ export async function build_main_panel(root: HTMLElement, store: PanelStore): Pr
   const toolbar = document.createElement('header');
   toolbar.className = 'toolbar';
   const brand = document.createElement('span');
-  brand.className = 'brand';
-  brand.textContent = 'Tavrin';
+  brand.className = 'wordmark';
+  brand.textContent = 'TAVRIN';
   toolbar.append(brand);
 
   const rack = document.createElement('main');
   rack.className = 'rack';
-  const strips = Array.from({ length: store.desk.channels.length }, (_, index) => build_strip(store, index));
-  rack.append(...strips.map((strip) => strip.element));
+  const strips = store.desk.channels.map((_, index) => new ChannelStrip(store, index));
+  rack.append(...strips.map((strip) => strip.root));
 
   const bottom = document.createElement('footer');
   bottom.className = 'bottom-stack';
@@ -54,7 +37,8 @@ export async function build_main_panel(root: HTMLElement, store: PanelStore): Pr
   root.append(toolbar, rack, bottom);
 
   const redraw = (index?: number): void => {
-    for (const [at, strip] of strips.entries()) if (index === undefined || index === at) strip.redraw();
+    apply_layout_classes(store, root, rack, strips);
+    for (const strip of strips) if (index === undefined || index === strip.index) strip.redraw();
   };
   store.subscribe(redraw);
   redraw();

@@ -1,7 +1,7 @@
 // Value helpers shared by the strips and bars.
+import { ISO_MAXIMUM } from '../tables/catalogues';
 
 const ISO_MINIMUM = 100;
-const ISO_MAXIMUM = 6400;
 
 /** A channel or camera number with at least two digits: "01".."08". */
 export function two_digits(value: number): string {

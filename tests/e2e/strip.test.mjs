@@ -1,0 +1,187 @@
+// The channel strips of the main panel over the stand-in core: the core
+// answers the page's commands from a script (and records them), and the
+// channel states arrive as real "channel-state" events from the native side.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { remove_home, STAND_IN_APP, start_app, wait_for } from './harness.mjs';
+
+let app;
+before(async () => {
+  app = await start_app({ executable: STAND_IN_APP });
+  await app.page.waitForSelector('.rack .strip');
+  await app.page.evaluate(install_script);
+  // The panel subscribes after it has drawn: the event is sent until it is heard.
+  await wait_for('the scripted desk', async () => {
+    await emit('desk-reloaded', null);
+    return (await app.page.locator('.strip[data-index="0"] .channel-host').textContent()) === '10.0.0.1';
+  });
+  await sent();
+});
+after(async () => {
+  if (!app) return;
+  await app.stop();
+  remove_home(app.home);
+});
+
+// Runs in the page: scripts the stand-in core's replies to the store's
+// commands with a desk of its own; the camera commands reply null.
+async function install_script() {
+  const state = (change = {}) => ({
+    status: 'offline', statusDetail: '', lastError: null, exposureAuto: true, shutterCode: 30, exposureTime: 5, iris: 13, iso: 100,
+    gainRaw: 0, backlight: false, exposureCompensation: 9, flicker: 1, wbMode: 0, colorTemperature: 5600, redGain: 128, blueGain: 128,
+    rbRed: 18, rbBlue: 18, focusAuto: true, focusPosition: 50, brightness: 50, contrast: 50, saturation: 50, sharpness: 50, hue: 50,
+    imageStyle: 0, panDegrees: 0, tiltDegrees: 0, zoomRatio: 1, wbChannel: '', gainLabel: '', shutterLabel: '', awLegacy: false,
+    focusLabel: '', isRecording: false, recordSeconds: 0, card: null, orientation: 0, aiTracking: false, trackMode: 0, trackSpeed: 2,
+    trackPanAuto: true, trackPanSpeed: 5, trackPitchAuto: true, trackPitchSpeed: 5, autoZoom: 0, onlyMe: false, convergingShutter: false,
+    supportsDirectShutter: null, lastPreset: null,
+    diagnostics: { feedback: {}, unsupported: [], repliesReceived: 0, requestsFailed: 0, staleReplies: 0, roundTripMs: 0, lastReplyAt: null, lastReplyHex: '' },
+    ...change,
+  });
+  const channel = (index, protocolKind, host) => ({
+    id: index + 1, name: `CAM ${index + 1}`, host, port: 80, isEnabled: true, recordArmed: false, protocolKind,
+    viscaTransport: 'encapsulatedUDP', username: '', password: '', ndiSource: '', tallyKey: null, midiBinding: null,
+    presetTracking: {}, presetFocus: {}, presetAdvancedTracking: {}, presetStored: [], presetExposure: {}, expRecallEnabled: false,
+  });
+  window.make_state = state;
+  const kinds = ['panasonicAW', 'obsbotTail2', 'obsbotTail2', 'obsbotTail2', 'genericVisca', 'genericVisca', 'onvif', 'obsbotTail2'];
+  const hosts = ['10.0.0.1', '', '10.0.0.3', '10.0.0.4', '10.0.0.5', '10.0.0.6', '10.0.0.7', '10.0.0.8'];
+  const replies = {
+    get_desk: {
+      channels: kinds.map((kind, i) => channel(i, kind, hosts[i])),
+      viewMode: 'eight',
+      speeds: { pan: 12, tilt: 10, zoom: 4 },
+      tally: { kind: 'none', host: '', port: 8099, password: '' },
+      midiMap: { bindings: {} },
+    },
+    snapshot_all: kinds.map(() => state()),
+    get_tally: { config: { kind: 'none', host: '', port: 8099, password: '' }, snapshot: { status: 'Off', states: {}, discoveredRelvo: [] } },
+    get_midi: { map: { bindings: {} }, status: { sources: [], learningFor: null, lastReceived: null }, catalogue: [] },
+    show_state: { name: 'Untitled', path: null, dirty: false },
+    control_status: { listening: false, port: 9110, clients: 0, error: null, addresses: [] },
+    audio_all: Array(8).fill(null),
+    stream_all: Array(8).fill(null),
+    link_all: Array(8).fill(null),
+    act: null,
+    connect_channel: null,
+    disconnect_channel: null,
+    set_selected: null,
+  };
+  const shell = window.__TAVRIN__;
+  for (const [command, reply] of Object.entries(replies)) await shell.invoke('script', { command, reply });
+  window.emit_native = (event, payload) => shell.invoke('emit', { event, payload });
+}
+
+const emit = (event, payload) => app.page.evaluate(([event, payload]) => window.emit_native(event, payload), [event, payload]);
+
+/** Sends "channel-state" for `index` from the native side and waits for the strip to draw it. */
+async function channel_state(index, change, drawn) {
+  await app.page.evaluate(([index, change]) => window.emit_native('channel-state', { index, state: window.make_state(change) }), [index, change]);
+  await app.page.waitForFunction(drawn);
+}
+
+const strip = (index) => `.rack .strip[data-index="${index}"]`;
+// The camera commands the page sent since the last look.
+const CAMERA_COMMANDS = ['act', 'connect_channel', 'disconnect_channel', 'set_selected'];
+const sent = async () =>
+  (await app.page.evaluate(() => window.__TAVRIN__.invoke('recorded', {}))).filter(([command]) => CAMERA_COMMANDS.includes(command));
+const text = (selector) => app.page.locator(selector).textContent();
+
+test('an online channel with a status detail shows it in amber, and "Online"', async () => {
+  await channel_state(0, { status: 'online', statusDetail: '2 late replies' }, () =>
+    document.querySelector('.strip[data-index="0"] .status-label')?.textContent === '2 late replies',
+  );
+  const label = app.page.locator(`${strip(0)} .status-label`);
+  assert.equal(await label.evaluate((e) => getComputedStyle(e).color), 'rgb(232, 168, 51)');
+  assert.equal(await label.getAttribute('title'), '2 late replies');
+  assert.equal(await text(`${strip(0)} .strip-modes button >> nth=0`), 'Online');
+});
+
+test('a failed channel shows "ERROR" with its detail as tooltip', async () => {
+  await channel_state(4, { status: 'failed', statusDetail: 'Cannot reach 10.0.0.5' }, () =>
+    document.querySelector('.strip[data-index="4"] .status-label')?.textContent === 'ERROR',
+  );
+  assert.equal(await app.page.locator(`${strip(4)} .status-label`).getAttribute('title'), 'Cannot reach 10.0.0.5');
+  assert.equal(await app.page.locator(`${strip(4)} .status-label`).evaluate((e) => getComputedStyle(e).color), 'rgb(219, 51, 61)');
+});
+
+test('the eight-strip view gives the rack the compact look', async () => {
+  assert.match(await app.page.locator('.rack').getAttribute('class'), /\bcompact\b/);
+  assert.equal(await app.page.locator(`${strip(0)} .channel-number`).evaluate((e) => getComputedStyle(e).fontSize), '24px');
+});
+
+test('a channel without a host shows "no address" and a disabled Connect', async () => {
+  assert.equal(await text(`${strip(1)} .channel-host`), 'no address');
+  assert.equal(await app.page.locator(`${strip(1)} .strip-modes button >> nth=0`).isDisabled(), true);
+});
+
+test('dragging an AW fader to the top sends setIris 4095 between the gesture start and end', async () => {
+  await channel_state(0, { status: 'online', exposureAuto: false, iris: 2000 }, () =>
+    !document.querySelector('.strip[data-index="0"] .vfader').classList.contains('disabled'),
+  );
+  await sent();
+  const handle = await app.page.locator(`${strip(0)} .vfader-handle`).boundingBox();
+  const fader = await app.page.locator(`${strip(0)} .vfader`).boundingBox();
+  const { mouse } = app.page;
+  await mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
+  await mouse.down();
+  await mouse.move(handle.x + handle.width / 2, fader.y + fader.height / 3);
+  await mouse.move(handle.x + handle.width / 2, fader.y - 40);
+  await mouse.up();
+  const actions = (await sent()).filter(([command]) => command === 'act').map(([, args]) => [args.index, args.action]);
+  assert.deepEqual(actions[0], [0, { type: 'setInteracting', value: true }]);
+  assert.deepEqual(actions.at(-1), [0, { type: 'setInteracting', value: false }]);
+  assert.deepEqual(actions.at(-2), [0, { type: 'setIris', value: 4095 }]);
+  assert.ok(actions.slice(1, -1).every(([, action]) => action.type === 'setIris'));
+});
+
+test('with the panel locked an online strip can still be disconnected, its controls disabled', async () => {
+  await emit('locked', true);
+  await app.page.waitForFunction(() => document.querySelector('.strip[data-index="0"] .vfader').classList.contains('disabled'));
+  const buttons = app.page.locator(`${strip(0)} .strip-modes button`);
+  assert.deepEqual(await buttons.evaluateAll((all) => all.map((b) => b.disabled)), [false, true, true]);
+  assert.equal(await app.page.locator(`${strip(0)} .fader-stepper button >> nth=1`).isDisabled(), true);
+  await buttons.nth(0).click();
+  assert.deepEqual((await sent()).filter(([command]) => command !== 'set_selected'), [['disconnect_channel', { index: 0 }]]);
+  await emit('locked', false);
+});
+
+test('a Tail 2 strip copies only to Tail 2 channels, after the "Copy Settings" confirm, in order', async () => {
+  const menu = app.page.locator(`${strip(2)} .copy-menu`);
+  const listed = () => menu.evaluate((select) => [...select.options].filter((o) => o.value !== '' && !o.hidden).map((o) => o.value));
+  assert.deepEqual(await listed(), ['1', '3', '7']);
+  await channel_state(2, { status: 'online', hue: 61, exposureAuto: true }, () =>
+    document.querySelector('.strip[data-index="2"] .status-label')?.textContent === 'ONLINE',
+  );
+  assert.equal(await menu.evaluate((select) => select.options[0].textContent), 'No camera online');
+  assert.equal(await menu.isDisabled(), true);
+
+  // The target already shows the source's settings: the first look confirms all.
+  // A channel's state redraws only its own strip; the next full render (here
+  // the lock) brings the other strips' menus up to date.
+  await channel_state(3, { status: 'online', hue: 61, exposureAuto: true }, () =>
+    document.querySelector('.strip[data-index="3"] .status-label')?.textContent === 'ONLINE',
+  );
+  await emit('locked', false);
+  await app.page.waitForFunction(() => document.querySelector('.strip[data-index="2"] .copy-menu')?.disabled === false);
+  assert.equal(await menu.evaluate((select) => select.options[0].textContent), 'Copy to…');
+  await sent();
+  await menu.selectOption('3');
+  await app.page.waitForSelector('.dialog.warning .dialog-title');
+  assert.equal(await text('.dialog-title'), 'Copy Settings');
+  assert.match(await text('.dialog-text'), /^Copy CAM 3's exposure, white balance and paint settings to CAM 4\?/);
+  assert.equal(await text('.dialog-ok'), 'Copy');
+  await app.page.click('.dialog-ok');
+  const copied = [];
+  await wait_for('the eleven copy actions', async () => {
+    copied.push(...(await sent()).filter(([command]) => command === 'act'));
+    return copied.length === 11;
+  });
+  const actions = copied;
+  assert.ok(actions.every(([, args]) => args.index === 3));
+  assert.deepEqual(
+    actions.map(([, args]) => args.action.type),
+    ['setExposureAuto', 'setExposureCompensation', 'setBacklight', 'setFlicker', 'setWbMode', 'setImageStyle', 'setBrightness', 'setContrast', 'setSaturation', 'setSharpness', 'setHue'],
+  );
+  assert.deepEqual(actions.at(-1)[1].action, { type: 'setHue', value: 61 });
+  assert.equal(await menu.inputValue(), '');
+});

@@ -1,0 +1,17 @@
+// What a channel strip reads of the page store and calls on it.
+import type { PanelStore } from '../store';
+
+export type StripStore = Pick<
+  PanelStore,
+  | 'desk'
+  | 'states'
+  | 'link'
+  | 'detailsHidden'
+  | 'is_controllable'
+  | 'is_configured'
+  | 'channel_tally'
+  | 'act'
+  | 'select'
+  | 'connect'
+  | 'disconnect'
+>;
