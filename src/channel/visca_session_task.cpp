@@ -70,7 +70,7 @@ bool is_visca_family(desk::ProtocolKind kind) {
          kind == desk::ProtocolKind::KatoVision || kind == desk::ProtocolKind::ObsbotTailAir;
 }
 
-boost::asio::awaitable<bool> run_visca_session(std::shared_ptr<ChannelRuntime> runtime, desk::ChannelConfig config) {
+boost::asio::awaitable<bool> run_visca_session(const std::shared_ptr<ChannelRuntime>& runtime, desk::ChannelConfig config) {
   auto opened = co_await transport::open_visca_link(config.host, config.port, config.protocolKind,
                                                     config.viscaTransport, runtime->timing.visca.link);
   if (!opened) {

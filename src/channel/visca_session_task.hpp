@@ -16,6 +16,6 @@ bool is_visca_family(desk::ProtocolKind kind);
 // ExposureMode as the connection probe (its error text, or "Malformed reply"),
 // stores the link and goes online, then runs the poll schedule until the camera
 // is lost ("No reply"). Returns whether the channel had been online.
-boost::asio::awaitable<bool> run_visca_session(std::shared_ptr<ChannelRuntime> runtime, desk::ChannelConfig config);
+boost::asio::awaitable<bool> run_visca_session(const std::shared_ptr<ChannelRuntime>& runtime, desk::ChannelConfig config);
 
 }  // namespace tavrin::channel
