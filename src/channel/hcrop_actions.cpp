@@ -1,5 +1,6 @@
 #include "channel/hcrop_actions.hpp"
 
+#include "channel/reading_hold.hpp"
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"
 #include "transport/hcrop/hcrop_session.hpp"
@@ -43,15 +44,6 @@ std::string wb_channel_word(const Action& action) {
   const std::string* text = std::get_if<std::string>(&action.value);
   if (text && (*text == "A" || *text == "B")) return *text;
   return "Preset";
-}
-
-// Lets the reading go from the send suppression and keeps poll answers off
-// it for `duration`.
-boost::asio::awaitable<void> hold_reading(const std::shared_ptr<ChannelRuntime>& runtime, ReadingKind kind,
-                                          std::chrono::steady_clock::duration duration) {
-  auto control = co_await runtime->reading_control.lock();
-  control->suppressed.erase(kind);
-  control->holds[kind] = std::chrono::steady_clock::now() + duration;
 }
 
 // What one action does: the fields it stores, the reading it holds and the

@@ -149,24 +149,6 @@ void AtemSwitcher::set_state_dump(std::vector<Bytes> commands) {
   impl_->run([&] { impl_->dump = std::move(commands); });
 }
 
-void AtemSwitcher::note(const std::function<void()>& change) {
-  {
-    std::lock_guard lock(mutex_);
-    change();
-  }
-  changed_.notify_all();
-}
-
-bool AtemSwitcher::wait_for(const std::function<bool()>& ready, Clock::duration limit) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] {
-    lock.unlock();
-    const bool done = ready();
-    lock.lock();
-    return done;
-  });
-}
-
 std::vector<AtemSwitcher::Bytes> AtemSwitcher::received() const {
   std::lock_guard lock(mutex_);
   return received_;

@@ -6,8 +6,9 @@
 // datagram it receives. It runs on a thread of its own; every method may be
 // called from the test's thread.
 #pragma once
+#include "peers/peer_records.hpp"
+
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,7 +18,7 @@
 
 namespace tavrin::test {
 
-class AtemSwitcher {
+class AtemSwitcher : public PeerRecords {
  public:
   using Clock = std::chrono::steady_clock;
   using Bytes = std::vector<std::uint8_t>;
@@ -45,8 +46,6 @@ class AtemSwitcher {
 
   // Every datagram received, in order.
   std::vector<Bytes> received() const;
-  // Waits until `ready` holds (checked whenever a datagram arrives); false on time-out.
-  bool wait_for(const std::function<bool()>& ready, Clock::duration limit = std::chrono::seconds(5)) const;
 
   // Sends to the client that wrote last: a packet with the acknowledgement-
   // requested flag, the given packet id and the commands.
@@ -56,11 +55,7 @@ class AtemSwitcher {
 
  private:
   struct Impl;
-  void note(const std::function<void()>& change);
-
   std::uint16_t port_ = 0;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
   std::vector<Bytes> received_;
   std::unique_ptr<Impl> impl_;
 };

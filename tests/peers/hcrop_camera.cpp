@@ -226,24 +226,6 @@ HcropCamera::~HcropCamera() {
   impl_->thread.join();
 }
 
-void HcropCamera::note(const std::function<void()>& change) {
-  {
-    std::lock_guard lock(mutex_);
-    change();
-  }
-  changed_.notify_all();
-}
-
-bool HcropCamera::wait_for(const std::function<bool()>& ready, Clock::duration limit) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] {
-    lock.unlock();
-    const bool done = ready();
-    lock.lock();
-    return done;
-  });
-}
-
 std::vector<std::string> HcropCamera::messages() const {
   std::lock_guard lock(mutex_);
   return messages_;

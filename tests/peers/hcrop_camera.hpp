@@ -5,9 +5,10 @@
 // Its sockets are made on its own thread, which belongs to the network
 // namespace of the thread that constructed it.
 #pragma once
+#include "peers/peer_records.hpp"
+
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -48,7 +49,7 @@ struct HcropCameraOptions {
   bool telemetry = false;  // bind UDP address:49153 and record heartbeats
 };
 
-class HcropCamera {
+class HcropCamera : public PeerRecords {
  public:
   using Clock = std::chrono::steady_clock;
   struct CamCtl {
@@ -78,9 +79,6 @@ class HcropCamera {
   int connections() const;
   int closed_connections() const;  // ended by the client (end of stream or error)
 
-  // Waits until `ready` holds (checked whenever something arrives); false on time-out.
-  bool wait_for(const std::function<bool()>& ready, Clock::duration limit) const;
-
   // Writes raw bytes to every open connection.
   void push(std::string bytes);
   // Closes every open connection.
@@ -92,12 +90,8 @@ class HcropCamera {
 
  private:
   struct Impl;
-  void note(const std::function<void()>& change);
-
   HcropCameraOptions options_;
   std::uint16_t port_ = 0;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
   std::vector<std::string> messages_;
   std::vector<Clock::time_point> login_times_;
   std::vector<std::string> login_answers_;

@@ -224,14 +224,6 @@ ObsServer::~ObsServer() {
   impl_->thread.join();
 }
 
-void ObsServer::note(const std::function<void()>& change) {
-  {
-    std::lock_guard lock(mutex_);
-    change();
-  }
-  changed_.notify_all();
-}
-
 void ObsServer::set_scene(const std::string& name, std::vector<ObsSceneItem> items) {
   impl_->run([&] { impl_->scenes[name] = std::move(items); });
 }
@@ -315,16 +307,6 @@ std::vector<std::string> ObsServer::request_types() const {
   for (const auto& message : received_.back())
     if (message.is_object() && message.value("op", -1) == 6) out.push_back(message["d"].value("requestType", ""));
   return out;
-}
-
-bool ObsServer::wait_for(const std::function<bool()>& ready, Clock::duration limit) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] {
-    lock.unlock();
-    const bool done = ready();
-    lock.lock();
-    return done;
-  });
 }
 
 }  // namespace tavrin::test

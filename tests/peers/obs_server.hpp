@@ -8,8 +8,9 @@
 // upgrade. It runs on a thread of its own; every method may be called from the
 // test's thread.
 #pragma once
+#include "peers/peer_records.hpp"
+
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,7 +29,7 @@ struct ObsSceneItem {
   bool group = false;
 };
 
-class ObsServer {
+class ObsServer : public PeerRecords {
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -78,16 +79,10 @@ class ObsServer {
   std::vector<std::vector<nlohmann::json>> received() const;
   // The requestType of every request the last connection sent, in order.
   std::vector<std::string> request_types() const;
-  // Waits until `ready` holds (checked whenever something arrives); false on time-out.
-  bool wait_for(const std::function<bool()>& ready, Clock::duration limit = std::chrono::seconds(5)) const;
 
  private:
   struct Impl;
-  void note(const std::function<void()>& change);
-
   std::uint16_t port_ = 0;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
   std::vector<std::string> upgrades_;
   std::vector<std::vector<nlohmann::json>> received_;
   int connections_ = 0;

@@ -73,24 +73,6 @@ VmixMixer::~VmixMixer() {
   impl_->thread.join();
 }
 
-void VmixMixer::note(const std::function<void()>& change) {
-  {
-    std::lock_guard lock(mutex_);
-    change();
-  }
-  changed_.notify_all();
-}
-
-bool VmixMixer::wait_for(const std::function<bool()>& ready, Clock::duration limit) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] {
-    lock.unlock();
-    const bool done = ready();
-    lock.lock();
-    return done;
-  });
-}
-
 int VmixMixer::connections() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(received_.size());

@@ -5,8 +5,9 @@
 // It runs on a thread of its own; every method may be called from the test's
 // thread.
 #pragma once
+#include "peers/peer_records.hpp"
+
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,7 +17,7 @@
 
 namespace tavrin::test {
 
-class VmixMixer {
+class VmixMixer : public PeerRecords {
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -32,8 +33,6 @@ class VmixMixer {
   int connections() const;
   // The bytes received on each connection, in the order they were accepted.
   std::vector<std::string> received() const;
-  // Waits until `ready` holds (checked whenever something arrives); false on time-out.
-  bool wait_for(const std::function<bool()>& ready, Clock::duration limit = std::chrono::seconds(5)) const;
 
   // Writes `bytes` in one write to every open connection.
   void send(const std::string& bytes);
@@ -42,11 +41,7 @@ class VmixMixer {
 
  private:
   struct Impl;
-  void note(const std::function<void()>& change);
-
   std::uint16_t port_ = 0;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
   std::vector<std::string> received_;
   std::unique_ptr<Impl> impl_;
 };

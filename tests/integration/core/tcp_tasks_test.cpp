@@ -110,7 +110,9 @@ TEST(Semaphore, LimitsConcurrentConnections) {
     }
     EXPECT_EQ(finished, 10);
   }());
+  // The listener ends before its acceptor goes with this scope.
   listener.abort();
+  run_async(runtime.executor(), listener.ended());
   EXPECT_EQ(accepted.load(), 10);
   EXPECT_EQ(most_open.load(), 2);
 }

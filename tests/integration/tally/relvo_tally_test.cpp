@@ -3,6 +3,7 @@
 #include "core/runtime.hpp"
 #include "core/task_handle.hpp"
 #include "peers/vmix_mixer.hpp"
+#include "support/run_async.hpp"
 #include "tally/relvo_tally.hpp"
 #include "tally_rig.hpp"
 
@@ -96,7 +97,12 @@ struct RelvoRig {
     task = core::TaskHandle::spawn(runtime.executor(),
                                    run_relvo_tally_with(std::move(preferred), rig.hub, 0, kFast, browsers.maker()));
   }
-  ~RelvoRig() { task.abort(); }
+  // The source unwinds on the runtime before the runtime goes: a frame still
+  // waiting when the runtime is destroyed is never freed.
+  ~RelvoRig() {
+    task.abort();
+    tavrin::test::run_async(runtime.executor(), task.ended());
+  }
 
   TallySnapshot last() const {
     const auto all = rig.emitted();

@@ -82,7 +82,10 @@ TEST(VmixTally, PortZeroEndsTheSourceWithoutConnecting) {
   TallyRig rig;
   rig.apply(desk::TallyKind::VMix, "127.0.0.1", 0);
   ASSERT_TRUE(rig.wait_for_status("Bad port"));
-  EXPECT_EQ(rig.statuses(), (std::vector<std::string>{"Connecting…", "Bad port"}));
+  // The restart's "Connecting…" is dropped when this first report overtakes it.
+  auto statuses = rig.statuses();
+  if (statuses.front() == "Connecting…") statuses.erase(statuses.begin());
+  EXPECT_EQ(statuses, std::vector<std::string>{"Bad port"});
 }
 
 TEST(VmixTally, ARefusedConnectionIsRetried) {

@@ -29,6 +29,14 @@ class ChannelFixture {
             },
             timing)) {}
 
+  // The runtime's threads stop first, so that no task of the channel outlives
+  // what it reports to; the channel's task handles then go while the
+  // io_context their strands belong to still exists.
+  ~ChannelFixture() {
+    executor_.stop();
+    runtime_.reset();
+  }
+
   const std::shared_ptr<ChannelRuntime>& runtime() const { return runtime_; }
   boost::asio::any_io_executor executor() { return executor_.executor(); }
 
@@ -59,7 +67,6 @@ class ChannelFixture {
   std::vector<ChannelState> published_;
   std::vector<std::size_t> stopped_recording_;
   std::shared_ptr<ChannelRuntime> runtime_;
-  // Stopped first, so that no task of the channel outlives what it reports to.
   core::Runtime executor_{4};
 };
 

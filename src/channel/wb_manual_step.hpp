@@ -1,0 +1,15 @@
+// Switching a channel into the desk's manual R/B white balance (mode 16),
+// sending the cached red and blue gains with it.
+#pragma once
+#include "channel/channel_runtime.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include <memory>
+
+namespace tavrin::channel {
+
+// Never fails towards its caller; publishes the state itself.
+boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runtime);
+
+}  // namespace tavrin::channel
