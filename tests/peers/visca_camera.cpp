@@ -65,6 +65,7 @@ struct ViscaCamera::Server {
   std::deque<Answer> queue;
   Answer rest;
   std::vector<std::pair<Bytes, Bytes>> inquiries;  // inquiry packet, completion payload
+  std::vector<Bytes> ignored;                      // inquiry packets never answered
   bool answer_resets = true;
 
   // Where an answer goes: the UDP peer, or one TCP connection.
@@ -114,6 +115,7 @@ struct ViscaCamera::Server {
   std::vector<Send> normal_sends(const Bytes& packet) {
     if (packet.size() >= 2 && packet[1] == 0x01) return {{ack()}, {completion()}};
     std::lock_guard lock(mutex);
+    if (std::ranges::find(ignored, packet) != ignored.end()) return {};
     const auto found = std::find_if(inquiries.begin(), inquiries.end(), [&](const auto& i) { return i.first == packet; });
     if (packet.size() >= 2 && packet[1] == 0x09 && found != inquiries.end()) return {{completion(found->second)}};
     return {{error_message(0x02)}};
@@ -274,6 +276,12 @@ void ViscaCamera::set_inquiry_answer(const Bytes& inquiry, const Bytes& payload)
   auto& table = server_->inquiries;
   std::erase_if(table, [&](const auto& i) { return i.first == inquiry; });
   table.emplace_back(inquiry, payload);
+}
+
+void ViscaCamera::ignore_inquiry(const Bytes& inquiry, bool ignore) {
+  std::lock_guard lock(server_->mutex);
+  std::erase(server_->ignored, inquiry);
+  if (ignore) server_->ignored.push_back(inquiry);
 }
 
 void ViscaCamera::answer_resets(bool answer) {

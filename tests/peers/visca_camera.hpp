@@ -104,6 +104,9 @@ class ViscaCamera {
   void answer_rest(Answer answer);
   // The completion payload for an inquiry packet.
   void set_inquiry_answer(const Bytes& inquiry, const Bytes& payload);
+  // Whether a normal answer to the inquiry packet is nothing at all, as from a
+  // camera that ignores it while it answers the others.
+  void ignore_inquiry(const Bytes& inquiry, bool ignore);
   // Whether the sequence reset gets its control reply (it does to begin with).
   void answer_resets(bool answer);
 
