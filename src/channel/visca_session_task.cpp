@@ -1,11 +1,17 @@
 #include "channel/visca_session_task.hpp"
 
 #include "channel/channel_session.hpp"
+#include "channel/reading_query.hpp"
+#include "channel/record_status_start.hpp"
 #include "channel/state_publication.hpp"
 #include "channel/visca_poll.hpp"
 #include "core/timeout.hpp"
+#include "core/unicode.hpp"
+#include "transport/osc/osc_link.hpp"
 #include "transport/visca/visca_link.hpp"
 
+#include <string>
+#include <string_view>
 #include <variant>
 
 namespace tavrin::channel {
@@ -53,7 +59,22 @@ boost::asio::awaitable<void> run_poll_schedule(const std::shared_ptr<ChannelRunt
   }
 }
 
+// Opens the OBSBOT kinds' OSC link and hands it to the VISCA link; the
+// socket error's own text when it cannot be opened.
+boost::asio::awaitable<core::Result<void>> add_osc_link(transport::ViscaLink& link, std::string_view host) {
+  auto osc = co_await transport::open_osc_link(host);
+  if (!osc) co_return std::unexpected(osc.error());
+  link.carry_osc(std::move(*osc));
+  co_return core::Result<void>{};
+}
+
 boost::asio::awaitable<void> end_session(const std::shared_ptr<ChannelRuntime>& runtime) {
+  core::TaskHandle record_status;
+  {
+    auto slot = co_await runtime->record_status_task.lock();
+    record_status = std::move(*slot);
+  }
+  record_status.abort();
   {
     auto state = co_await runtime->state.lock();
     state->recordSeconds = 0;
@@ -65,17 +86,29 @@ boost::asio::awaitable<void> end_session(const std::shared_ptr<ChannelRuntime>& 
 
 }  // namespace
 
+bool carries_osc_link(desk::ProtocolKind kind) {
+  return kind == desk::ProtocolKind::ObsbotTail2 || kind == desk::ProtocolKind::ObsbotTailAir;
+}
+
 bool is_visca_family(desk::ProtocolKind kind) {
   return kind == desk::ProtocolKind::ObsbotTail2 || kind == desk::ProtocolKind::GenericVisca ||
          kind == desk::ProtocolKind::KatoVision || kind == desk::ProtocolKind::ObsbotTailAir;
 }
 
 boost::asio::awaitable<bool> run_visca_session(const std::shared_ptr<ChannelRuntime>& runtime, desk::ChannelConfig config) {
-  auto opened = co_await transport::open_visca_link(config.host, config.port, config.protocolKind,
-                                                    config.viscaTransport, runtime->timing.visca.link);
+  const std::string host(core::trim_white_space(config.host));
+  auto opened = co_await transport::open_visca_link(host, config.port, config.protocolKind, config.viscaTransport,
+                                                    runtime->timing.visca.link);
   if (!opened) {
     co_await set_channel_status(runtime, ChannelStatus::Failed, opened.error());
     co_return false;
+  }
+  if (carries_osc_link(config.protocolKind)) {
+    auto osc = co_await add_osc_link(**opened, host);
+    if (!osc) {
+      co_await set_channel_status(runtime, ChannelStatus::Failed, osc.error());
+      co_return false;
+    }
   }
   auto probed = co_await probe_camera(*opened);
   if (!probed) {
@@ -84,8 +117,11 @@ boost::asio::awaitable<bool> run_visca_session(const std::shared_ptr<ChannelRunt
   }
   co_await store_link(runtime, std::move(*opened));
   runtime->unanswered_inquiries = 0;
+  // What went unanswered while the camera was away is asked for again.
+  co_await forget_no_reply_marks(runtime);
   co_await describe_camera_reading(runtime, transport::ViscaInquiryKind::ExposureMode, std::move(*probed), false);
   co_await set_channel_status(runtime, ChannelStatus::Online, "");
+  if (config.protocolKind == desk::ProtocolKind::ObsbotTail2) co_await start_record_status_task(runtime, host);
 
   co_await run_poll_schedule(runtime);
   co_await end_session(runtime);

@@ -18,6 +18,7 @@
 #include "net/deadline_io.hpp"
 #include "net/resolve.hpp"
 #include "net/udp_connect.hpp"
+#include "transport/osc/osc_link.hpp"
 #include "transport/visca/visca_framer.hpp"
 #include "transport/visca/visca_over_ip.hpp"
 
@@ -54,6 +55,7 @@ struct ViscaLink::Carrier {
   std::array<std::uint8_t, kReceiveSize> receive{};
   std::atomic<std::uint32_t> sequence{1};
   std::atomic<std::uint64_t> stale{0};
+  std::optional<OscLink> osc;  // set before the link is shared
 };
 
 ViscaLink::Carrier& carrier_of(ViscaLink& link) { return *link.carrier_; }
@@ -63,6 +65,8 @@ ViscaLink::~ViscaLink() = default;
 ViscaTransport ViscaLink::transport() const { return carrier_->transport; }
 bool ViscaLink::raw() const { return carrier_->transport != ViscaTransport::EncapsulatedUDP; }
 std::uint64_t ViscaLink::stale_replies() const { return carrier_->stale.load(); }
+void ViscaLink::carry_osc(OscLink osc) { carrier_->osc = std::move(osc); }
+bool ViscaLink::carries_osc() const { return carrier_->osc.has_value(); }
 
 ViscaTransport effective_visca_transport(desk::ProtocolKind kind, ViscaTransport configured) {
   const bool configurable = kind == desk::ProtocolKind::GenericVisca || kind == desk::ProtocolKind::KatoVision;

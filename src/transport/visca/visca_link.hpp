@@ -18,6 +18,8 @@
 
 namespace tavrin::transport {
 
+class OscLink;
+
 template <typename T>
 using ViscaResult = std::expected<T, ViscaError>;
 
@@ -41,6 +43,11 @@ class ViscaLink {
   // How many VISCA-over-IP replies were dropped for carrying another exchange's
   // sequence number. Read without the lock.
   std::uint64_t stale_replies() const;
+
+  // The OBSBOT kinds' OSC link travels with their VISCA link: handed over by
+  // the session before the link is shared.
+  void carry_osc(OscLink osc);
+  bool carries_osc() const;
 
  private:
   friend Carrier& carrier_of(ViscaLink& link);

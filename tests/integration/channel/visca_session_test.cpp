@@ -68,6 +68,13 @@ std::vector<ViscaCamera::Bytes> slice(const std::vector<ViscaCamera::Bytes>& all
   return {all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(from + count)};
 }
 
+std::shared_ptr<transport::ViscaLink> visca_link_of(ChannelFixture& channel) {
+  return channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<std::shared_ptr<transport::ViscaLink>> {
+    auto slot = co_await runtime->visca_link.lock();
+    co_return *slot;
+  }(channel.runtime()));
+}
+
 TEST(ViscaPollReadings, EachKindAsksItsReadingsInOrder) {
   using K = desk::ProtocolKind;
   const std::vector<R> common{R::PanTiltPosition, R::FocusMode,  R::ExposureMode,     R::Shutter,
@@ -148,6 +155,8 @@ TEST(ViscaSession, RawCarriersProbeGoOnlineAndPollFullThenPartialPasses) {
     const std::size_t count = 1 + full.size() + 7 * partial.size() + full.size();
     ASSERT_TRUE(camera.wait_for_packets(count, 10s));
     EXPECT_TRUE(eventually([&] { return has_published(channel, ChannelStatus::Online); }));
+    const auto link = visca_link_of(channel);
+    EXPECT_FALSE(link && link->carries_osc());
     channel.run(disconnect_channel_session(channel.runtime()));
 
     const auto packets = camera.packets();
@@ -169,6 +178,9 @@ TEST(ViscaSession, Tail2SetToRawTcpStillSpeaksViscaOverIpWithTheReset) {
                          0, session_timing());
   channel.run(connect_channel_session(channel.runtime()));
   ASSERT_TRUE(eventually([&] { return has_published(channel, ChannelStatus::Online); }));
+  const auto link = visca_link_of(channel);
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->carries_osc());
   channel.run(disconnect_channel_session(channel.runtime()));
   const auto received = camera.received();
   ASSERT_GE(received.size(), 2u);
@@ -177,27 +189,42 @@ TEST(ViscaSession, Tail2SetToRawTcpStillSpeaksViscaOverIpWithTheReset) {
   EXPECT_EQ(received[1].packet, inquiry_bytes(R::ExposureMode));
 }
 
-TEST(ViscaSession, AnUnreachableCameraFailsAndIsRetried) {
+TEST(ViscaSession, AnUnreachableCameraFailsAndIsRetriedWithDoublingWaits) {
   std::uint16_t port = 0;
   {
     boost::asio::io_context io;
     boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
     port = acceptor.local_endpoint().port();
   }
+  const ChannelTiming timing = session_timing();
   ChannelFixture channel(visca_channel(desk::ProtocolKind::GenericVisca, desk::ViscaTransport::RawTCP, port), 1,
-                         session_timing());
+                         timing);
   channel.run(connect_channel_session(channel.runtime()));
   const auto attempts = [&] {
     const auto trail = status_trail(channel.published());
     return std::ranges::count(trail, std::string("failed Cannot reach 127.0.0.1"));
   };
-  ASSERT_TRUE(eventually([&] { return attempts() >= 3; }));
+  ASSERT_TRUE(eventually([&] { return attempts() >= 4; }));
   channel.run(disconnect_channel_session(channel.runtime()));
-  const auto trail = status_trail(channel.published());
+  const auto published = channel.published();
+  const auto at = channel.published_at();
+  const auto trail = status_trail(published);
   EXPECT_EQ(std::vector(trail.begin(), trail.begin() + 5),
             (std::vector<std::string>{"offline", "connecting", "failed Cannot reach 127.0.0.1", "connecting",
                                       "failed Cannot reach 127.0.0.1"}));
   EXPECT_EQ(channel.state().lastError, "Cannot reach 127.0.0.1");
+  // Each failure is followed by the next attempt no sooner than its wait:
+  // the first, then doubled, then doubled again up to the longest.
+  std::vector<std::chrono::steady_clock::duration> waits;
+  for (std::size_t i = 1; i < published.size(); ++i)
+    if (published[i].status == ChannelStatus::Connecting && published[i - 1].status == ChannelStatus::Failed)
+      waits.push_back(at[i] - at[i - 1]);
+  ASSERT_GE(waits.size(), 3u);
+  auto expected = timing.first_reconnect_delay;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_GE(waits[i], expected) << i;
+    expected = next_reconnect_delay(expected, timing);
+  }
 }
 
 TEST(ViscaSession, AProbeThatIsNotACompletionFailsTheAttempt) {
@@ -219,34 +246,82 @@ TEST(ViscaSession, AProbeThatIsNotACompletionFailsTheAttempt) {
   }
 }
 
-TEST(ViscaSession, ASilentCameraEndsTheSessionWithNoReplyAndIsRetried) {
+TEST(ViscaSession, ASilentCameraEndsTheSessionAndMarksNothingUnsupportedForItsSilence) {
   ViscaCamera camera(ViscaCamera::Transport::RawUdp);
   answer_every_inquiry(camera);
+  camera.ignore_inquiry(inquiry_bytes(R::Iris), true);
+  const ChannelTiming timing = session_timing();
   ChannelFixture channel(visca_channel(desk::ProtocolKind::GenericVisca, desk::ViscaTransport::RawUDP,
                                        camera.port()),
-                         4, session_timing());
+                         4, timing);
   channel.run(connect_channel_session(channel.runtime()));
-  ASSERT_TRUE(eventually([&] { return has_published(channel, ChannelStatus::Online); }));
+  // The camera answers everything but Iris: after three full passes Iris is
+  // left out.
+  ASSERT_TRUE(eventually([&] { return channel.state().diagnostics.unsupported == std::vector<std::string>{"Iris"}; },
+                         10s));
   channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
     auto state = co_await runtime->state.lock();
     state->recordSeconds = 12;
     state->card = CardStatus{};
   }(channel.runtime()));
+
+  // Switched off: 45 unanswered inquiries end the session.
   camera.answer_rest(ViscaCamera::Answer::silent());
-  ASSERT_TRUE(eventually([&] { return has_published(channel, ChannelStatus::Failed, "No reply"); }));
+  const auto lost_at = [](const std::vector<ChannelState>& states) {
+    return static_cast<std::size_t>(std::ranges::find_if(states, [](const ChannelState& s) {
+                                      return s.status == ChannelStatus::Failed && s.statusDetail == "No reply";
+                                    }) - states.begin());
+  };
+  ASSERT_TRUE(eventually([&] {
+    const auto published = channel.published();
+    return lost_at(published) + 1 < published.size();
+  }, 10s));
   const auto published = channel.published();
-  const auto lost = std::ranges::find_if(published, [](const ChannelState& s) {
-    return s.status == ChannelStatus::Failed && s.statusDetail == "No reply";
-  });
-  EXPECT_EQ(lost->recordSeconds, 0u);
-  EXPECT_FALSE(lost->card.has_value());
-  // The camera answers again: the next attempt goes online once more.
+  const auto at = channel.published_at();
+  const auto lost = lost_at(published);
+  EXPECT_EQ(published[lost].recordSeconds, 0u);
+  EXPECT_FALSE(published[lost].card.has_value());
+  EXPECT_EQ(published[lost].diagnostics.unsupported, std::vector<std::string>{"Iris"}) << "nothing for the silence";
+  ASSERT_EQ(published[lost + 1].status, ChannelStatus::Connecting);
+  EXPECT_GE(at[lost + 1] - at[lost], timing.first_reconnect_delay);
+
+  // Back on, and answering Iris too: the new session asks for every reading
+  // again, and none stays unsupported.
+  camera.ignore_inquiry(inquiry_bytes(R::Iris), false);
+  const auto asked_before = camera.packets().size();
   camera.answer_rest(ViscaCamera::Answer::normal());
   ASSERT_TRUE(eventually([&] {
     const auto trail = status_trail(channel.published());
     return std::ranges::count(trail, std::string("online")) >= 2;
+  }, 10s));
+  EXPECT_TRUE(channel.state().diagnostics.unsupported.empty());
+  ASSERT_TRUE(eventually([&] {
+    const auto packets = camera.packets();
+    return std::ranges::count(packets.begin() + static_cast<std::ptrdiff_t>(asked_before), packets.end(),
+                              inquiry_bytes(R::Iris)) >= 1;
   }));
   channel.run(disconnect_channel_session(channel.runtime()));
+}
+
+TEST(ViscaSession, TheRegularPollOfASlotStartsItsStaggerAfterTheFirstPass) {
+  ViscaCamera camera(ViscaCamera::Transport::RawUdp);
+  answer_every_inquiry(camera);
+  ChannelTiming timing = session_timing();
+  timing.visca.slot_stagger = 40ms;
+  ChannelFixture channel(visca_channel(desk::ProtocolKind::GenericVisca, desk::ViscaTransport::RawUDP,
+                                       camera.port()),
+                         7, timing);
+  channel.run(connect_channel_session(channel.runtime()));
+  ASSERT_TRUE(camera.wait_for_packets(1 + 21 + 5, 10s));
+  channel.run(disconnect_channel_session(channel.runtime()));
+  const auto published = channel.published();
+  const auto at = channel.published_at();
+  const auto online = static_cast<std::size_t>(
+      std::ranges::find_if(published, [](const ChannelState& s) { return s.status == ChannelStatus::Online; }) -
+      published.begin());
+  // online, then the state after the first pass, then after the first regular one
+  ASSERT_GT(published.size(), online + 2);
+  EXPECT_GE(at[online + 2] - at[online + 1], timing.visca.poll + 7 * timing.visca.slot_stagger);
 }
 
 }  // namespace
