@@ -30,7 +30,9 @@ class ChannelCommands : public ::testing::Test {
   void SetUp() override {
     app_.write_desk_json(kDeskJson);
     app_.start();
-    ASSERT_TRUE(test::eventually([this] { return running(0); }));
+    // The first attempt fails at once; the next one is seconds away, so that
+    // the channel publishes nothing more while a test runs.
+    ASSERT_TRUE(test::eventually([this] { return status(0) == "failed"; }));
     restarted_slots();
     app_.notices();
     desk_text_ = test::read_text_file(app_.desk_json());
