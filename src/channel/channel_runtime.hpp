@@ -7,6 +7,7 @@
 #include "channel/send_timing.hpp"
 #include "channel/sequence_timing.hpp"
 #include "channel/session_timing.hpp"
+#include "channel/visca_session_timing.hpp"
 #include "core/async_mutex.hpp"
 #include "core/task_group.hpp"
 #include "core/task_handle.hpp"
@@ -52,6 +53,22 @@ struct ReadingControl {
   std::chrono::steady_clock::time_point gesture_deadline;
 };
 
+// The no-reply failures of the channel's inquiries. A reading takes a strike
+// when its inquiry goes unanswered, but a further strike only when the camera
+// has answered some other inquiry since its last one: a camera that answers
+// nothing is away, not ignoring the reading.
+struct ReadingFailures {
+  struct Strikes {
+    std::uint64_t count = 0;
+    std::uint64_t answers_then = 0;  // `answers` at the last strike
+  };
+  std::uint64_t answers = 0;  // inquiries answered so far
+  std::map<ReadingKind, Strikes> strikes;
+  // The readings that strikes made unsupported (not a syntax error); a new
+  // session takes them off the list.
+  std::set<ReadingKind> unsupported;
+};
+
 // The channel session's reconnect back-off: the first wait after a failed
 // attempt, doubled after each further one up to the longest.
 struct ChannelTiming {
@@ -63,6 +80,7 @@ struct ChannelTiming {
   AwTiming aw;
   SequenceTiming sequences;
   RecordingTiming recording;
+  ViscaSessionTiming visca;
 };
 
 // The wait after `delay`: doubled, at most the longest.
@@ -98,8 +116,8 @@ struct ChannelRuntime {
   core::Locked<core::TaskHandle> shutter_convergence_handle;
   // VISCA inquiries in a row without a reply.
   std::atomic<std::uint64_t> unanswered_inquiries{0};
-  // Consecutive failed inquiries per reading.
-  core::Locked<std::map<ReadingKind, std::uint64_t>> reading_failures;
+  // No-reply strikes per reading.
+  core::Locked<ReadingFailures> reading_failures;
   // Command sends per reading so far, under send_counts_mutex (never held
   // across a wait).
   std::mutex send_counts_mutex;

@@ -5,6 +5,7 @@
 #include "channel/hcrop_session_task.hpp"
 #include "channel/onvif_session_task.hpp"
 #include "channel/state_publication.hpp"
+#include "channel/visca_session_task.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
 
@@ -152,11 +153,14 @@ boost::asio::awaitable<bool> run_camera_session(const std::shared_ptr<ChannelRun
       co_return co_await run_hcrop_session(runtime, std::move(config));
     case desk::ProtocolKind::PanasonicAW:
       co_return co_await poll_aw_camera(runtime, std::move(config));
-    default:
-      // No session of this protocol yet: the channel stays connecting.
-      co_await core::sleep_for(std::chrono::steady_clock::duration::max());
-      co_return false;
+    case desk::ProtocolKind::ObsbotTail2:
+    case desk::ProtocolKind::GenericVisca:
+    case desk::ProtocolKind::KatoVision:
+    case desk::ProtocolKind::ObsbotTailAir:
+      co_return co_await run_visca_session(runtime, std::move(config));
   }
+  // Not a kind the desk knows: the attempt fails quietly and is retried.
+  co_return false;
 }
 
 }  // namespace tavrin::channel

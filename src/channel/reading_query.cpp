@@ -3,7 +3,9 @@
 #include "channel/state_publication.hpp"
 #include "transport/visca/visca_link.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 #include <variant>
 
 namespace tavrin::channel {
@@ -11,7 +13,7 @@ namespace {
 
 using transport::ViscaError;
 
-// No-reply failures of one reading in a row that mark it unsupported.
+// No-reply strikes of one reading that mark it unsupported.
 constexpr std::uint64_t kMissedAnswersUnsupported = 3;
 // The camera's error code for a command or inquiry it does not know.
 constexpr std::uint8_t kSyntaxError = 0x02;
@@ -29,7 +31,8 @@ boost::asio::awaitable<void> record_answer(std::shared_ptr<ChannelRuntime> runti
   runtime->unanswered_inquiries = 0;
   {
     auto failures = co_await runtime->reading_failures.lock();
-    failures->erase(reading);
+    ++failures->answers;
+    failures->strikes.erase(reading);
   }
   auto state = co_await runtime->state.lock();
   auto& diagnostics = state->diagnostics;
@@ -46,7 +49,13 @@ boost::asio::awaitable<void> record_failure(std::shared_ptr<ChannelRuntime> runt
     bool unsupported = false;
     {
       auto failures = co_await runtime->reading_failures.lock();
-      unsupported = ++(*failures)[reading] >= kMissedAnswersUnsupported;
+      auto& strikes = failures->strikes[reading];
+      if (strikes.count == 0 || strikes.answers_then != failures->answers) {
+        ++strikes.count;
+        strikes.answers_then = failures->answers;
+      }
+      unsupported = strikes.count >= kMissedAnswersUnsupported;
+      if (unsupported) failures->unsupported.insert(reading);
     }
     if (unsupported) co_await mark_reading_unsupported(runtime, reading);
   }
@@ -56,6 +65,20 @@ boost::asio::awaitable<void> record_failure(std::shared_ptr<ChannelRuntime> runt
 }
 
 }  // namespace
+
+boost::asio::awaitable<void> forget_no_reply_marks(std::shared_ptr<ChannelRuntime> runtime) {
+  std::set<ReadingKind> marked;
+  {
+    auto failures = co_await runtime->reading_failures.lock();
+    marked = std::exchange(failures->unsupported, {});
+    failures->strikes.clear();
+  }
+  if (marked.empty()) co_return;
+  auto state = co_await runtime->state.lock();
+  std::erase_if(state->diagnostics.unsupported, [&](const std::string& name) {
+    return std::ranges::any_of(marked, [&](ReadingKind kind) { return transport::visca_inquiry_name(kind) == name; });
+  });
+}
 
 std::string format_reply_hex(std::span<const std::uint8_t> data) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -82,6 +105,10 @@ boost::asio::awaitable<void> query_camera_reading(std::shared_ptr<ChannelRuntime
   if (!reply) {
     const ViscaError error = reply.error();
     if (error.kind == ViscaError::Kind::Camera && error.code == kSyntaxError) {
+      {
+        auto failures = co_await runtime->reading_failures.lock();
+        failures->unsupported.erase(reading);  // the camera's own word: kept by a new session
+      }
       co_await mark_reading_unsupported(std::move(runtime), reading);
       co_return;
     }

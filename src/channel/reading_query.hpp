@@ -20,9 +20,16 @@ std::string format_reply_hex(std::span<const std::uint8_t> data);
 // applies its answer; `force` stores the value even while the reading is held.
 // An answer counts in the diagnostics; a syntax error marks the reading
 // unsupported and nothing else; any other failure counts in requestsFailed and
-// becomes lastError, and the third missed answer in a row of one reading marks
-// it unsupported. Does nothing without a VISCA link; does not publish.
+// becomes lastError. A missed answer is a strike against the reading, a
+// further one only when the camera answered another inquiry since; the third
+// strike marks it unsupported. Does nothing without a VISCA link; does not
+// publish.
 boost::asio::awaitable<void> query_camera_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
                                                   bool force);
+
+// Takes the readings that missed answers made unsupported off the list (those
+// the camera called unknown stay) and clears the strikes: a new session asks
+// for them again. Does not publish.
+boost::asio::awaitable<void> forget_no_reply_marks(std::shared_ptr<ChannelRuntime> runtime);
 
 }  // namespace tavrin::channel

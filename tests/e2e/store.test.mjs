@@ -9,7 +9,9 @@ import { make_home, remove_home, STAND_IN_APP, start_app, wait_for } from './har
 import { inject_page_modules, settle } from './page_tools.mjs';
 
 // Channel 03 is enabled on loopback: the application starts its session at
-// once and publishes "connecting" for it.
+// once and publishes "connecting" for it. Nothing answers at its port, so the
+// attempt soon fails and is retried: "connecting" or "failed" both show a
+// running session.
 const DESK = {
   channels: [{ id: 1 }, { id: 2 }, { id: 3, name: 'Wide', host: '127.0.0.1', port: 9, isEnabled: true }],
 };
@@ -30,6 +32,7 @@ after(async () => {
 });
 
 const invoke = (page, command, args = {}) => settle(page, `window.__TAVRIN__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args)})`);
+const is_running = (status) => status === 'connecting' || status === 'failed';
 const strip_status = (page, index) => page.locator(`.strip[data-index="${index}"] .status-dot`).getAttribute('data-status');
 
 test('right after start the caches reply eight nulls and snapshot_all eight channel states', async () => {
@@ -40,11 +43,11 @@ test('right after start the caches reply eight nulls and snapshot_all eight chan
   const { value: states } = await invoke(app.page, 'snapshot_all');
   assert.equal(states.length, 8);
   assert.deepEqual(
-    states.map((state) => state.status),
-    ['offline', 'offline', 'connecting', 'offline', 'offline', 'offline', 'offline', 'offline'],
+    states.map((state, index) => (index === 2 && is_running(state.status) ? 'running' : state.status)),
+    ['offline', 'offline', 'running', 'offline', 'offline', 'offline', 'offline', 'offline'],
   );
   assert.equal(Object.keys(states[0]).length, 51);
-  assert.equal(await strip_status(app.page, 2), 'connecting');
+  assert.ok(is_running(await strip_status(app.page, 2)));
 });
 
 test('a channel state the application publishes reaches its strip before any reload', async () => {
@@ -71,7 +74,7 @@ test('a channel state the application publishes reaches its strip before any rel
 
   // Opening the show starts the channel again.
   await invoke(page, 'open_show', { path: show });
-  await wait_for('strip 03 connecting', async () => (await strip_status(page, 2)) === 'connecting');
+  await wait_for('strip 03 running', async () => is_running(await strip_status(page, 2)));
 });
 
 test('a speed change made just before the page goes is still sent', async () => {

@@ -66,6 +66,7 @@ struct ViscaCamera::Server {
   Answer rest;
   std::vector<std::pair<Bytes, Bytes>> inquiries;  // inquiry packet, completion payload
   std::vector<std::pair<Bytes, std::function<void()>>> reactions;
+  std::vector<Bytes> ignored;                      // inquiry packets never answered
   bool answer_resets = true;
 
   // Where an answer goes: the UDP peer, or one TCP connection.
@@ -115,6 +116,7 @@ struct ViscaCamera::Server {
   std::vector<Send> normal_sends(const Bytes& packet) {
     if (packet.size() >= 2 && packet[1] == 0x01) return {{ack()}, {completion()}};
     std::lock_guard lock(mutex);
+    if (std::ranges::find(ignored, packet) != ignored.end()) return {};
     const auto found = std::find_if(inquiries.begin(), inquiries.end(), [&](const auto& i) { return i.first == packet; });
     if (packet.size() >= 2 && packet[1] == 0x09 && found != inquiries.end()) return {{completion(found->second)}};
     return {{error_message(0x02)}};
@@ -291,6 +293,10 @@ void ViscaCamera::set_inquiry_answer(const Bytes& inquiry, const Bytes& payload)
 void ViscaCamera::react_to(const Bytes& packet, std::function<void()> reaction) {
   std::lock_guard lock(server_->mutex);
   server_->reactions.emplace_back(packet, std::move(reaction));
+void ViscaCamera::ignore_inquiry(const Bytes& inquiry, bool ignore) {
+  std::lock_guard lock(server_->mutex);
+  std::erase(server_->ignored, inquiry);
+  if (ignore) server_->ignored.push_back(inquiry);
 }
 
 void ViscaCamera::answer_resets(bool answer) {

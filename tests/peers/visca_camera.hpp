@@ -109,6 +109,9 @@ class ViscaCamera {
   // the packet is answered: a camera whose readings move with its commands.
   // The reaction may call the camera's own methods.
   void react_to(const Bytes& packet, std::function<void()> reaction);
+  // Whether a normal answer to the inquiry packet is nothing at all, as from a
+  // camera that ignores it while it answers the others.
+  void ignore_inquiry(const Bytes& inquiry, bool ignore);
   // Whether the sequence reset gets its control reply (it does to begin with).
   void answer_resets(bool answer);
 

@@ -15,6 +15,7 @@
 #include "transport/visca/visca_inquiry.hpp"
 #include "transport/visca/visca_packet.hpp"
 #include "transport/visca/visca_reply.hpp"
+#include "transport/visca/visca_timing.hpp"
 
 namespace tavrin::transport {
 
@@ -23,16 +24,6 @@ struct OscMessage;
 
 template <typename T>
 using ViscaResult = std::expected<T, ViscaError>;
-
-// A link's time limits; tests pass shorter ones.
-struct ViscaTiming {
-  // One exchange, from its start to the reply that ends it.
-  std::chrono::steady_clock::duration exchange = std::chrono::milliseconds(800);
-  // The raw TCP connection.
-  std::chrono::steady_clock::duration connect = std::chrono::seconds(2);
-  // The camera's answer to the sequence reset, which is waited for and dropped.
-  std::chrono::steady_clock::duration reset_answer = std::chrono::milliseconds(300);
-};
 
 // The link to one camera, shared between the channel and whatever exchange is
 // running; its socket closes when the last holder lets go. One exchange at a

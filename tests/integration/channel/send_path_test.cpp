@@ -173,16 +173,27 @@ TEST(ReadingQuery, ASyntaxErrorMarksTheReadingUnsupportedAndNothingElse) {
   EXPECT_EQ(channel.runtime()->unanswered_inquiries, 0u);
 }
 
-TEST(ReadingQuery, FailedInquiriesAreCountedAndTheThirdMissedAnswerInARowMarksTheReadingUnsupported) {
+TEST(ReadingQuery, FailedInquiriesAreCountedAndAReadingThatAnAnsweringCameraIgnoresBecomesUnsupported) {
   ViscaChannel channel(scaled_timing(), {.exchange = 80ms});
-  inquire(channel, ViscaInquiryKind::Iris, ViscaCamera::Answer::silent());
-  auto state = inquire(channel, ViscaInquiryKind::Iris, ViscaCamera::Answer::silent());
+  // A camera that answers nothing is away, not ignoring Iris: one strike.
+  for (int i = 0; i < 3; ++i) inquire(channel, ViscaInquiryKind::Iris, ViscaCamera::Answer::silent());
+  auto state = channel.state();
   EXPECT_TRUE(state.diagnostics.unsupported.empty());
-  state = inquire(channel, ViscaInquiryKind::Iris, ViscaCamera::Answer::silent());
-  EXPECT_EQ(state.diagnostics.unsupported, std::vector<std::string>{"Iris"});
   EXPECT_EQ(state.diagnostics.requestsFailed, 3u);
   EXPECT_EQ(state.lastError, "No reply from camera");
   EXPECT_EQ(channel.runtime()->unanswered_inquiries, 3u);
+
+  // It answers Brightness between two missed answers of Iris: two strikes
+  // more, and Iris is unsupported.
+  const auto brightness = ViscaCamera::Answer::exact({{hex_bytes("90 50 0A 0B FF")}});
+  inquire(channel, ViscaInquiryKind::Brightness, brightness);
+  inquire(channel, ViscaInquiryKind::Iris, ViscaCamera::Answer::silent());
+  state = inquire(channel, ViscaInquiryKind::Brightness, brightness);
+  EXPECT_TRUE(state.diagnostics.unsupported.empty());
+  state = inquire(channel, ViscaInquiryKind::Iris, ViscaCamera::Answer::silent());
+  EXPECT_EQ(state.diagnostics.unsupported, std::vector<std::string>{"Iris"});
+  EXPECT_EQ(state.diagnostics.requestsFailed, 5u);
+  EXPECT_EQ(channel.runtime()->unanswered_inquiries, 1u);
 
   // An answer in between starts the reading's count again; a camera error and
   // an answer that is not a completion count as failures but never as missed.
@@ -195,8 +206,14 @@ TEST(ReadingQuery, FailedInquiriesAreCountedAndTheThirdMissedAnswerInARowMarksTh
   state = inquire(channel, ViscaInquiryKind::ZoomPosition, ViscaCamera::Answer::exact({{hex_bytes("90 30 FF")}}));
   EXPECT_EQ(state.diagnostics.unsupported, std::vector<std::string>{"Iris"});
   EXPECT_EQ(state.lastError, "Malformed reply");
-  EXPECT_EQ(state.diagnostics.requestsFailed, 8u);
+  EXPECT_EQ(state.diagnostics.requestsFailed, 10u);
   EXPECT_EQ(channel.runtime()->unanswered_inquiries, 3u);
+
+  // A new session asks again for what missed answers made unsupported; what
+  // the camera called unknown stays off the list.
+  inquire(channel, ViscaInquiryKind::Hue, ViscaCamera::Answer::error(0x02));
+  channel.run(forget_no_reply_marks(channel.runtime()));
+  EXPECT_EQ(channel.state().diagnostics.unsupported, std::vector<std::string>{"Hue"});
 }
 
 }  // namespace

@@ -199,8 +199,8 @@ TEST_F(Setup, ChannelsPublishToEveryWindowAndTheControlPort) {
 
 TEST_F(Setup, EnabledChannelsWithAHostConnectAndTheDeskTallyStarts) {
   write_config_file("desk.json", R"x({"channels":[)x"
-                                 R"x({"id":1,"name":"A","host":"cam1","port":1,"isEnabled":true},)x"
-                                 R"x({"id":2,"name":"B","host":"cam2","port":1,"isEnabled":false},)x"
+                                 R"x({"id":1,"name":"A","host":"127.0.0.1","port":9,"isEnabled":true},)x"
+                                 R"x({"id":2,"name":"B","host":"127.0.0.2","port":9,"isEnabled":false},)x"
                                  R"x({"id":3,"name":"C","host":"  ","port":1,"isEnabled":true}],)x"
                                  R"x("tally":{"kind":"vMix","host":"127.0.0.1","port":8099,"password":""}})x");
   auto state = run_setup();
@@ -212,19 +212,23 @@ TEST_F(Setup, EnabledChannelsWithAHostConnectAndTheDeskTallyStarts) {
     return out;
   };
   ASSERT_TRUE(eventually([&] { return statuses().size() >= 2; }));
-  EXPECT_EQ(statuses(), (std::vector<std::pair<int, std::string>>{{0, "offline"}, {0, "connecting"}}));
+  // Nothing listens at the port: channel 1's attempt fails on its own after.
+  const auto first = statuses();
+  EXPECT_EQ(std::vector(first.begin(), first.begin() + 2),
+            (std::vector<std::pair<int, std::string>>{{0, "offline"}, {0, "connecting"}}));
+  EXPECT_TRUE(std::ranges::all_of(first, [](const auto& s) { return s.first == 0; }));
   EXPECT_EQ(app_.shell->events_named("tally").front().payload["status"], "Connecting…");
 }
 
 TEST_F(Setup, NdiEngineListsTheDeskChannels) {
-  write_config_file("desk.json", R"x({"channels":[{"id":1,"name":"A","host":" cam1 ","port":1,"isEnabled":true,)x"
+  write_config_file("desk.json", R"x({"channels":[{"id":1,"name":"A","host":" 127.0.0.1 ","port":9,"isEnabled":true,)x"
                                  R"x("ndiSource":"CAM1 (Main)"}]})x");
   auto state = run_setup();
   ASSERT_TRUE(state);
   auto lister = state->ndi_engine->channel_source_lister();
   const auto entries = test::run_async(app_.runtime.executor(), lister());
   ASSERT_EQ(entries.size(), 8u);
-  EXPECT_EQ(entries[0], (ndi::ChannelSourceEntry{" cam1 ", "CAM1 (Main)", true}));
+  EXPECT_EQ(entries[0], (ndi::ChannelSourceEntry{" 127.0.0.1 ", "CAM1 (Main)", true}));
   EXPECT_EQ(entries[7], (ndi::ChannelSourceEntry{"", "", false}));
 }
 

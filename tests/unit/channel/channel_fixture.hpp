@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@ class ChannelFixture {
               std::lock_guard lock(mutex_);
               EXPECT_EQ(i, runtime_->index);
               published_.push_back(std::move(state));
+              published_at_.push_back(std::chrono::steady_clock::now());
             },
             [this](std::size_t i) {
               std::lock_guard lock(mutex_);
@@ -49,6 +51,11 @@ class ChannelFixture {
     std::lock_guard lock(mutex_);
     return published_;
   }
+  // When each state of published() was published.
+  std::vector<std::chrono::steady_clock::time_point> published_at() const {
+    std::lock_guard lock(mutex_);
+    return published_at_;
+  }
   std::vector<std::size_t> stopped_recording() const {
     std::lock_guard lock(mutex_);
     return stopped_recording_;
@@ -65,6 +72,7 @@ class ChannelFixture {
  private:
   mutable std::mutex mutex_;
   std::vector<ChannelState> published_;
+  std::vector<std::chrono::steady_clock::time_point> published_at_;
   std::vector<std::size_t> stopped_recording_;
   std::shared_ptr<ChannelRuntime> runtime_;
   core::Runtime executor_{4};

@@ -18,6 +18,7 @@ desk::ChannelConfig camera(bool enabled, std::string host) {
   desk::ChannelConfig config;
   config.isEnabled = enabled;
   config.host = std::move(host);
+  config.port = 9;  // nothing listens there on loopback
   return config;
 }
 

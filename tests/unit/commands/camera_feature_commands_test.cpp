@@ -52,7 +52,8 @@ TEST(CameraFeatureCommands, SnapshotAllRepliesEveryChannelStateInSlotOrder) {
   json states;
   EXPECT_TRUE(test::eventually([&] {
     states = app.ok("snapshot_all");
-    return states.size() == 8 && states[2]["status"] == "connecting";
+    // Nothing listens at the port: the session is connecting or has failed.
+    return states.size() == 8 && states[2]["status"] != "offline";
   })) << states.dump();
   for (std::size_t i = 0; i < states.size(); ++i) {
     EXPECT_EQ(states[i].size(), 51u) << i;

@@ -17,20 +17,22 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Channel 1 enabled at 127.0.0.1:5678 (nothing answers: it stays
-// connecting), channel 2 enabled with a blank host, channel 3 disabled with a
+// Channel 1 enabled at 127.0.0.1:9 (nothing answers: its attempts fail and
+// are retried), channel 2 enabled with a blank host, channel 3 disabled with a
 // host.
 const char* const kDeskJson = R"({"channels":[
-  {"id":1,"name":"Left","host":"127.0.0.1","port":5678,"isEnabled":true,"password":"p1"},
+  {"id":1,"name":"Left","host":"127.0.0.1","port":9,"isEnabled":true,"password":"p1"},
   {"id":2,"host":"  ","isEnabled":true},
-  {"id":3,"host":"127.0.0.3","isEnabled":false}]})";
+  {"id":3,"host":"127.0.0.3","port":9,"isEnabled":false}]})";
 
 class ChannelCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     app_.write_desk_json(kDeskJson);
     app_.start();
-    ASSERT_TRUE(test::eventually([this] { return status(0) == "connecting"; }));
+    // The first attempt fails at once; the next one is seconds away, so that
+    // the channel publishes nothing more while a test runs.
+    ASSERT_TRUE(test::eventually([this] { return status(0) == "failed"; }));
     restarted_slots();
     app_.notices();
     desk_text_ = test::read_text_file(app_.desk_json());
@@ -41,6 +43,19 @@ class ChannelCommands : public ::testing::Test {
     for (const auto& event : app_.shell().events_named("channel-state"))
       if (event.payload["index"] == slot) out = event.payload["state"]["status"];
     return out;
+  }
+
+  // Whether the slot's session runs: it published connecting since it was
+  // last stopped (its attempts may have failed since).
+  bool running(std::size_t slot) {
+    bool started = false;
+    for (const auto& event : app_.shell().events_named("channel-state")) {
+      if (event.payload["index"] != slot) continue;
+      const auto& published = event.payload["state"]["status"];
+      if (published == "offline") started = false;
+      if (published == "connecting") started = true;
+    }
+    return started;
   }
 
   // Slots whose channel was stopped since the last call: a stop publishes
@@ -69,7 +84,7 @@ TEST_F(ChannelCommands, SendingTheDesksChannelsBackRestartsNothingAndSavesAndMar
   const json reply = app_.ok("apply_configs", {{"configs", desk["channels"]}});
   EXPECT_EQ(reply, desk);
   EXPECT_TRUE(restarted_slots().empty());
-  EXPECT_EQ(status(0), "connecting");
+  EXPECT_TRUE(running(0));
   EXPECT_NE(test::read_text_file(app_.desk_json()), desk_text_);  // rewritten in full
   EXPECT_EQ(saved_desk(), app_.desk());
   EXPECT_EQ(saved_desk().channels[0].password, "p1");
@@ -94,7 +109,7 @@ TEST_F(ChannelCommands, OnlyAChangedConnectionRestartsItsChannel) {
   app_.ok("apply_configs", {{"configs", channels}});
   EXPECT_EQ(restarted_slots(), (std::set<std::size_t>{0, 2}));
   EXPECT_EQ(app_.runtime_config(0).port, 5679);
-  EXPECT_TRUE(test::eventually([this] { return status(0) == "connecting" && status(2) == "connecting"; }));
+  EXPECT_TRUE(test::eventually([this] { return running(0) && running(2); }));
   EXPECT_EQ(saved_desk().channels[0].port, 5679);
 
   channels[0]["isEnabled"] = false;
@@ -188,14 +203,14 @@ TEST_F(ChannelCommands, ConnectAndDisconnectStartAndStopSessions) {
   EXPECT_EQ(status(0), "offline");
 
   EXPECT_EQ(app_.ok("connect_channel", {{"index", 0}}), nullptr);
-  EXPECT_TRUE(test::eventually([this] { return status(0) == "connecting"; }));
+  EXPECT_TRUE(test::eventually([this] { return running(0); }));
   EXPECT_EQ(app_.ok("connect_channel", {{"index", 2}}), nullptr);  // disabled: stopped, left offline
   EXPECT_EQ(status(2), "offline");
   restarted_slots();
 
   EXPECT_EQ(app_.ok("connect_all"), nullptr);
   EXPECT_EQ(restarted_slots(), std::set<std::size_t>{0});  // the blank host and the disabled one are left alone
-  EXPECT_TRUE(test::eventually([this] { return status(0) == "connecting"; }));
+  EXPECT_TRUE(test::eventually([this] { return running(0); }));
 }
 
 TEST_F(ChannelCommands, FlagsAreStoredInTheDeskAndTheRuntime) {
@@ -214,7 +229,7 @@ TEST_F(ChannelCommands, FlagsAreStoredInTheDeskAndTheRuntime) {
   EXPECT_TRUE(saved_desk().channels[0].expRecallEnabled);
   EXPECT_EQ(dirty_events(), 1u);  // already dirty
   EXPECT_TRUE(restarted_slots().empty());
-  EXPECT_EQ(status(0), "connecting");
+  EXPECT_TRUE(running(0));
 }
 
 TEST_F(ChannelCommands, ConcurrentFlagChangesOnOneChannelBothPersist) {

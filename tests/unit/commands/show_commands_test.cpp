@@ -333,23 +333,26 @@ class ApplyDesk : public ::testing::Test {
  protected:
   void SetUp() override {
     app_.write_desk_json(R"({"channels":[
-      {"id":1,"host":"10.0.0.1","isEnabled":true,"protocolKind":"genericVisca"},
-      {"id":2,"host":"10.0.0.2","isEnabled":true,"protocolKind":"panasonicHcRop","username":"u","password":"p"},
-      {"id":3,"host":"10.0.0.3","isEnabled":true}]})");
+      {"id":1,"host":"127.0.0.1","port":9,"isEnabled":true,"protocolKind":"genericVisca"},
+      {"id":2,"host":"127.0.0.2","port":9,"isEnabled":true,"protocolKind":"panasonicHcRop","username":"u","password":"p"},
+      {"id":3,"host":"127.0.0.3","port":9,"isEnabled":true}]})");
     app_.start();
-    // Start-up connects the three channels one after another.
+    // Start-up connects the three channels one after another. Nothing listens
+    // at their ports: their sessions fail and retry on their own meanwhile.
     auto connecting = [&] {
-      std::size_t count = 0;
+      std::set<std::size_t> slots;
       for (const auto& event : app_.shell().events_named("channel-state"))
-        count += event.payload["state"]["status"] == "connecting";
-      return count;
+        if (event.payload["state"]["status"] == "connecting") slots.insert(event.payload["index"].get<std::size_t>());
+      return slots.size();
     };
     for (int i = 0; i < 500 && connecting() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(connecting(), 3u);
   }
 
   // Applies the desk changed by `change`, without full reconnect; gives the
-  // slots that were restarted (published offline) and those started again.
+  // slots that were restarted (published offline) and those started again
+  // (connecting after their offline; a failed session's own retry is not a
+  // start).
   std::pair<std::set<std::size_t>, std::set<std::size_t>> apply(const std::function<void(desk::Desk&)>& change) {
     desk::Desk desk = app_.desk();
     change(desk);
@@ -363,7 +366,9 @@ class ApplyDesk : public ::testing::Test {
     std::pair<std::set<std::size_t>, std::set<std::size_t>> out;
     for (std::size_t i = before; i < events.size(); ++i) {
       const auto index = events[i].payload["index"].get<std::size_t>();
-      (events[i].payload["state"]["status"] == "offline" ? out.first : out.second).insert(index);
+      const auto& status = events[i].payload["state"]["status"];
+      if (status == "offline") out.first.insert(index);
+      if (status == "connecting" && out.first.contains(index)) out.second.insert(index);
     }
     return out;
   }
@@ -376,7 +381,7 @@ TEST_F(ApplyDesk, RestartsOnlyTheChannelsWhoseConnectionChanged) {
   using Change = std::function<void(desk::Desk&)>;
   const std::vector<std::tuple<const char*, Change, Slots, Slots>> cases = {
       {"host padded, name, password, presets", [](desk::Desk& d) {
-         d.channels[0].host = " 10.0.0.1\t";
+         d.channels[0].host = " 127.0.0.1\t";
          d.channels[0].name = "renamed";
          d.channels[0].password = "new";
          d.channels[0].presetStored = {1};
