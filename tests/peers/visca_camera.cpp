@@ -293,6 +293,8 @@ void ViscaCamera::set_inquiry_answer(const Bytes& inquiry, const Bytes& payload)
 void ViscaCamera::react_to(const Bytes& packet, std::function<void()> reaction) {
   std::lock_guard lock(server_->mutex);
   server_->reactions.emplace_back(packet, std::move(reaction));
+}
+
 void ViscaCamera::ignore_inquiry(const Bytes& inquiry, bool ignore) {
   std::lock_guard lock(server_->mutex);
   std::erase(server_->ignored, inquiry);
