@@ -3,6 +3,7 @@
 #pragma once
 #include "channel/aw_timing.hpp"
 #include "channel/channel_state.hpp"
+#include "channel/recall_timing.hpp"
 #include "channel/send_timing.hpp"
 #include "channel/session_timing.hpp"
 #include "core/async_mutex.hpp"
@@ -59,6 +60,7 @@ struct ChannelTiming {
   HcropSessionTiming hcrop;
   SendTiming send;
   AwTiming aw;
+  RecallTiming recall;
 };
 
 // The wait after `delay`: doubled, at most the longest.
