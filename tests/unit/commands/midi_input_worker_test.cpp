@@ -169,3 +169,22 @@ TEST(MidiInputWorker, TakesMessagesInOrderAndSelects) {
 
 }  // namespace
 }  // namespace tavrin::commands
+
+namespace tavrin::commands {
+namespace {
+
+// The worker that set-up starts reads what the MIDI input puts on its queue,
+// and its action items go through the act command's body: a stored preset is
+// recorded in the desk.
+TEST(MidiInputWorker, SetUpStartsItOnTheMidiInputQueue) {
+  test::CommandApp app;
+  app.start();
+  app.ok("set_midi_map", {{"map", {{"bindings", {{"storePreset16", {{"kind", "note"}, {"channel", 0}, {"number", 43}}}}}}}});
+  app.run(channel::set_channel_status(app.state().channels[0], channel::ChannelStatus::Online, ""));
+  app.state().midi_state->message_sink(note_on(43, 1));
+  EXPECT_TRUE(test::eventually([&] { return !app.shell().events_named("desk-reloaded").empty(); }));
+  EXPECT_EQ(app.desk().channels[0].presetStored, std::set<std::int32_t>{16});
+}
+
+}  // namespace
+}  // namespace tavrin::commands
