@@ -99,8 +99,8 @@ TEST_F(ActCommand, RecallWithoutRecordsChangesNothing) {
 TEST_F(ActCommand, RejectionsComeBeforeAnyWork) {
   EXPECT_EQ(app_.rejected("act", {{"index", 8}, {"action", {{"type", "storePreset"}, {"value", 1}}}}), "no channel 9");
   EXPECT_EQ(app_.rejected("act", {{"index", 12}, {"action", {{"type", "flyAway"}}}}).find("invalid args `action`"), 0u);
-  EXPECT_NE(app_.rejected("act", {{"index", 0}, {"action", {{"type", "storePreset"}}}}).find("missing field `value`"),
-            std::string::npos);
+  const std::string no_value = app_.rejected("act", {{"index", 0}, {"action", {{"type", "storePreset"}}}});
+  EXPECT_EQ(no_value.find("invalid args `action` for command `act`: value is missing"), 0u) << no_value;
   EXPECT_EQ(test::read_text_file(app_.desk_json()), desk_text_);
 }
 

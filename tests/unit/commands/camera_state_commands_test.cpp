@@ -1,6 +1,7 @@
 #include "commands/camera_state_commands.hpp"
 
 #include "channel/channel_runtime.hpp"
+#include "desk/desk_json_write.hpp"
 #include "support/command_app.hpp"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,19 @@ namespace {
 
 using nlohmann::json;
 
-const char* const kDeskJson = R"({"channels":[
-  {"id":1,"name":"Left"},{"id":2,"name":"Centre"},{"id":3,"name":"Right"}],
-  "cameraState":{"takenAt":"2025-03-01T18:04:09Z","cameras":[{"id":7,"name":"Old","settings":{}}]}})";
+// Three named channels and a state stored earlier, of camera 7 only.
+std::string desk_json() {
+  desk::Desk desk;
+  desk.cameraState = desk::CameraState{.takenAt = "2025-03-01T18:04:09Z", .cameras = {{.id = 7, .name = "Old"}}};
+  json out = {{"channels", json::parse(R"([{"id":1,"name":"Left"},{"id":2,"name":"Centre"},{"id":3,"name":"Right"}])")}};
+  out["cameraState"] = json::parse(desk::serialize_desk(desk))["cameraState"];
+  return out.dump();
+}
 
 class CameraStateCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_.write_desk_json(kDeskJson);
+    app_.write_desk_json(desk_json());
     app_.start();
     desk_text_ = test::read_text_file(app_.desk_json());
   }
@@ -47,7 +53,7 @@ TEST_F(CameraStateCommands, StoringKeepsExactlyTheOnlineCameras) {
   set_cached_state(2, channel::ChannelStatus::Online, 63);
   const json desk = app_.ok("store_camera_state");
   const json& cameras = desk["cameraState"]["cameras"];
-  ASSERT_EQ(cameras.size(), 2u);
+  ASSERT_EQ(cameras.size(), 2u);  // camera 7 is gone
   EXPECT_EQ(cameras[0]["id"], 1);
   EXPECT_EQ(cameras[0]["name"], "Left");
   EXPECT_EQ(cameras[0]["settings"]["brightness"], 61);
