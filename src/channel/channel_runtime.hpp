@@ -4,6 +4,7 @@
 #include "channel/aw_timing.hpp"
 #include "channel/channel_state.hpp"
 #include "channel/recall_timing.hpp"
+#include "channel/recording_timing.hpp"
 #include "channel/send_timing.hpp"
 #include "channel/session_timing.hpp"
 #include "core/async_mutex.hpp"
@@ -61,6 +62,7 @@ struct ChannelTiming {
   SendTiming send;
   AwTiming aw;
   RecallTiming recall;
+  RecordingTiming recording;
 };
 
 // The wait after `delay`: doubled, at most the longest.

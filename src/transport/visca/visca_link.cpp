@@ -18,6 +18,7 @@
 #include "net/deadline_io.hpp"
 #include "net/resolve.hpp"
 #include "net/udp_connect.hpp"
+#include "transport/osc/osc_link.hpp"
 #include "transport/visca/visca_framer.hpp"
 #include "transport/visca/visca_over_ip.hpp"
 

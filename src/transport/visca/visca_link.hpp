@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "transport/visca/visca_reply.hpp"
 
 namespace tavrin::transport {
+
+class OscLink;
+struct OscMessage;
 
 template <typename T>
 using ViscaResult = std::expected<T, ViscaError>;
@@ -51,9 +55,19 @@ class ViscaLink {
   // sequence number. Read without the lock.
   std::uint64_t stale_replies() const;
 
+  // For the OBSBOT kinds the link also carries the channel's OSC link,
+  // attached by the session before the link is shared.
+  void attach_osc_link(OscLink osc);
+  bool has_osc_link() const { return static_cast<bool>(osc_); }
+  // Sends one OSC message on the attached link, one sender at a time. False
+  // without an OSC link or when the datagram did not go out.
+  bool send_osc(const OscMessage& message);
+
  private:
   friend Carrier& carrier_of(ViscaLink& link);
   std::unique_ptr<Carrier> carrier_;
+  std::unique_ptr<OscLink> osc_;
+  std::mutex osc_mutex_;
 };
 
 // The transport a camera kind speaks: VISCA over IP for the OBSBOT kinds, the

@@ -1,0 +1,78 @@
+#include "channel/recording_step.hpp"
+
+#include "camera/camera_recording.hpp"
+#include "channel/executor_steps.hpp"
+#include "channel/state_publication.hpp"
+#include "channel/store_steps.hpp"
+#include "core/unicode.hpp"
+#include "transport/osc/osc.hpp"
+#include "transport/visca/visca_commands.hpp"
+#include "transport/visca/visca_link.hpp"
+
+#include <optional>
+#include <string>
+
+namespace tavrin::channel {
+namespace {
+
+using desk::ProtocolKind;
+
+constexpr std::string_view kNoCard = "There is no card in this camera.";
+
+// Takes the stored isRecording back and shows why.
+boost::asio::awaitable<void> refuse_recording(std::shared_ptr<ChannelRuntime> runtime, bool start, std::string reason) {
+  auto state = co_await runtime->state.lock();
+  state->isRecording = !start;
+  state->lastError = std::move(reason);
+}
+
+boost::asio::awaitable<void> record_on_tail2(std::shared_ptr<ChannelRuntime> runtime, bool start) {
+  if (start) {
+    std::optional<CardStatus> card = (co_await runtime->state.lock())->card;
+    if (card && !card->present) {
+      co_await refuse_recording(runtime, start, std::string(kNoCard));
+      co_return co_await publish_channel_state(runtime);
+    }
+  }
+  {
+    const auto deadline = std::chrono::steady_clock::now() + runtime->timing.recording.hold;
+    auto control = co_await runtime->reading_control.lock();
+    control->holds[ReadingKind::Record] = deadline;
+  }
+  const desk::ChannelConfig config = co_await read_channel_config(runtime);
+  std::string host(core::trim_white_space(config.host));
+  // The request needs no state of a client of its own: a fresh one per
+  // request, bound by the request's time-out.
+  const net::HttpClient client;
+  auto outcome =
+      co_await camera::set_camera_recording(client, std::move(host), start, runtime->timing.recording.request);
+  if (!outcome) co_await refuse_recording(runtime, start, std::move(outcome.error()));
+  co_await publish_channel_state(runtime);
+}
+
+boost::asio::awaitable<void> record_on_tail_air(std::shared_ptr<ChannelRuntime> runtime, bool start) {
+  const auto link = co_await current_osc_link(runtime);
+  if (!link || !link->has_osc_link()) co_return;
+  const transport::OscMessage message{
+      std::string(transport::kOscTailAirPrefix) + std::string(transport::kOscSetRecording), {start ? 1 : 0}};
+  link->send_osc(message);
+}
+
+}  // namespace
+
+boost::asio::awaitable<std::shared_ptr<transport::ViscaLink>> current_osc_link(
+    std::shared_ptr<ChannelRuntime> runtime) {
+  auto link = co_await runtime->visca_link.lock();
+  co_return *link;
+}
+
+boost::asio::awaitable<void> apply_recording(std::shared_ptr<ChannelRuntime> runtime, bool start) {
+  const ProtocolKind kind = (co_await read_channel_config(runtime)).protocolKind;
+  if (kind == ProtocolKind::PanasonicAW || kind == ProtocolKind::KatoVision || kind == ProtocolKind::Onvif) co_return;
+  co_await store_state_field(runtime, &ChannelState::isRecording, start);
+  if (kind == ProtocolKind::ObsbotTail2) co_return co_await record_on_tail2(runtime, start);
+  if (kind == ProtocolKind::ObsbotTailAir) co_return co_await record_on_tail_air(runtime, start);
+  co_await finish_visca_step(runtime, transport::build_visca_record(start ? 1 : 0), ReadingKind::Record);
+}
+
+}  // namespace tavrin::channel

@@ -1,0 +1,160 @@
+// The action executor on ONVIF cameras: each action's SOAP operations as the
+// stand-in device receives them.
+#include "integration/channel/executor_channel.hpp"
+#include "peers/onvif_device.hpp"
+#include "transport/onvif/onvif_session.hpp"
+#include "transport/onvif/onvif_soap.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tavrin::channel {
+namespace {
+
+using desk::ProtocolKind;
+using tavrin::test::OnvifDevice;
+using test::act;
+using test::ChannelFixture;
+using enum ActionType;
+
+// A channel whose ONVIF session has found the stand-in device's services.
+struct OnvifChannel : ChannelFixture {
+  OnvifChannel() : ChannelFixture({}, 2) {
+    test::set_protocol_kind(*this, ProtocolKind::Onvif);
+    for (const char* operation : {"SetImagingSettings", "ContinuousMove", "Stop", "AbsoluteMove", "GotoHomePosition",
+                                  "GotoPreset", "SetPreset", "RemovePreset"})
+      device.answer(operation, {.body = OnvifDevice::envelope("<" + std::string(operation) + "Response/>")});
+    const bool connected =
+        run([](std::shared_ptr<ChannelRuntime> runtime, std::uint16_t port) -> boost::asio::awaitable<bool> {
+          auto session = std::make_shared<transport::OnvifSession>("127.0.0.1", port);
+          if (!co_await transport::onvif_connect(*session)) co_return false;
+          auto slot = co_await runtime->onvif_session.lock();
+          *slot = std::move(session);
+          co_return true;
+        }(runtime(), device.port()));
+    EXPECT_TRUE(connected);
+    connect_requests = device.requests().size();
+  }
+
+  // The operations and bodies the actions sent, after the connect's.
+  std::vector<OnvifDevice::Received> sent() const {
+    const auto all = device.requests();
+    return {all.begin() + static_cast<std::ptrdiff_t>(connect_requests), all.end()};
+  }
+
+  OnvifDevice device;
+  std::size_t connect_requests = 0;
+};
+
+struct OnvifCase {
+  const char* name;
+  Action action;
+  // Each sent operation with a piece of its body.
+  std::vector<std::pair<std::string, std::string>> sent;
+  bool publishes = true;
+  std::function<void(const ChannelState&)> check = {};
+  std::function<void(ChannelState&)> cached = {};
+};
+
+std::string pan_tilt(double x, double y) {
+  return "<tt:PanTilt x=\"" + transport::format_soap_number(x) + "\" y=\"" + transport::format_soap_number(y) + "\"";
+}
+
+std::string zoom(double x) { return "<tt:Zoom x=\"" + transport::format_soap_number(x) + "\""; }
+
+std::vector<OnvifCase> onvif_cases() {
+  return {
+      {"pan-tilt up-left at full speed",
+       act(DrivePanTilt, channel::DrivePanTilt{"upLeft", 30, 30}),
+       {{"ContinuousMove", pan_tilt(-1.0, 1.0)}}},
+      {"pan-tilt right at half speed",
+       act(DrivePanTilt, channel::DrivePanTilt{"right", 12, 0}),
+       {{"ContinuousMove", pan_tilt(0.5, 0.0)}}},
+      {"pan-tilt stop", act(DrivePanTilt, channel::DrivePanTilt{"stop", 30, 30}), {{"Stop", ""}}},
+      {"a direction outside the names stops", act(DrivePanTilt, channel::DrivePanTilt{"Stop", 30, 30}), {{"Stop", ""}}},
+      {"zoom tele", act(ZoomDrive, channel::ZoomDrive{1, 9}), {{"ContinuousMove", zoom(1.0)}}},
+      {"zoom stop", act(ZoomDrive, channel::ZoomDrive{0, 9}), {{"Stop", ""}}},
+      {"zoom ratio", act(SetZoom, 6.5), {{"AbsoluteMove", zoom(0.5)}}},
+      {"manual exposure with the gain of ISO 800",
+       act(SetExposureAuto, false),
+       {{"SetImagingSettings", "<tt:Mode>MANUAL</tt:Mode>"}, {"SetImagingSettings", "<tt:Gain>8</tt:Gain>"}},
+       true,
+       {},
+       [](ChannelState& s) { s.iso = 800; }},
+      {"manual exposure below ISO 100 has no gain",
+       act(SetExposureAuto, false),
+       {{"SetImagingSettings", "<tt:Mode>MANUAL</tt:Mode>"}, {"SetImagingSettings", "<tt:Gain>0</tt:Gain>"}},
+       true,
+       {},
+       [](ChannelState& s) { s.iso = 50; }},
+      {"brightness on the 0..15 scale",
+       act(SetBrightness, 200),
+       {{"SetImagingSettings", "<tt:Brightness>15<"}},
+       true,
+       [](const ChannelState& s) { EXPECT_EQ(s.brightness, 100); }},
+      {"saturation rounds halves up", act(SetSaturation, 50), {{"SetImagingSettings", "<tt:ColorSaturation>8<"}}},
+      {"iris within 0..13", act(SetIris, 40), {{"SetImagingSettings", "<tt:Iris>13<"}}},
+      {"exposure time within 5..21", act(SetExposureTime, 1), {{"SetImagingSettings", "<tt:ExposureTime>5<"}}},
+      {"automatic white balance", act(SetWbMode, 0), {{"SetImagingSettings", "<tt:Mode>AUTO</tt:Mode>"}}},
+      {"other white-balance modes are only stored",
+       act(SetWbMode, 5),
+       {},
+       false,
+       [](const ChannelState& s) { EXPECT_EQ(s.wbMode, 5); }},
+      {"preset 3 is token 2", act(RecallPreset, 3), {{"GotoPreset", ">2<"}}},
+      {"home", act(Home), {{"GotoHomePosition", ""}}},
+      {"speed confirmation", act(ConfirmPtzSpeed), {}, false},
+      {"no recording", act(SetRecording, true), {}, false, [](const ChannelState& s) { EXPECT_FALSE(s.isRecording); }},
+  };
+}
+
+class ExecutorOnOnvif : public testing::TestWithParam<OnvifCase> {};
+
+TEST_P(ExecutorOnOnvif, SendsItsOperations) {
+  const OnvifCase& c = GetParam();
+  OnvifChannel channel;
+  if (c.cached) test::change_state(channel, c.cached);
+  test::execute(channel, c.action);
+  const auto sent = channel.sent();
+  ASSERT_EQ(sent.size(), c.sent.size());
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(sent[i].operation, c.sent[i].first);
+    EXPECT_NE(sent[i].body.find(c.sent[i].second), std::string::npos) << sent[i].body;
+  }
+  EXPECT_EQ(!channel.published().empty(), c.publishes);
+  if (c.check) c.check(channel.state());
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ExecutorOnOnvif, testing::ValuesIn(onvif_cases()),
+                         [](const testing::TestParamInfo<OnvifCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           return name;
+                         });
+
+TEST(ExecutorOnOnvif, TheGainIsSentAfterAFailedModeAndTheLastFailureStays) {
+  OnvifChannel channel;
+  channel.device.answer("SetImagingSettings", {.body = OnvifDevice::fault("No exposure control")});
+  test::execute(channel, test::act(SetExposureAuto, false));
+  EXPECT_EQ(channel.sent().size(), 2u);
+  const ChannelState state = channel.state();
+  EXPECT_EQ(state.diagnostics.requestsFailed, 2u);
+  EXPECT_EQ(state.lastError, "Camera refused: No exposure control");
+  EXPECT_EQ(channel.published().size(), 1u);
+}
+
+TEST(ExecutorOnOnvif, WithoutASessionBacklightIsStoredButNotPublished) {
+  ChannelFixture channel;
+  test::set_protocol_kind(channel, ProtocolKind::Onvif);
+  test::execute(channel, test::act(SetBacklight, true));
+  EXPECT_TRUE(channel.state().backlight);
+  EXPECT_TRUE(channel.published().empty());
+}
+
+}  // namespace
+}  // namespace tavrin::channel
