@@ -160,7 +160,12 @@ TEST(MidiInputWorker, TakesMessagesInOrderAndSelects) {
   EXPECT_EQ(app.state().selected_channel.load(), 2u);
   ASSERT_EQ(app.shell().events_named("selected").size(), 1u);
   EXPECT_EQ(app.shell().events_named("selected")[0].text, "2");
-  EXPECT_EQ(app.notices(), std::vector<control::UpdateNotice>{control::DeskChanged{}});
+  // The drive and the stops of channel 1 published its state; the selection
+  // queued the desk notice.
+  const std::vector<control::UpdateNotice> notices = app.notices();
+  EXPECT_EQ(std::count(notices.begin(), notices.end(), control::UpdateNotice{control::DeskChanged{}}), 1);
+  EXPECT_EQ(notices.back(), control::UpdateNotice{control::DeskChanged{}});
+  EXPECT_EQ(notices.front(), control::UpdateNotice{control::ChannelChanged{0}});
   auto axes = app.run([](app::AppState& s) -> boost::asio::awaitable<app::InputAxisState> {
     co_return *co_await s.input_motion.lock();
   }(app.state()));
