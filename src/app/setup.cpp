@@ -14,7 +14,8 @@
 
 namespace tavrin::app {
 
-core::Result<void> setup_application(const AppHandle& app, std::span<const std::string> arguments) {
+core::Result<void> setup_application(const AppHandle& app, std::span<const std::string> arguments,
+                                     const SetupWorkers& workers) {
   // The native menu and its handler.
   if (auto menu = app.shell->install_menu(); !menu) return menu;
 
@@ -74,6 +75,9 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
   });
 
   ndi_engine->set_channel_source_lister(make_channel_source_lister(state));
+
+  // The one task that takes MIDI messages off the queue.
+  if (workers.midi_input) app.spawn(workers.midi_input(state, midi_queue));
 
   // A show named on the command line opens a little later; nothing waits for it.
   if (auto show = find_launch_show(arguments))

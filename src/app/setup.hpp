@@ -4,15 +4,36 @@
 #pragma once
 #include "app/app_handle.hpp"
 #include "core/result.hpp"
+#include "core/unbounded_queue.hpp"
+#include "midi/midi_status.hpp"
 
+#include <boost/asio/awaitable.hpp>
+
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
 namespace tavrin::app {
 
+struct AppState;
+
+// The long-running workers that set-up starts but that live with the command
+// bodies, above this layer; the program passes them in. An empty one is not
+// started.
+struct SetupWorkers {
+  // Takes the shared state and the receiving end of the MIDI input queue.
+  std::function<boost::asio::awaitable<void>(std::shared_ptr<AppState>,
+                                             std::shared_ptr<core::UnboundedQueue<midi::MidiMessage>>)>
+      midi_input;
+};
+
 // `arguments` are the program's own, its path first. Fails only when the
 // menu cannot be built or installed; a missing or bad desk.json or
 // recording.json gives the defaults.
-core::Result<void> setup_application(const AppHandle& app, std::span<const std::string> arguments);
+// `workers` are started as members of the application's task group once the
+// shared state exists.
+core::Result<void> setup_application(const AppHandle& app, std::span<const std::string> arguments,
+                                     const SetupWorkers& workers = {});
 
 }  // namespace tavrin::app

@@ -3,6 +3,7 @@
 #pragma once
 #include "channel/aw_timing.hpp"
 #include "channel/channel_state.hpp"
+#include "channel/recall_timing.hpp"
 #include "channel/recording_timing.hpp"
 #include "channel/send_timing.hpp"
 #include "channel/sequence_timing.hpp"
@@ -79,6 +80,7 @@ struct ChannelTiming {
   SendTiming send;
   AwTiming aw;
   SequenceTiming sequences;
+  RecallTiming recall;
   RecordingTiming recording;
   ViscaSessionTiming visca;
 };

@@ -4,6 +4,7 @@
 #include "app/axis_drive.hpp"
 #include "app/emitters.hpp"
 #include "channel/state_publication.hpp"
+#include "commands/run_action.hpp"
 
 namespace tavrin::commands {
 
@@ -14,13 +15,15 @@ void announce_selection(app::AppState& state, std::size_t index) {
 }
 
 boost::asio::awaitable<void> run_input_actions(app::AppState& state, std::vector<app::InputItem> items) {
-  for (const auto& item : items) {
-    if (const auto* select = std::get_if<app::SelectItem>(&item)) {
-      state.selected_channel.store(select->channel);
-      announce_selection(state, select->channel);
+  for (auto& item : items) {
+    if (auto* act = std::get_if<app::ActionItem>(&item)) {
+      co_await run_action(state, act->channel, std::move(act->action));
+    } else {
+      const auto& select = std::get<app::SelectItem>(item);
+      state.selected_channel.store(select.channel);
+      announce_selection(state, select.channel);
     }
   }
-  co_return;
 }
 
 boost::asio::awaitable<void> stop_channel_motion(app::AppState& state, std::size_t index) {

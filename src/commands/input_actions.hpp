@@ -18,9 +18,9 @@ namespace tavrin::commands {
 // "selected" to every window and the desk notice for the control port.
 void announce_selection(app::AppState& state, std::size_t index);
 
-// Carries the items out in order, each to its end before the next. A select
-// item makes its channel the selected one and announces it. Action items are
-// not carried out yet: the channels have no action executor so far.
+// Carries the items out in order, each to its end before the next: an action
+// item as the act command does (run_action), a select item by making its
+// channel the selected one and announcing it.
 boost::asio::awaitable<void> run_input_actions(app::AppState& state, std::vector<app::InputItem> items);
 
 // Clears the input axis record and, when something was driven and the

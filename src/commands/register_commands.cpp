@@ -6,6 +6,8 @@
 #include "commands/channel_commands.hpp"
 #include "commands/desk_commands.hpp"
 #include "commands/midi_commands.hpp"
+#include "commands/run_action.hpp"
+#include "commands/camera_state_commands.hpp"
 #include "commands/panel_commands.hpp"
 #include "commands/show_commands.hpp"
 #include "commands/tally_commands.hpp"
@@ -35,6 +37,8 @@ void register_commands(app::Dispatcher& dispatcher) {
   register_channel_commands(dispatcher);
   register_midi_commands(dispatcher);
   register_camera_feature_commands(dispatcher);
+  register_act_command(dispatcher);
+  register_camera_state_commands(dispatcher);
 }
 
 void register_panel_commands(app::Dispatcher& dispatcher) {

@@ -1,6 +1,7 @@
 // The process entry: runs the desktop application over the core.
 #include "app/dispatcher.hpp"
 #include "app/setup.hpp"
+#include "commands/midi_input_worker.hpp"
 #include "commands/register_commands.hpp"
 #include "core/runtime.hpp"
 #include "app/show_loading.hpp"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
         handle.shell = std::shared_ptr<app::Shell>(&shell, [](app::Shell*) {});
         dispatcher = std::make_unique<app::Dispatcher>(handle);
         commands::register_commands(*dispatcher);
-        return app::setup_application(handle, arguments);
+        return app::setup_application(handle, arguments, {.midi_input = commands::run_midi_input_worker});
       },
       .hooks = {
           .open_show = [&](std::string path) {

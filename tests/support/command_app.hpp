@@ -5,6 +5,7 @@
 #include "app/app_state.hpp"
 #include "app/dispatcher.hpp"
 #include "app/setup.hpp"
+#include "commands/midi_input_worker.hpp"
 #include "commands/register_commands.hpp"
 #include "platform/data_folders.hpp"
 #include "support/run_async.hpp"
@@ -25,6 +26,9 @@ namespace tavrin::test {
 class CommandApp {
  public:
   CommandApp() { commands::register_commands(dispatcher_); }
+  // The application's tasks (the MIDI input worker among them, which holds
+  // the shared state) end while everything they use still exists.
+  ~CommandApp() { app_.tasks->close(std::chrono::seconds(5)); }
 
   std::filesystem::path app_folder() const { return config_.path() / platform::kAppIdentifier; }
   std::filesystem::path desk_json() const { return app_folder() / "desk.json"; }
@@ -40,7 +44,7 @@ class CommandApp {
   // Starts the application. The tally hub's first state, which start-up sends,
   // and start-up's notices are set aside, so tests see what their commands send.
   void start(std::vector<std::string> arguments = {"tavrin"}) {
-    auto done = app::setup_application(app_.handle(), arguments);
+    auto done = app::setup_application(app_.handle(), arguments, {.midi_input = commands::run_midi_input_worker});
     ASSERT_TRUE(done) << done.error();
     app_.shell->forget("tally");
     notices();

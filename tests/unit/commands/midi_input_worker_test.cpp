@@ -160,11 +160,35 @@ TEST(MidiInputWorker, TakesMessagesInOrderAndSelects) {
   EXPECT_EQ(app.state().selected_channel.load(), 2u);
   ASSERT_EQ(app.shell().events_named("selected").size(), 1u);
   EXPECT_EQ(app.shell().events_named("selected")[0].text, "2");
-  EXPECT_EQ(app.notices(), std::vector<control::UpdateNotice>{control::DeskChanged{}});
+  // The drive and the stops of channel 1 published its state; the selection
+  // queued the desk notice.
+  const std::vector<control::UpdateNotice> notices = app.notices();
+  EXPECT_EQ(std::count(notices.begin(), notices.end(), control::UpdateNotice{control::DeskChanged{}}), 1);
+  EXPECT_EQ(notices.back(), control::UpdateNotice{control::DeskChanged{}});
+  EXPECT_EQ(notices.front(), control::UpdateNotice{control::ChannelChanged{0}});
   auto axes = app.run([](app::AppState& s) -> boost::asio::awaitable<app::InputAxisState> {
     co_return *co_await s.input_motion.lock();
   }(app.state()));
   EXPECT_EQ(axes, app::InputAxisState{});  // released when channel 3 was selected
+}
+
+}  // namespace
+}  // namespace tavrin::commands
+
+namespace tavrin::commands {
+namespace {
+
+// The worker that set-up starts reads what the MIDI input puts on its queue,
+// and its action items go through the act command's body: a stored preset is
+// recorded in the desk.
+TEST(MidiInputWorker, SetUpStartsItOnTheMidiInputQueue) {
+  test::CommandApp app;
+  app.start();
+  app.ok("set_midi_map", {{"map", {{"bindings", {{"storePreset16", {{"kind", "note"}, {"channel", 0}, {"number", 43}}}}}}}});
+  app.run(channel::set_channel_status(app.state().channels[0], channel::ChannelStatus::Online, ""));
+  app.state().midi_state->message_sink(note_on(43, 1));
+  EXPECT_TRUE(test::eventually([&] { return !app.shell().events_named("desk-reloaded").empty(); }));
+  EXPECT_EQ(app.desk().channels[0].presetStored, std::set<std::int32_t>{16});
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 namespace tavrin::commands {
 namespace {
 
@@ -36,6 +39,16 @@ class PanelMotion : public ::testing::Test {
       co_return *co_await s.input_motion.lock();
     }(app_.state()));
   }
+  // The update notices queued so far: the desk notices counted, and the
+  // channels whose states were published (by the stops sent to them).
+  std::pair<std::size_t, std::set<std::size_t>> notices() {
+    std::pair<std::size_t, std::set<std::size_t>> out;
+    for (const auto& notice : app_.notices()) {
+      if (std::holds_alternative<control::DeskChanged>(notice)) ++out.first;
+      if (const auto* channel = std::get_if<control::ChannelChanged>(&notice)) out.second.insert(channel->index);
+    }
+    return out;
+  }
   std::vector<std::string> payloads(const char* event) {
     std::vector<std::string> out;
     for (const auto& e : app_.shell().events_named(event)) out.push_back(e.text);
@@ -60,7 +73,7 @@ TEST_F(PanelMotion, LockingAnUnlockedPanelReleasesTheDrivesAndLockedIsSentOnEver
   EXPECT_FALSE(app_.state().panel_locked.load());
 
   EXPECT_EQ(payloads("locked"), (std::vector<std::string>{"true", "true", "false"}));
-  EXPECT_EQ(app_.notices(), std::vector<control::UpdateNotice>(3, control::DeskChanged{}));
+  EXPECT_EQ(notices(), (std::pair<std::size_t, std::set<std::size_t>>{3, {0}}));
 }
 
 TEST_F(PanelMotion, SelectingAnotherChannelReleasesTheDrivesOfTheOneBefore) {
@@ -74,7 +87,7 @@ TEST_F(PanelMotion, SelectingAnotherChannelReleasesTheDrivesOfTheOneBefore) {
   EXPECT_EQ(app_.state().selected_channel.load(), 2u);
   EXPECT_EQ(app_.state().ndi_engine->selected_slot(), 2);
   EXPECT_EQ(payloads("selected"), (std::vector<std::string>{"5", "5", "2"}));
-  EXPECT_EQ(app_.notices(), std::vector<control::UpdateNotice>(3, control::DeskChanged{}));
+  EXPECT_EQ(notices(), (std::pair<std::size_t, std::set<std::size_t>>{3, {5}}));
 }
 
 }  // namespace

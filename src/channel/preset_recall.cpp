@@ -1,0 +1,58 @@
+#include "channel/preset_recall.hpp"
+
+#include "channel/action_step.hpp"
+#include "core/timeout.hpp"
+
+namespace tavrin::channel {
+
+boost::asio::awaitable<void> wait_while_busy(const std::atomic<bool>& flag, std::chrono::steady_clock::duration limit,
+                                             std::chrono::steady_clock::duration check) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (flag.load() && std::chrono::steady_clock::now() < deadline) co_await core::sleep_for(check);
+}
+
+boost::asio::awaitable<void> recall_preset_focus(std::shared_ptr<ChannelRuntime> runtime, std::int32_t position) {
+  const RecallTiming& timing = runtime->timing.recall;
+  co_await run_action_step(runtime, ActionType::SetFocusAuto, false);
+  co_await core::sleep_for(timing.focus_settle);
+  co_await run_action_step(runtime, ActionType::SetFocusPosition, position);
+}
+
+boost::asio::awaitable<void> apply_preset_exposure(std::shared_ptr<ChannelRuntime> runtime,
+                                                   desk::PresetExposure exposure) {
+  const RecallTiming& timing = runtime->timing.recall;
+  co_await run_action_step(runtime, ActionType::SetExposureAuto, exposure.exposureAuto);
+  co_await core::sleep_for(timing.mode_settle);
+  if (!exposure.exposureAuto) {
+    co_await run_action_step(runtime, ActionType::SetShutter, exposure.shutterCode);
+    co_await wait_while_busy(runtime->converging_shutter, timing.shutter_busy_limit, timing.busy_check);
+    co_await run_action_step(runtime, ActionType::SetIso, exposure.iso);
+    co_await core::sleep_for(timing.step_gap);
+    co_await wait_while_busy(runtime->iso_stepping, timing.iso_busy_limit, timing.busy_check);
+  }
+  co_await run_action_step(runtime, ActionType::SetExposureCompensation, exposure.exposureCompensation);
+  co_await core::sleep_for(timing.step_gap);
+  co_await run_action_step(runtime, ActionType::SetBacklight, exposure.backlight);
+  co_await core::sleep_for(timing.step_gap);
+  co_await run_action_step(runtime, ActionType::SetFlicker, exposure.flicker);
+  co_await core::sleep_for(timing.step_gap);
+}
+
+boost::asio::awaitable<void> restore_preset_tracking(std::shared_ptr<ChannelRuntime> runtime, double delay_seconds,
+                                                     bool tracking,
+                                                     std::optional<desk::PresetAdvancedTracking> advanced) {
+  const RecallTiming& timing = runtime->timing.recall;
+  co_await core::sleep_for(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(delay_seconds)));
+  if (tracking) co_await run_action_step(runtime, ActionType::SetAiTracking, true);
+  if (!advanced) co_return;
+  co_await run_action_step(runtime, ActionType::SetTrackMode, advanced->trackMode);
+  co_await core::sleep_for(timing.step_gap);
+  co_await run_action_step(runtime, ActionType::SetTrackSpeed, advanced->trackSpeed);
+  co_await core::sleep_for(timing.step_gap);
+  co_await run_action_step(runtime, ActionType::SetAutoZoom, advanced->autoZoom);
+  co_await core::sleep_for(timing.step_gap);
+  co_await run_action_step(runtime, ActionType::SetOnlyMe, advanced->onlyMe);
+}
+
+}  // namespace tavrin::channel

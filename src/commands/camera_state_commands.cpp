@@ -1,0 +1,145 @@
+#include "commands/camera_state_commands.hpp"
+
+#include "app/app_state.hpp"
+#include "app/dispatcher.hpp"
+#include "channel/camera_settings_recall.hpp"
+#include "core/json_writer.hpp"
+#include "core/task_set.hpp"
+#include "desk/desk_json_write.hpp"
+
+#include <boost/asio/this_coro.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <utility>
+
+namespace tavrin::commands {
+
+using app::CommandCall;
+using Reply = core::Result<std::string>;
+
+namespace {
+
+desk::CameraSettings settings_from_state(const channel::ChannelState& state) {
+  return {.exposureAuto = state.exposureAuto,
+          .shutterCode = state.shutterCode,
+          .iso = state.iso,
+          .exposureCompensation = state.exposureCompensation,
+          .backlight = state.backlight,
+          .flicker = state.flicker,
+          .wbMode = state.wbMode,
+          .colorTemperature = state.colorTemperature,
+          .redGain = state.redGain,
+          .blueGain = state.blueGain,
+          .rbRed = state.rbRed,
+          .rbBlue = state.rbBlue,
+          .focusAuto = state.focusAuto,
+          .focusPosition = state.focusPosition,
+          .imageStyle = state.imageStyle,
+          .brightness = state.brightness,
+          .contrast = state.contrast,
+          .saturation = state.saturation,
+          .sharpness = state.sharpness,
+          .hue = state.hue};
+}
+
+boost::asio::awaitable<std::vector<std::string>> channel_names(app::AppState& state) {
+  std::vector<std::string> names;
+  auto desk = co_await state.desk.lock();
+  for (const auto& channel : desk->channels) names.push_back(channel.name);
+  co_return names;
+}
+
+using PlacedRecall = std::pair<std::size_t, channel::CameraSettingsRecall>;
+
+boost::asio::awaitable<PlacedRecall> placed_recall(std::size_t place, std::shared_ptr<channel::ChannelRuntime> runtime,
+                                                   std::string name, desk::CameraSettings settings) {
+  auto recall = channel::recall_camera_settings_on_channel(std::move(runtime), std::move(name), settings);
+  co_return PlacedRecall{place, co_await std::move(recall)};
+}
+
+}  // namespace
+
+std::string serialize_recall_result(const RecallResult& result) {
+  nlohmann::ordered_json json{{"sent", result.sent}, {"skipped", result.skipped}};
+  return core::write_json_compact(json);
+}
+
+boost::asio::awaitable<core::Result<desk::Desk>> capture_camera_state(app::AppState& state,
+                                                                       core::UtcClock clock) {
+  const std::vector<std::string> names = co_await channel_names(state);
+  std::vector<desk::StoredCamera> cameras;
+  for (std::size_t slot = 0; slot < state.channels.size(); ++slot) {
+    std::optional<desk::CameraSettings> settings;
+    {
+      auto cached = co_await state.channels[slot]->state.lock();
+      if (cached->status == channel::ChannelStatus::Online) settings = settings_from_state(*cached);
+    }
+    if (!settings) continue;
+    cameras.push_back({.id = slot + 1, .name = slot < names.size() ? names[slot] : std::string(), .settings = *settings});
+  }
+  if (cameras.empty()) co_return core::fail("No cameras are online, so there is nothing to store.");
+
+  desk::Desk stored;
+  {
+    // Not between another command's copy of the desk and its replacement.
+    auto held = co_await state.desk_apply.lock();
+    auto desk = co_await state.desk.lock();
+    desk->cameraState = desk::CameraState{.takenAt = core::format_utc_timestamp(clock), .cameras = std::move(cameras)};
+    stored = desk::snapshot_desk(*desk);
+  }
+  co_await desk::save_desk(state.desk, state.desk_file);
+  co_await desk::mark_show_dirty(state.current_show, *state.app_handle.shell);
+  state.app_handle.shell->emit_text("desk-reloaded", "null");
+  control::push_update_notice(*state.control_server, control::DeskChanged{});
+  co_return stored;
+}
+
+boost::asio::awaitable<core::Result<RecallResult>> recall_camera_state_on_all(app::AppState& state) {
+  std::vector<desk::StoredCamera> cameras;
+  {
+    auto desk = co_await state.desk.lock();
+    if (!desk->cameraState) co_return core::fail("No camera state has been stored.");
+    cameras = desk->cameraState->cameras;
+  }
+  const std::vector<std::string> names = co_await channel_names(state);
+
+  core::TaskSet<PlacedRecall> recalls(co_await boost::asio::this_coro::executor);
+  for (std::size_t place = 0; place < cameras.size(); ++place) {
+    const desk::StoredCamera& camera = cameras[place];
+    // Ids outside the slots are named in neither list.
+    if (camera.id == 0 || camera.id > state.channels.size()) continue;
+    const std::size_t slot = camera.id - 1;
+    std::string name = slot < names.size() ? names[slot] : camera.name;
+    recalls.spawn(placed_recall(place, state.channels[slot], std::move(name), camera.settings));
+  }
+  std::vector<std::optional<channel::CameraSettingsRecall>> outcomes(cameras.size());
+  while (auto done = co_await recalls.next()) outcomes[done->first] = std::move(done->second);
+
+  RecallResult result;
+  for (auto& outcome : outcomes) {
+    if (!outcome) continue;
+    (outcome->sent ? result.sent : result.skipped).push_back(std::move(outcome->name));
+  }
+  co_return result;
+}
+
+void register_camera_state_commands(app::Dispatcher& dispatcher) {
+  dispatcher.add_async("store_camera_state", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    auto captured = co_await capture_camera_state(**state);
+    if (!captured) co_return core::fail(std::move(captured.error()));
+    co_return desk::serialize_desk(*captured);
+  });
+  dispatcher.add_async("recall_camera_state", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    auto recalled = co_await recall_camera_state_on_all(**state);
+    if (!recalled) co_return core::fail(std::move(recalled.error()));
+    co_return serialize_recall_result(*recalled);
+  });
+}
+
+}  // namespace tavrin::commands
