@@ -198,9 +198,23 @@ export function wb_row_labels(row: WbRow, c: MainTabChannel): string[] {
   return row.set ? [...labels, 'Set'] : labels;
 }
 
-/** What the tab shows of a channel: the ids of its shown controls and the labels of its white-balance buttons. */
+/** The controls inside the focus group, drawn only while the group is. */
+const FOCUS_CONTROLS: readonly ControlId[] = [
+  'focus-mode',
+  'one-push-af',
+  'focus-position',
+  'focus-readout',
+  'focus-distance',
+  'focus-near',
+  'focus-far',
+];
+
+/** What the tab shows of a channel: the ids of its drawn controls and the labels of its white-balance buttons. */
 export function main_tab_outline(c: MainTabChannel): { controls: ControlId[]; whiteBalance: string[] } {
-  const controls = (Object.keys(MAIN_TAB_CONTROLS) as ControlId[]).filter((id) => MAIN_TAB_CONTROLS[id].presence(c) === 'shown');
+  const focus_drawn = MAIN_TAB_CONTROLS['focus-group'].presence(c) === 'shown';
+  const controls = (Object.keys(MAIN_TAB_CONTROLS) as ControlId[]).filter(
+    (id) => MAIN_TAB_CONTROLS[id].presence(c) === 'shown' && (focus_drawn || !FOCUS_CONTROLS.includes(id)),
+  );
   const whiteBalance = WB_ROWS.filter((row) => row.presence(c) === 'shown').flatMap((row) => wb_row_labels(row, c));
   return { controls, whiteBalance };
 }
