@@ -7,7 +7,7 @@ import { app_version } from '../bridge';
 import { call, log_line, type PanelStore } from '../store';
 import { capabilities_of } from '../tables/capabilities';
 import { ConsoleButton, IconButton } from '../widgets/buttons';
-import { column, divider, el, fixed_flex_width, row, section_caption, spacer, type RedrawList } from '../widgets/dom';
+import { column, divider, el, fixed_width, row, section_caption, spacer, type RedrawList } from '../widgets/dom';
 import { on_off, online_text, page_label, show_name_text, show_tooltip, tally_dot, VIEW_BUTTONS } from './toolbar_rules';
 
 const TOGGLE_WIDTH = 46;
@@ -75,14 +75,14 @@ function view_group(bars: RedrawList, store: PanelStore): HTMLElement {
       onClick: () => store.set_view_mode(view.mode).catch((error) => console.error('view mode', error)),
     });
     button.dataset.mode = view.mode;
-    box.append(fixed_flex_width(button, view.width));
+    box.append(fixed_width(button, view.width));
   }
   return box;
 }
 
 function toggle_group(bars: RedrawList, name: string, caption: string, on: () => boolean, flip: () => void, tooltip?: string): HTMLElement {
   const box = group(name, caption);
-  box.append(fixed_flex_width(ConsoleButton(bars, { label: () => on_off(on()), tooltip, active: on, onClick: flip }), TOGGLE_WIDTH));
+  box.append(fixed_width(ConsoleButton(bars, { label: () => on_off(on()), tooltip, active: on, onClick: flip }), TOGGLE_WIDTH));
   return box;
 }
 
@@ -100,7 +100,7 @@ function joystick_group(bars: RedrawList, store: PanelStore): HTMLElement {
     name.textContent = store.joystick.name;
     name.title = store.joystick.name;
   });
-  box.append(name, fixed_flex_width(toggle, TOGGLE_WIDTH), wide_divider());
+  box.append(name, fixed_width(toggle, TOGGLE_WIDTH), wide_divider());
   return box;
 }
 
@@ -174,7 +174,7 @@ function playback_button(bars: RedrawList, store: PanelStore): HTMLElement {
 function lock_group(bars: RedrawList, store: PanelStore): HTMLElement {
   const box = group('lock-group', 'LOCK');
   box.append(
-    fixed_flex_width(
+    fixed_width(
       ConsoleButton(bars, {
         label: () => on_off(store.locked),
         tint: 'var(--live-red)',
@@ -212,7 +212,7 @@ export function build_toolbar(store: PanelStore, bars: RedrawList, open_settings
     divider(),
     online_group(bars, store),
     tally_group(bars, store),
-    fixed_flex_width(
+    fixed_width(
       ConsoleButton(bars, {
         label: 'Reconnect',
         onClick: () => store.connect_all().catch((error) => console.error('reconnect', error)),
@@ -220,7 +220,7 @@ export function build_toolbar(store: PanelStore, bars: RedrawList, open_settings
       WIDE_BUTTON_WIDTH,
     ),
     playback_button(bars, store),
-    fixed_flex_width(ConsoleButton(bars, { label: 'Settings', icon: '☰', onClick: () => open_settings() }), WIDE_BUTTON_WIDTH),
+    fixed_width(ConsoleButton(bars, { label: 'Settings', icon: '☰', onClick: () => open_settings() }), WIDE_BUTTON_WIDTH),
     lock_group(bars, store),
   );
   return bar;
