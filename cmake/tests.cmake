@@ -50,8 +50,6 @@ if(TARGET tavrin)
 
   add_executable(tavrin_e2e_app ${PROJECT_SOURCE_DIR}/tests/e2e/stand_in_core.cpp)
   target_link_libraries(tavrin_e2e_app PRIVATE tavrin_shell)
-  add_executable(tavrin_visca_stand_in ${PROJECT_SOURCE_DIR}/tests/e2e/visca_stand_in.cpp)
-  target_link_libraries(tavrin_visca_stand_in PRIVATE tavrin_peers)
   find_program(NODE_PROGRAM node REQUIRED)
   file(GLOB e2e_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*.test.mjs)
   foreach(test ${e2e_tests})
@@ -59,6 +57,6 @@ if(TARGET tavrin)
     add_test(NAME e2e_${name} COMMAND ${NODE_PROGRAM} --test ${test} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     set_tests_properties(e2e_${name} PROPERTIES
       LABELS e2e TIMEOUT 300
-      ENVIRONMENT "TAVRIN_EXE=$<TARGET_FILE:tavrin>;TAVRIN_E2E_APP=$<TARGET_FILE:tavrin_e2e_app>;TAVRIN_VISCA_STAND_IN=$<TARGET_FILE:tavrin_visca_stand_in>")
+      ENVIRONMENT "TAVRIN_EXE=$<TARGET_FILE:tavrin>;TAVRIN_E2E_APP=$<TARGET_FILE:tavrin_e2e_app>")
   endforeach()
 endif()

@@ -46,7 +46,7 @@ const TINTS = {
   blue: 'var(--blue-trim)',
 } as const;
 
-/** The store the tab reads and sends through, and the strip it belongs to. */
+/** What every control of the tab reads and sends through. */
 interface TabContext {
   scope: RedrawList;
   /** The channel as the last redraw read it. */
