@@ -1,6 +1,7 @@
 // The main panel: loads the store, draws the toolbar and the rack of the
 // eight channel strips from it, then follows the native events. Without a
 // native side it still draws, from the store's initial values.
+import { SettingsDialog } from '../settings/settings_dialog';
 import { ChannelStrip } from '../strip/channel_strip';
 import { flush_speeds_on_pagehide, subscribe_panel_events, type PanelStore } from '../store';
 import { empty_ndi_view } from '../toolbar/ndi_slots';
@@ -24,7 +25,7 @@ export async function build_main_panel(root: HTMLElement, store: PanelStore): Pr
   const bottom = document.createElement('footer');
   bottom.className = 'bottom-stack';
 
-  root.append(build_toolbar(store, bars, () => {}), rack, bottom);
+  root.append(build_toolbar(store, bars, () => void SettingsDialog.open(store)), rack, bottom);
 
   const arrangement = new StripRack(store, root, rack, strips, empty_ndi_view(), bars);
   const arrange = (index?: number): void => arrangement.arrange(index);
