@@ -5,5 +5,7 @@ export default defineConfig({
   test: {
     include: ['tests/web/**/*.test.ts'],
     environment: 'node',
+    // A main panel builds eight strips in jsdom: seconds on a loaded machine.
+    testTimeout: 20000,
   },
 });

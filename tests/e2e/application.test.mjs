@@ -17,13 +17,13 @@ after(async () => {
   remove_home(app.home);
 });
 
-test('the main panel builds its rack from the desk', async () => {
+test('the main panel builds its rack from the desk, four strips a page', async () => {
   const { page } = app;
   const warnings = [];
   page.on('console', (message) => message.type() === 'warning' && warnings.push(message.text()));
   await load_fragment(page, '', '.rack .strip');
-  assert.equal(await page.locator('.rack .strip').count(), 8);
-  assert.deepEqual(await page.locator('.channel-name').allTextContents(), [1, 2, 3, 4, 5, 6, 7, 8].map((n) => `CAM ${n}`));
+  assert.equal(await page.locator('.rack .strip').count(), 4);
+  assert.deepEqual(await page.locator('.channel-name').allTextContents(), [1, 2, 3, 4].map((n) => `CAM ${n}`));
   assert.ok(!warnings.some((text) => text.startsWith('no backend:')), warnings.join('\n'));
 });
 

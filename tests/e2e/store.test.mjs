@@ -100,7 +100,7 @@ test('a channel state from the native side shows in its strip without a reload',
   const stand_in = await start_app({ executable: STAND_IN_APP });
   try {
     const { page } = stand_in;
-    await page.waitForFunction(() => document.querySelectorAll('.status-dot[data-status="offline"]').length === 8);
+    await page.waitForFunction(() => document.querySelectorAll('.status-dot[data-status="offline"]').length === 4);
     await inject_page_modules(page, { initial_channel_state: ['store/initial.ts', 'initial_channel_state'] });
     // The panel subscribes after it has drawn: the event is sent until it is heard.
     await wait_for('strip 03 online', async () => {
@@ -112,8 +112,9 @@ test('a channel state from the native side shows in its strip without a reload',
       );
       return (await strip_status(page, 2)) === 'online';
     });
+    // The four strips of the first page.
     assert.deepEqual(await page.locator('.status-dot').evaluateAll((dots) => dots.map((dot) => dot.dataset.status)), [
-      'offline', 'offline', 'online', 'offline', 'offline', 'offline', 'offline', 'offline',
+      'offline', 'offline', 'online', 'offline',
     ]);
   } finally {
     await stand_in.stop();

@@ -9,6 +9,7 @@ const nulls = Array.from({ length: 8 }, () => null);
 
 function desk_native(): FakeNative {
   const desk = initial_desk();
+  desk.viewMode = 'eight';
   desk.channels[2].name = 'Wide';
   desk.channels[5].name = '  ';
   return new FakeNative()

@@ -16,15 +16,17 @@ describe('without a native side', () => {
     await expect(listen_event('tally', () => {})).rejects.toThrow('native bridge');
   });
 
-  it('still builds the main panel with eight offline strips and warns "no backend:"', async () => {
+  it('still builds the main panel with eight offline strips, four a page, and warns "no backend:"', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const root = document.createElement('div');
     await build_main_panel(root, new PanelStore(shell_native));
     expect(warn).toHaveBeenCalledWith('no backend:', expect.anything());
-    const names = [...root.querySelectorAll('.channel-name')].map((e) => e.textContent);
-    expect(names).toEqual(['CAM 1', 'CAM 2', 'CAM 3', 'CAM 4', 'CAM 5', 'CAM 6', 'CAM 7', 'CAM 8']);
-    expect(root.querySelectorAll('.status-dot[data-status="offline"]')).toHaveLength(8);
+    const names = (): (string | null)[] => [...root.querySelectorAll('.channel-name')].map((e) => e.textContent);
+    expect(names()).toEqual(['CAM 1', 'CAM 2', 'CAM 3', 'CAM 4']);
+    expect(root.querySelectorAll('.status-dot[data-status="offline"]')).toHaveLength(4);
+    root.querySelectorAll<HTMLButtonElement>('.page-group button')[1].click();
+    expect(names()).toEqual(['CAM 5', 'CAM 6', 'CAM 7', 'CAM 8']);
     expect(error).toHaveBeenCalledWith('could not listen to "selected":', expect.anything());
   });
 });

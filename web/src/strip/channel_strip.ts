@@ -10,6 +10,7 @@ import { ReadoutCell } from '../widgets/readouts';
 import { VerticalFader } from '../widgets/vertical_fader';
 import { two_digits } from '../widgets/values';
 import { copy_menu_model, run_copy_flow } from './copy_menu';
+import { build_main_tab } from './main_tab';
 import { fader_drives_iris, fader_offers_choice, iris_rule, iso_rule, type FaderMode, type FaderRule } from './fader_rules';
 import { link_badge, rec_label, status_label, tally_text } from './strip_texts';
 import type { StripStore } from './strip_types';
@@ -40,6 +41,7 @@ export class ChannelStrip {
     this.root.dataset.index = String(index);
     this.root.addEventListener('pointerdown', () => store.select(index));
     this.root.append(this.#header(), this.#body());
+    build_main_tab(this.panes.get('main') as HTMLElement, store, index, this.#scope);
     this.redraw();
   }
 
