@@ -1,6 +1,7 @@
 // The main panel: loads the store, draws the toolbar and the rack of the
 // eight channel strips from it, then follows the native events. Without a
 // native side it still draws, from the store's initial values.
+import { build_ptz_bar } from '../ptz/ptz_bar';
 import { ChannelStrip } from '../strip/channel_strip';
 import { flush_speeds_on_pagehide, subscribe_panel_events, type PanelStore } from '../store';
 
@@ -33,12 +34,15 @@ export async function build_main_panel(root: HTMLElement, store: PanelStore): Pr
 
   const bottom = document.createElement('footer');
   bottom.className = 'bottom-stack';
+  const ptz_bar = build_ptz_bar(store);
+  bottom.append(ptz_bar.root);
 
   root.append(toolbar, rack, bottom);
 
   const redraw = (index?: number): void => {
     apply_layout_classes(store, root, rack, strips);
     for (const strip of strips) if (index === undefined || index === strip.index) strip.redraw();
+    ptz_bar.redraw();
   };
   store.subscribe(redraw);
   redraw();
