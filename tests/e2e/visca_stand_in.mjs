@@ -1,7 +1,8 @@
 // A VISCA camera on loopback speaking raw VISCA over UDP, for tests and
 // measurements of the whole application: it answers every command with an
-// acknowledgement and a completion (two datagrams) and every inquiry with a
-// syntax error, and notes each datagram with the time it arrived.
+// acknowledgement and a completion (two datagrams), the exposure-mode inquiry
+// (the channel's connection probe) with "full auto" and every other inquiry
+// with a syntax error, and notes each datagram with the time it arrived.
 import dgram from 'node:dgram';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -10,6 +11,8 @@ import { make_home } from './harness.mjs';
 const ACK = Buffer.from([0x90, 0x41, 0xff]);
 const COMPLETION = Buffer.from([0x90, 0x51, 0xff]);
 const SYNTAX_ERROR = Buffer.from([0x90, 0x60, 0x02, 0xff]);
+const EXPOSURE_MODE_INQUIRY = '81 09 04 39 FF';
+const FULL_AUTO = Buffer.from([0x90, 0x50, 0x00, 0xff]);
 
 /** Hex text of bytes as the camera's manuals write them: "81 01 06 01 0C 0A 03 01 FF". */
 export const hex = (bytes) => [...bytes].map((b) => b.toString(16).toUpperCase().padStart(2, '0')).join(' ');
@@ -23,7 +26,7 @@ export async function start_visca_stand_in() {
     received.push({ hex: hex(message), at });
     for (const waiter of [...waiters]) waiter();
     const inquiry = message.length > 1 && message[1] === 0x09;
-    const answers = inquiry ? [SYNTAX_ERROR] : [ACK, COMPLETION];
+    const answers = !inquiry ? [ACK, COMPLETION] : hex(message) === EXPOSURE_MODE_INQUIRY ? [FULL_AUTO] : [SYNTAX_ERROR];
     for (const answer of answers) socket.send(answer, from.port, from.address);
   });
   await new Promise((resolve) => socket.bind(0, '127.0.0.1', resolve));
