@@ -83,3 +83,15 @@ describe('rack of strips', () => {
     expect(native.calls_of('set_speeds')).toHaveLength(1);
   });
 });
+
+describe('PTZ bar', () => {
+  it('stands in the bottom stack and follows the selected channel\'s state', async () => {
+    const native = desk_native();
+    const { root } = await built(native);
+    expect(root.querySelector('.bottom-stack > .ptz-bar')).not.toBeNull();
+    native.emit('selected', 2);
+    expect(texts(root, '.selected-name')).toEqual(['03  Wide']);
+    native.emit('channel-state', { index: 2, state: { ...initial_channel_state(), panDegrees: 41.25 } });
+    expect(texts(root, '.ptz-readout .readout')[0]).toBe('41.3°');
+  });
+});

@@ -61,6 +61,17 @@ describe('HoldButton', () => {
     expect(button.classList.contains('pressed')).toBe(false);
   });
 
+  it('stays held when an element of the page loses the focus', () => {
+    const log: string[] = [];
+    const field = document.createElement('input');
+    const button = HoldButton([], { text: 'X', enabled: () => true, onPress: () => log.push('press'), onRelease: () => log.push('release') });
+    document.body.append(field, button);
+    field.focus();
+    pointer(button, 'pointerdown');
+    button.focus();
+    expect(log).toEqual(['press']);
+  });
+
   it('ignores all but the primary button and presses while disabled', () => {
     const log: string[] = [];
     const redraw: RedrawList = [];

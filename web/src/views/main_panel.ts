@@ -1,6 +1,7 @@
 // The main panel: loads the store, draws the toolbar and the rack of the
 // eight channel strips from it, then follows the native events. Without a
 // native side it still draws, from the store's initial values.
+import { build_ptz_bar } from '../ptz/ptz_bar';
 import { SettingsDialog } from '../settings/settings_dialog';
 import { ChannelStrip } from '../strip/channel_strip';
 import { flush_speeds_on_pagehide, subscribe_panel_events, type PanelStore } from '../store';
@@ -24,6 +25,9 @@ export async function build_main_panel(root: HTMLElement, store: PanelStore): Pr
 
   const bottom = document.createElement('footer');
   bottom.className = 'bottom-stack';
+  const ptz_bar = build_ptz_bar(store);
+  bottom.append(ptz_bar.root);
+  bars.push(() => ptz_bar.redraw());
 
   root.append(build_toolbar(store, bars, () => void SettingsDialog.open(store)), rack, bottom);
 

@@ -7,7 +7,11 @@ const WINDOW_EVENTS = ['pointerup', 'pointercancel', 'blur', 'contextmenu'] as c
 
 export class ReleaseGuard {
   private armed = false;
-  private readonly listener = (): void => this.release();
+  // Only the window's own blur counts: an element losing the focus (as one
+  // does when the press moves the focus to the held button) does not.
+  private readonly listener = (event: Event): void => {
+    if (event.type !== 'blur' || event.target === window) this.release();
+  };
 
   constructor(private readonly release: () => void) {}
 
