@@ -23,8 +23,9 @@ foreach(label unit integration netns)
     if(NOT sources)
       continue()
     endif()
-    # Under ThreadSanitizer: the async toolkit, the channel engine and the tally sources.
-    if(TAVRIN_TSAN AND NOT name IN_LIST TAVRIN_TSAN_SUITES)
+    # Under ThreadSanitizer: the unit and integration suites of the async
+    # toolkit, the channel engine and the tally sources.
+    if(TAVRIN_TSAN AND (label STREQUAL "netns" OR NOT name IN_LIST TAVRIN_TSAN_SUITES))
       continue()
     endif()
     set(target ${label}_${name})
