@@ -22,5 +22,3 @@ endfunction()
 tavrin_ndi_stand_in(tavrin_ndi_stand_in v6)
 tavrin_ndi_stand_in(tavrin_ndi_stand_in_no_cpu no-cpu STAND_IN_INITIALIZE_FAILS)
 tavrin_ndi_stand_in(tavrin_ndi_stand_in_no_connect no-connect STAND_IN_WITHOUT_RECV_CONNECT)
-
-target_compile_definitions(tavrin_peers PUBLIC TAVRIN_NDI_STAND_IN_DIR="${TAVRIN_NDI_STAND_IN_DIR}")

@@ -23,8 +23,9 @@ foreach(label unit integration netns)
     if(NOT sources)
       continue()
     endif()
-    # Under ThreadSanitizer: the async toolkit, the channel engine and the tally sources.
-    if(TAVRIN_TSAN AND NOT name IN_LIST TAVRIN_TSAN_SUITES)
+    # Under ThreadSanitizer: the unit and integration suites of the async
+    # toolkit, the channel engine and the tally sources.
+    if(TAVRIN_TSAN AND (label STREQUAL "netns" OR NOT name IN_LIST TAVRIN_TSAN_SUITES))
       continue()
     endif()
     set(target ${label}_${name})
@@ -32,12 +33,15 @@ foreach(label unit integration netns)
     target_link_libraries(${target} PRIVATE tavrin_peers GTest::gtest_main)
     target_precompile_headers(${target} REUSE_FROM tavrin_core)
     # Tests find the scripts beside them and the npm packages through
-    # TAVRIN_SOURCE_DIR: an environment value keeps the checkout's path out of
-    # the objects, so ccache serves every clone.
+    # TAVRIN_SOURCE_DIR, and the stand-in NDI runtime through
+    # TAVRIN_NDI_STAND_IN_DIR: environment values keep the checkout's path out
+    # of the objects, so ccache serves every clone. (The second is set as a
+    # modification: a list in ENVIRONMENT does not survive test discovery.)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label} TIMEOUT 120
-                 ENVIRONMENT "TAVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                 ENVIRONMENT "TAVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                 ENVIRONMENT_MODIFICATION "TAVRIN_NDI_STAND_IN_DIR=set:${TAVRIN_NDI_STAND_IN_DIR}")
   endforeach()
 endforeach()
 

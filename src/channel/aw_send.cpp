@@ -1,25 +1,12 @@
 #include "channel/aw_send.hpp"
 
+#include "channel/send_path.hpp"
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"
 #include "transport/aw/aw_command.hpp"
 
-#include <mutex>
-
 namespace tavrin::channel {
 namespace {
-
-// The number of this send among the reading's sends.
-std::uint64_t take_send_ticket(ChannelRuntime& runtime, ReadingKind reading) {
-  std::lock_guard lock(runtime.send_counts_mutex);
-  return ++runtime.send_counts[reading];
-}
-
-// Whether no later send of the reading has started.
-bool is_newest_send(ChannelRuntime& runtime, ReadingKind reading, std::uint64_t ticket) {
-  std::lock_guard lock(runtime.send_counts_mutex);
-  return runtime.send_counts[reading] == ticket;
-}
 
 boost::asio::awaitable<void> hold_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading) {
   auto control = co_await runtime->reading_control.lock();

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,9 +18,14 @@
 namespace tavrin::test {
 
 // The folder of one build of the stand-in: "v6" (working), "no-cpu" (its
-// initialisation fails) or "no-connect" (lacks NDIlib_recv_connect).
+// initialisation fails) or "no-connect" (lacks NDIlib_recv_connect). The
+// builds lie in TAVRIN_NDI_STAND_IN_DIR (set by ctest), else in ndi-stand-in/
+// beside the test program.
 inline std::filesystem::path ndi_stand_in_folder(std::string_view variant) {
-  return std::filesystem::path(TAVRIN_NDI_STAND_IN_DIR) / variant;
+  const char* dir = std::getenv("TAVRIN_NDI_STAND_IN_DIR");
+  const std::filesystem::path builds =
+      dir ? std::filesystem::path(dir) : std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ndi-stand-in";
+  return builds / variant;
 }
 
 // Points the stand-in at `scenario` (its "callLog" is added) for the life of

@@ -234,7 +234,9 @@ TEST(SendAwCommand, TenBrightnessSendsDuringASlowRequestReachTheCameraAsTwo) {
     sends.push_back(boost::asio::co_spawn(executor, std::move(send), boost::asio::use_future));
     // Each send publishes before it waits for its turn.
     ASSERT_TRUE(eventually([&] { return rig.channel.published().size() == static_cast<std::size_t>(value); }));
-    if (value == 1) ASSERT_TRUE(eventually([&] { return camera.targets().size() == 1; }));
+    if (value == 1) {
+      ASSERT_TRUE(eventually([&] { return camera.targets().size() == 1; }));
+    }
   }
   ASSERT_FALSE(camera.requests()[0].answered) << "the first request is still running";
   for (auto& send : sends) ASSERT_EQ(send.wait_for(10s), std::future_status::ready);
