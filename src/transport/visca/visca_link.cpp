@@ -1,5 +1,7 @@
 #include "transport/visca/visca_link.hpp"
 
+#include "transport/osc/osc_link.hpp"  // complete for the link's destructor
+
 #include <array>
 #include <atomic>
 #include <chrono>
