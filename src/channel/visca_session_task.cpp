@@ -90,11 +90,6 @@ bool carries_osc_link(desk::ProtocolKind kind) {
   return kind == desk::ProtocolKind::ObsbotTail2 || kind == desk::ProtocolKind::ObsbotTailAir;
 }
 
-bool is_visca_family(desk::ProtocolKind kind) {
-  return kind == desk::ProtocolKind::ObsbotTail2 || kind == desk::ProtocolKind::GenericVisca ||
-         kind == desk::ProtocolKind::KatoVision || kind == desk::ProtocolKind::ObsbotTailAir;
-}
-
 boost::asio::awaitable<bool> run_visca_session(const std::shared_ptr<ChannelRuntime>& runtime, desk::ChannelConfig config) {
   const std::string host(core::trim_white_space(config.host));
   auto opened = co_await transport::open_visca_link(host, config.port, config.protocolKind, config.viscaTransport,

@@ -9,9 +9,6 @@
 
 namespace tavrin::channel {
 
-// Whether the kind's cameras take VISCA commands.
-bool is_visca_family(desk::ProtocolKind kind);
-
 // Whether the kind's VISCA link also carries an OSC link (the OBSBOT kinds).
 bool carries_osc_link(desk::ProtocolKind kind);
 
