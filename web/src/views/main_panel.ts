@@ -1,8 +1,11 @@
 // The main panel: loads the store, draws the toolbar and the rack of the
 // eight channel strips from it, then follows the native events. Without a
 // native side it still draws, from the store's initial values.
+import { SettingsDialog } from '../settings/settings_dialog';
 import { ChannelStrip } from '../strip/channel_strip';
 import { flush_speeds_on_pagehide, subscribe_panel_events, type PanelStore } from '../store';
+import { ConsoleButton } from '../widgets/buttons';
+import { fixed_flex_width } from '../widgets/dom';
 
 // The density classes of the rack and the root, and each strip's selection.
 function apply_layout_classes(store: PanelStore, root: HTMLElement, rack: HTMLElement, strips: ChannelStrip[]): void {
@@ -24,7 +27,9 @@ export async function build_main_panel(root: HTMLElement, store: PanelStore): Pr
   const brand = document.createElement('span');
   brand.className = 'wordmark';
   brand.textContent = 'TAVRIN';
-  toolbar.append(brand);
+  const open_settings = (): void => void SettingsDialog.open(store);
+  const settings = ConsoleButton([], { label: 'Settings', icon: '☰', onClick: open_settings });
+  toolbar.append(brand, fixed_flex_width(settings, 84));
 
   const rack = document.createElement('main');
   rack.className = 'rack';
