@@ -14,7 +14,7 @@ build: deps
 run: build
 	./build/release/tavrin
 
-test: deps check-layers test-debug test-asan test-fuzz
+test: deps check-layers test-debug test-asan test-tsan test-fuzz
 
 # No file in src/ includes a header from a layer above its own.
 check-layers:
@@ -31,8 +31,7 @@ test-asan:
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan
 
 # The async toolkit, the channel engine and the tally sources under
-# ThreadSanitizer; not yet part of `test`: some timing-bound integration tests
-# still fail when slowed down this much.
+# ThreadSanitizer.
 test-tsan:
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan

@@ -13,7 +13,7 @@ class PeerRecords {
   // Waits until `ready` holds, asking again after each change; false on
   // time-out. `ready` runs without the lock, so it may call the peer's getters.
   bool wait_for(const std::function<bool()>& ready,
-                std::chrono::steady_clock::duration limit = std::chrono::seconds(5)) const;
+                std::chrono::steady_clock::duration limit = std::chrono::seconds(20)) const;
 
  protected:
   // Makes `change` under the lock, then wakes the waiters.

@@ -120,12 +120,12 @@ class ViscaCamera {
   // The VISCA packets received, resets left out.
   std::vector<Bytes> packets() const;
   // Waits until `count` packets (resets left out) have arrived; false on time-out.
-  bool wait_for_packets(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(3)) const;
+  bool wait_for_packets(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
   // Waits until the camera has made `count` sends of answers (resets left out);
   // false on time-out. Tells when a late answer has reached the link's side: a
   // write counts once the link's system has acknowledged it, and a datagram on
   // loopback is in the link's queue when its send returns.
-  bool wait_for_sent(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(3)) const;
+  bool wait_for_sent(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
 
   struct Server;
 

@@ -223,7 +223,8 @@ struct SendRig {
 
 TEST(SendAwCommand, TenBrightnessSendsDuringASlowRequestReachTheCameraAsTwo) {
   AwCamera camera;
-  camera.answer("aw_cam", "OSJ:0F:801", {.body = "OSJ:0F:801", .delay = 500ms});
+  // Late enough that the other nine sends queue up behind it, even slowed down.
+  camera.answer("aw_cam", "OSJ:0F:801", {.body = "OSJ:0F:801", .delay = 2s});
   camera.answer("aw_cam", "OSJ:0F:80A", {.body = "OSJ:0F:80A"});
   SendRig rig(camera, false);
   auto executor = rig.channel.executor();

@@ -14,7 +14,9 @@ namespace tavrin::channel::test {
 using namespace std::chrono_literals;
 
 // The session figures shortened so that a test sees several rounds, retries
-// and time-outs in well under a second each.
+// and time-outs in well under a second each. The limits on a camera's answers
+// stay wide enough for a stand-in slowed down by a sanitizer: a test of a
+// silent camera shortens the one it waits out.
 inline ChannelTiming quick_channel_timing() {
   ChannelTiming timing;
   timing.first_reconnect_delay = 150ms;
@@ -24,13 +26,13 @@ inline ChannelTiming quick_channel_timing() {
   timing.hcrop.logout = 150ms;
   timing.hcrop.focus_step = 60ms;
   auto& link = timing.hcrop.link;
-  link.connect = 500ms;
-  link.challenge = 300ms;
-  link.login_answer = 300ms;
-  link.session_open = 300ms;
+  link.connect = 2s;
+  link.challenge = 2s;
+  link.login_answer = 2s;
+  link.session_open = 2s;
   link.retry_pause = 50ms;
   link.bind_pause = 20ms;
-  link.query = 60ms;
+  link.query = 400ms;
   link.keepalive = 5s;
   link.telemetry = {.heartbeat = 200ms, .receive = 25ms};
   return timing;

@@ -15,6 +15,7 @@
 namespace tavrin::channel {
 namespace {
 
+using namespace std::chrono_literals;
 using tavrin::test::eventually;
 using tavrin::test::HcropCamera;
 using tavrin::test::HcropCameraOptions;
@@ -97,10 +98,14 @@ TEST(HcropSession, PortZeroReachesTheCamcorderAndPollsTheEightSettingsInOrder) {
 
 TEST(HcropSession, ThreeSilentRoundsLogOutAndRetry) {
   HcropCamera camera;  // answers none of the polled settings
-  ChannelFixture channel(camcorder("127.0.0.1", camera.port()), 3, quick_channel_timing());
+  auto timing = quick_channel_timing();
+  timing.hcrop.link.query = 60ms;  // each query waits out its limit
+  ChannelFixture channel(camcorder("127.0.0.1", camera.port()), 3, timing);
   channel.run(connect_channel_session(channel.runtime()));
   ASSERT_TRUE(eventually([&] { return has_published(channel, ChannelStatus::Failed, "No reply"); }));
   EXPECT_FALSE(has_session(channel));
+  // The log-out may still be on its way to the camera.
+  ASSERT_TRUE(eventually([&] { return count_of(camera, "$Connect:=Off") >= 1; }));
   auto sent = commands(camera);
   auto first = std::find(sent.begin(), sent.end(), "$Irs:?");
   ASSERT_NE(first, sent.end());

@@ -20,7 +20,9 @@ bool holds(const std::vector<ViscaCamera::Bytes>& packets, const ViscaCamera::By
 }
 
 TEST(Interaction, ValuesChangedDuringADragAreReadBackOnceTheDragEnds) {
-  ViscaChannel channel;
+  auto timing = scaled_timing();
+  timing.send.requery_after_gesture = 1s;  // room to look before the read-back
+  ViscaChannel channel(timing);
   channel.camera.set_inquiry_answer(kBrightnessInquiry, hex_bytes("00 00 01 04"));
   channel.camera.set_inquiry_answer(kContrastInquiry, hex_bytes("00 00 01 05"));
   channel.run(set_interacting(channel.runtime(), true));
@@ -112,18 +114,18 @@ TEST(Interaction, ADragWhoseEndIsLostEndsAfterTheTimeOut) {
 
 TEST(Interaction, SendsDuringADragKeepItFromTimingOut) {
   auto timing = scaled_timing();
-  timing.send.gesture_timeout = 1s;
+  timing.send.gesture_timeout = 2s;
   ViscaChannel channel(timing);
   channel.run(set_interacting(channel.runtime(), true));
   // Sends spread over more than the time-out, each well within it of the last.
-  for (int value = 0; value < 4; ++value) {
+  for (int value = 0; value < 6; ++value) {
     channel.run(apply_picture_value(channel.runtime(), kBrightnessSetting, value));
     channel.run(core::sleep_for(400ms));
   }
   EXPECT_EQ(channel.reading_control().gesture_count, 1u);
-  EXPECT_EQ(channel.camera.packets().size(), 4u);
+  EXPECT_EQ(channel.camera.packets().size(), 6u);
   channel.run(set_interacting(channel.runtime(), false));
-  ASSERT_TRUE(channel.camera.wait_for_packets(5));
+  ASSERT_TRUE(channel.camera.wait_for_packets(7));
 }
 
 }  // namespace

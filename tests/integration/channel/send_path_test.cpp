@@ -120,7 +120,7 @@ TEST(SendPath, AStopIsSentAgainWhileTheCameraDoesNotAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ViscaChannel channel(scaled_timing(), {.exchange = 100ms});
+    ViscaChannel channel(scaled_timing(), {.exchange = 500ms});
     for (int i = 0; i < c.silent_attempts; ++i) channel.camera.answer_next(ViscaCamera::Answer::silent());
     if (c.silent_attempts == 4) channel.camera.answer_rest(ViscaCamera::Answer::silent());
     channel.run(send_camera_command_with_reply(channel.runtime(), transport::build_visca_zoom_stop()));

@@ -17,7 +17,7 @@ namespace tavrin::test {
 inline constexpr tally::TallySourceTimings kFastTallyTimings{
     .vmix = {.connect_limit = std::chrono::seconds(2), .retry_pause = std::chrono::milliseconds(150)},
     .atem = {.silence_limit = std::chrono::milliseconds(300), .retry_pause = std::chrono::milliseconds(150)},
-    .obs = {.open_limit = std::chrono::milliseconds(500), .retry_pause = std::chrono::milliseconds(150)},
+    .obs = {.open_limit = std::chrono::seconds(2), .retry_pause = std::chrono::milliseconds(150)},
 };
 
 class TallyRig {
@@ -47,12 +47,12 @@ class TallyRig {
   }
   // Waits until `ready` holds over the snapshots emitted so far; false on time-out.
   bool wait_for(const std::function<bool(const std::vector<tally::TallySnapshot>&)>& ready,
-                Clock::duration limit = std::chrono::seconds(5)) const {
+                Clock::duration limit = std::chrono::seconds(20)) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] { return ready(emitted_); });
   }
   // Waits until the last snapshot emitted has `status`.
-  bool wait_for_status(const std::string& status, Clock::duration limit = std::chrono::seconds(5)) const {
+  bool wait_for_status(const std::string& status, Clock::duration limit = std::chrono::seconds(20)) const {
     return wait_for([&](const auto& all) { return !all.empty() && all.back().status == status; }, limit);
   }
 
