@@ -1,10 +1,11 @@
 #include "channel/camera_settings_recall.hpp"
 
 #include "channel/action_step.hpp"
+#include "channel/exposure_ranges.hpp"
 #include "channel/preset_recall.hpp"
-#include "channel/rb_gain_range.hpp"
 #include "core/timeout.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -37,8 +38,8 @@ boost::asio::awaitable<void> cache_rb_gains(const std::shared_ptr<ChannelRuntime
   }
   const RbGainRange range = rb_gain_range(kind);
   auto state = co_await runtime->state.lock();
-  state->rbRed = range.clamp(settings.rbRed);
-  state->rbBlue = range.clamp(settings.rbBlue);
+  state->rbRed = std::clamp(settings.rbRed, range.lowest, range.highest);
+  state->rbBlue = std::clamp(settings.rbBlue, range.lowest, range.highest);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "channel/exposure_sequences.hpp"
 
 #include "channel/aw_send.hpp"
+#include "channel/executor_steps.hpp"
 #include "channel/exposure_ranges.hpp"
 #include "channel/exposure_sequence_tasks.hpp"
 #include "channel/reading_hold.hpp"
@@ -29,11 +30,6 @@ constexpr std::int64_t kLowestIso = 100;
 constexpr std::int64_t kHighestIso = 6400;
 constexpr double kHighestOnvifGain = 15.0;
 
-std::optional<std::string> error_of(const core::Result<void>& outcome) {
-  if (outcome) return std::nullopt;
-  return outcome.error();
-}
-
 // The ONVIF gain of an ISO: 0 (ISO 100) to 15 (ISO 6400) on a logarithmic scale.
 std::int32_t onvif_gain_for_iso(std::int32_t iso) {
   const double position = (std::log2(static_cast<double>(iso)) - std::log2(100.0)) /
@@ -46,8 +42,7 @@ boost::asio::awaitable<void> apply_onvif_iso(std::shared_ptr<ChannelRuntime> run
   co_await store_state_field(runtime, &ChannelState::iso, iso);
   std::string fragment = transport::onvif_gain_fragment(onvif_gain_for_iso(iso));
   const auto outcome = co_await transport::onvif_set_imaging_settings(session, std::move(fragment));
-  co_await record_command_result(runtime, error_of(outcome));
-  co_await publish_channel_state(std::move(runtime));
+  co_await finish_onvif_step(std::move(runtime), outcome);
 }
 
 // The camera's gain is stepped towards the ISO; a stepping already running
@@ -137,8 +132,7 @@ boost::asio::awaitable<void> apply_rb_gain(std::shared_ptr<ChannelRuntime> runti
       std::string fragment =
           red ? transport::onvif_cr_gain_fragment(gain) : transport::onvif_cb_gain_fragment(gain);
       const auto outcome = co_await transport::onvif_set_imaging_settings(*session, std::move(fragment));
-      co_await record_command_result(runtime, error_of(outcome));
-      co_await publish_channel_state(runtime);
+      co_await finish_onvif_step(runtime, outcome);
       co_return;
     }
   }

@@ -1,5 +1,6 @@
 #include "channel/wb_manual_step.hpp"
 
+#include "channel/executor_steps.hpp"
 #include "channel/exposure_ranges.hpp"
 #include "channel/send_path.hpp"
 #include "channel/state_publication.hpp"
@@ -43,11 +44,6 @@ boost::asio::awaitable<Gains> enter_manual_mode(ChannelRuntime& runtime, Protoco
                   std::clamp(state->rbBlue, range.lowest, range.highest)};
 }
 
-std::optional<std::string> error_of(const core::Result<void>& outcome) {
-  if (outcome) return std::nullopt;
-  return outcome.error();
-}
-
 }  // namespace
 
 boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runtime) {
@@ -63,13 +59,13 @@ boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runti
     auto slot = co_await runtime->onvif_session.lock();
     if (const auto session = *slot) {
       const auto mode = co_await transport::onvif_set_wb_mode(*session, false);
-      co_await record_command_result(runtime, error_of(mode));
+      co_await record_onvif_result(runtime, mode);
       std::string red_fragment = transport::onvif_cr_gain_fragment(gains.red);
       const auto red = co_await transport::onvif_set_imaging_settings(*session, std::move(red_fragment));
-      co_await record_command_result(runtime, error_of(red));
+      co_await record_onvif_result(runtime, red);
       std::string blue_fragment = transport::onvif_cb_gain_fragment(gains.blue);
       const auto blue = co_await transport::onvif_set_imaging_settings(*session, std::move(blue_fragment));
-      co_await record_command_result(runtime, error_of(blue));
+      co_await record_onvif_result(runtime, blue);
       co_await publish_channel_state(runtime);
       co_return;
     }
