@@ -56,6 +56,9 @@ bench: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench --target $(patsubst bench/%.cpp,bench_%,$(wildcard bench/*.cpp))
 	for program in build/bench/bench_*; do $$program; done
+	cmake --preset release >/dev/null
+	cmake --build --preset release
+	TAVRIN_EXE=build/release/tavrin node bench/ptz_latency.mjs
 
 clean:
 	rm -rf build

@@ -1,0 +1,46 @@
+// Measures, in the running application, how long a PTZ pad press takes to
+// reach the camera: from the DevTools pointer-down on the ↑ pad button to the
+// arrival of the VISCA drive at a loopback stand-in, over PRESSES presses.
+//
+//   node bench/ptz_latency.mjs        (TAVRIN_EXE picks the program; build/debug/tavrin by default)
+import { remove_home, start_app } from '../tests/e2e/harness.mjs';
+import { home_with_visca_channel, start_visca_stand_in } from '../tests/e2e/visca_stand_in.mjs';
+
+const PRESSES = Number(process.env.PRESSES ?? 200);
+const UP = '81 01 06 01 0C 0A 03 01 FF';
+const STOP = '81 01 06 01 0C 0A 03 03 FF';
+
+const camera = await start_visca_stand_in();
+const app = await start_app({ home: home_with_visca_channel(camera.port) });
+try {
+  const { page } = app;
+  await page.waitForFunction(() => document.querySelector('.pad-button[data-direction="up"]')?.disabled === false, null, { timeout: 30000 });
+  const box = await page.locator('.pad-button[data-direction="up"]').boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  const cdp = await page.context().newCDPSession(page);
+  const mouse = (type) => cdp.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1 });
+  await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+
+  const latencies = [];
+  for (let press = 0; press < PRESSES; press += 1) {
+    const from = camera.received.length;
+    const arrived = camera.next(UP, from);
+    const sent_at = process.hrtime.bigint();
+    await mouse('mousePressed');
+    const { at } = await arrived;
+    latencies.push(Number(at - sent_at) / 1e6);
+    await mouse('mouseReleased');
+    // Both stops (the second 150 ms after the first) before the next press.
+    const first = await camera.next(STOP, from);
+    await camera.next(STOP, camera.received.indexOf(first) + 1);
+  }
+  latencies.sort((a, b) => a - b);
+  const at = (q) => latencies[Math.min(latencies.length - 1, Math.ceil(q * latencies.length) - 1)];
+  console.log(`pad pointer-down to VISCA packet over ${latencies.length} presses: ` +
+    `median ${at(0.5).toFixed(2)} ms, p99 ${at(0.99).toFixed(2)} ms, max ${latencies.at(-1).toFixed(2)} ms`);
+} finally {
+  await app.stop();
+  remove_home(app.home);
+  await camera.close();
+}

@@ -1,0 +1,53 @@
+// The Main tab of the real application against a VISCA camera stand-in on
+// channel 01 (raw VISCA over UDP on loopback): the operator's clicks reach
+// the camera as VISCA packets, and the strip shows what the camera reads back.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { remove_home, start_app, wait_for } from './harness.mjs';
+import { home_with_visca_channel, start_visca_stand_in } from './visca_stand_in.mjs';
+
+const SHUTTER_INQUIRY = '81 09 04 4A FF';
+const MANUAL = '81 01 04 39 03 FF';
+
+let camera;
+let app;
+before(async () => {
+  // The camera reads 1/60 (code 30 = 0x1E) until told otherwise.
+  camera = await start_visca_stand_in({ answers: { [SHUTTER_INQUIRY]: [0x00, 0x00, 0x01, 0x0e] } });
+  app = await start_app({ home: home_with_visca_channel(camera.port) });
+  await app.page.waitForSelector('.rack .strip');
+});
+after(async () => {
+  if (app) {
+    await app.stop();
+    remove_home(app.home);
+  }
+  await camera?.close();
+});
+
+const strip = '.strip[data-index="0"]';
+const shutter = (selector) => app.page.locator(`${strip} [data-control="shutter"] ${selector}`);
+
+test('Manual, then Shutter ▲: the camera gets the exposure-mode and shutter packets, and the strip shows its read-back', async () => {
+  const { page } = app;
+  await page.waitForFunction((s) => document.querySelector(`${s} .status-dot`)?.dataset.status === 'online', strip, { timeout: 30000 });
+  await wait_for('the first read-back', async () => (await shutter('.stepper-value').textContent()) === '1/60');
+  const up = shutter('.icon-button >> nth=0');
+  assert.equal(await up.isDisabled(), true);
+
+  const from = camera.received.length;
+  await page.click(`${strip} [data-control="exposure-mode"] button >> nth=1`);
+  // The stand-in reads back "manual" from now on, as a camera would.
+  await camera.next(MANUAL, from);
+  await wait_for('Shutter ▲ usable', async () => !(await up.isDisabled()));
+
+  const before_click = camera.received.length;
+  await up.click();
+  // The direct setting, which the stand-in then reads back.
+  const { hex } = await camera.next((text) => text.startsWith('81 01 04 4A '), before_click);
+  const nibbles = hex.split(' ').slice(4, 8).map((byte) => Number.parseInt(byte, 16));
+  const code = (nibbles[0] << 12) | (nibbles[1] << 8) | (nibbles[2] << 4) | nibbles[3];
+  const label = { 29: '1/80', 31: '1/50' }[code];
+  assert.ok(label, `one step from 1/60, not code ${code}`);
+  await wait_for(`the read-back shutter ${label}`, async () => (await shutter('.stepper-value').textContent()) === label);
+});
