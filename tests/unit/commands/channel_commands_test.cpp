@@ -3,11 +3,14 @@
 #include "app/axis_drive.hpp"
 #include "channel/channel_session.hpp"
 #include "desk/desk_file.hpp"
+#include "peers/visca_camera.hpp"
+#include "transport/visca/visca_inquiry.hpp"
 #include "support/command_app.hpp"
 #include "support/eventually.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <set>
 
@@ -246,6 +249,45 @@ TEST_F(ChannelCommands, ConcurrentFlagChangesOnOneChannelBothPersist) {
       ASSERT_TRUE(channel.expRecallEnabled) << "round " << round;
     }
   }
+}
+
+// Channel 1 reaches a stand-in camera; every session it starts opens with the
+// sequence reset.
+TEST(ChannelCommandsAtACamera, OnlyANewPortProbesAgain) {
+  test::ViscaCamera first(test::ViscaCamera::Transport::EncapsulatedUdp);
+  test::ViscaCamera second(test::ViscaCamera::Transport::EncapsulatedUdp);
+  const auto resets = [](const test::ViscaCamera& camera) {
+    const auto received = camera.received();
+    return std::ranges::count_if(received, [](const auto& r) { return r.reset; });
+  };
+  const auto probe = transport::build_visca_inquiry(channel::ReadingKind::ExposureMode);
+  for (auto* camera : {&first, &second}) camera->set_inquiry_answer({probe.bytes().begin(), probe.bytes().end()}, {0x03});
+  test::CommandApp app;
+  app.write_desk_json(R"({"channels":[{"id":1,"host":"127.0.0.1","port":)" + std::to_string(first.port()) +
+                      R"(,"isEnabled":true,"viscaTransport":"encapsulatedUDP"}]})");
+  app.start();
+  ASSERT_TRUE(first.wait_for_packets(1));
+  ASSERT_EQ(resets(first), 1);
+  const std::string saved = test::read_text_file(app.desk_json());
+
+  json channels = app.ok("get_desk")["channels"];
+  app.ok("apply_configs", {{"configs", channels}});
+  EXPECT_NE(test::read_text_file(app.desk_json()), saved);
+  EXPECT_EQ(app.shell().events_named("show-state").back().payload["dirty"], true);
+  // The session goes on asking: later packets, and no new reset.
+  ASSERT_TRUE(first.wait_for_packets(first.packets().size() + 3));
+  EXPECT_EQ(resets(first), 1);
+
+  channels[0]["port"] = second.port();
+  app.ok("apply_configs", {{"configs", channels}});
+  ASSERT_TRUE(second.wait_for_packets(1));
+  EXPECT_EQ(resets(second), 1);
+
+  const std::string moved = test::read_text_file(app.desk_json());
+  channels[0]["port"] = 70000;
+  EXPECT_EQ(app.rejected("apply_configs", {{"configs", channels}}).rfind("invalid args `configs`", 0), 0u);
+  EXPECT_EQ(test::read_text_file(app.desk_json()), moved);
+  EXPECT_EQ(app.runtime_config(0).port, second.port());
 }
 
 }  // namespace

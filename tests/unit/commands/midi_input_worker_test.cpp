@@ -193,3 +193,81 @@ TEST(MidiInputWorker, SetUpStartsItOnTheMidiInputQueue) {
 
 }  // namespace
 }  // namespace tavrin::commands
+
+#include "peers/visca_camera.hpp"
+#include "support/hex.hpp"
+#include "transport/visca/visca_inquiry.hpp"
+
+namespace tavrin::commands {
+namespace {
+
+// Channel 1 reaches a stand-in camera that answers the session's probe; the
+// MIDI controller's messages reach the camera as VISCA commands.
+TEST(MidiInputWorker, DrivesAndStopsTheSelectedCameraAndALockedPanelOnlySelects) {
+  using test::hex_bytes;
+  test::ViscaCamera camera(test::ViscaCamera::Transport::EncapsulatedUdp);
+  const auto probe = transport::build_visca_inquiry(channel::ReadingKind::ExposureMode);
+  camera.set_inquiry_answer({probe.bytes().begin(), probe.bytes().end()}, {0x03});
+  test::CommandApp app;
+  app.write_desk_json(R"({"channels":[{"id":1,"host":"127.0.0.1","port":)" + std::to_string(camera.port()) +
+                      R"(,"isEnabled":true,"viscaTransport":"encapsulatedUDP"},)"
+                      R"({"id":3,"midiBinding":{"kind":"note","channel":0,"number":50}}]})");
+  app.start();
+  app.ok("set_midi_map", {{"map", {{"bindings",
+                                   {{"panAxis", {{"kind", "controlChange"}, {"channel", 0}, {"number", 1}}},
+                                    {"preset3", {{"kind", "note"}, {"channel", 0}, {"number", 42}}}}}}}});
+  ASSERT_TRUE(test::eventually([&] {
+    for (const auto& event : app.shell().events_named("channel-state"))
+      if (event.payload["index"] == 0 && event.payload["state"]["status"] == "online") return true;
+    return false;
+  }));
+  // The commands the camera received (its polls' inquiries left out).
+  const auto commands = [&] {
+    std::vector<test::ViscaCamera::Bytes> out;
+    for (const auto& packet : camera.packets())
+      if (packet.size() > 1 && packet[1] == 0x01) out.push_back(packet);
+    return out;
+  };
+  const auto pan_stop = hex_bytes("81 01 06 01 01 01 03 03 FF");
+  const auto pan_right = hex_bytes("81 01 06 01 0C 01 02 03 FF");
+  const auto sink = app.state().midi_state->message_sink;
+
+  // At rest the centre sends one stop and the dead zone nothing; full right drives.
+  sink(cc(1, 64));
+  sink(cc(1, 66));
+  sink(cc(1, 127));
+  ASSERT_TRUE(test::eventually([&] { return commands().size() >= 2; }));
+  EXPECT_EQ(commands(), (std::vector<test::ViscaCamera::Bytes>{pan_stop, pan_right}));
+
+  // Selecting channel 3 while channel 1 pans stops channel 1 first.
+  sink(note_on(50));
+  ASSERT_TRUE(test::eventually([&] { return !app.shell().events_named("selected").empty(); }));
+  EXPECT_EQ(app.shell().events_named("selected")[0].text, "2");
+  ASSERT_TRUE(test::eventually([&] { return commands().size() >= 5; }));
+  EXPECT_EQ(commands(), (std::vector<test::ViscaCamera::Bytes>{pan_stop, pan_right, pan_stop,
+                                                                hex_bytes("81 01 04 07 00 FF"),
+                                                                hex_bytes("81 01 04 08 00 FF")}));
+
+  // Back on channel 1, locking the panel while it pans stops the camera.
+  app.ok("set_selected", {{"index", 0}});
+  sink(cc(1, 127));
+  ASSERT_TRUE(test::eventually([&] { return commands().size() >= 6; }));
+  EXPECT_EQ(commands().back(), pan_right);
+  app.ok("set_locked", {{"locked", true}});
+  ASSERT_TRUE(test::eventually([&] { return commands().size() >= 9; }));
+  const auto received = commands();
+  EXPECT_EQ(std::vector(received.begin() + 6, received.end()),
+            (std::vector<test::ViscaCamera::Bytes>{pan_stop, hex_bytes("81 01 04 07 00 FF"),
+                                                   hex_bytes("81 01 04 08 00 FF")}));
+
+  // With the panel locked, a preset button does nothing.
+  const auto before = commands().size();
+  sink(note_on(42));
+  sink(cc(1, 127));
+  sink(note_on(50));  // selecting still works, and shows the messages were taken
+  ASSERT_TRUE(test::eventually([&] { return app.shell().events_named("selected").size() == 3; }));
+  EXPECT_EQ(commands().size(), before);
+}
+
+}  // namespace
+}  // namespace tavrin::commands
