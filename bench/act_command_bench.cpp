@@ -6,8 +6,6 @@
 // the clock has stopped, so that the next action finds the link free.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,10 +14,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/ip/udp.hpp>
-#include <boost/asio/use_future.hpp>
-
 #include "app/app_state.hpp"
 #include "app/dispatcher.hpp"
 #include "app/setup.hpp"
@@ -27,14 +21,14 @@
 #include "channel/channel_session.hpp"
 #include "commands/register_commands.hpp"
 #include "core/runtime.hpp"
-#include "transport/visca/visca_link.hpp"
+#include "support/bench_camera.hpp"
+#include "support/bench_report.hpp"
 
 namespace {
 
 using namespace tavrin;
+using namespace tavrin::bench_support;
 namespace asio = boost::asio;
-using asio::ip::udp;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kActions = 10000;
 
@@ -68,29 +62,15 @@ struct Bench {
     if (auto done = app::setup_application(handle, std::vector<std::string>{"tavrin"}); !done)
       throw std::runtime_error(done.error());
     channel = handle.states->get()->channels[0];
-    auto opened = run(transport::open_visca_link("127.0.0.1", camera.local_endpoint().port(),
-                                                 desk::ProtocolKind::GenericVisca, desk::ViscaTransport::RawUDP));
-    if (!opened) throw std::runtime_error(opened.error());
-    run([](std::shared_ptr<channel::ChannelRuntime> channel, std::shared_ptr<transport::ViscaLink> link,
-           desk::ChannelConfig config) -> asio::awaitable<void> {
-      *co_await channel->config.lock() = std::move(config);
-      *co_await channel->visca_link.lock() = std::move(link);
-    }(channel, *opened, generic_visca()));
+    run(runtime, [](std::shared_ptr<channel::ChannelRuntime> channel) -> asio::awaitable<void> {
+      const auto config = generic_visca_config();
+      *co_await channel->config.lock() = config;
+    }(channel));
+    attach_raw_udp_link(runtime, channel, camera.port());
   }
   ~Bench() {
-    run(channel::disconnect_channel_session(channel));
+    run(runtime, channel::disconnect_channel_session(channel));
     handle.tasks->close(std::chrono::seconds(5));
-  }
-
-  static desk::ChannelConfig generic_visca() {
-    desk::ChannelConfig config;
-    config.protocolKind = desk::ProtocolKind::GenericVisca;
-    return config;
-  }
-
-  template <typename T>
-  T run(asio::awaitable<T> task) {
-    return asio::co_spawn(runtime.executor(), std::move(task), asio::use_future).get();
   }
 
   std::future<core::Result<std::string>> act(const nlohmann::json& args) {
@@ -100,18 +80,8 @@ struct Bench {
     return future;
   }
 
-  udp::endpoint receive() {
-    udp::endpoint from;
-    camera.receive_from(asio::buffer(received), from);
-    return from;
-  }
-  void complete(const udp::endpoint& to) { camera.send_to(asio::buffer(kAckAndCompletion), to); }
-
-  static constexpr std::array<std::uint8_t, 6> kAckAndCompletion{0x90, 0x41, 0xFF, 0x90, 0x51, 0xFF};
   Folders folders;
-  asio::io_context context;
-  udp::socket camera{context, udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
-  std::array<std::uint8_t, 64> received{};
+  BareCamera camera;
   // Stopped after everything below it, so that no task outlives the state.
   core::Runtime runtime{2};
   app::AppHandle handle{std::make_shared<QuietShell>(), &runtime, std::make_shared<app::StateRegistry>()};
@@ -130,19 +100,12 @@ void BM_ActDrivePanTiltToPacket(benchmark::State& state) {
     for (int i = 0; i < kActions; ++i) {
       const auto started = Clock::now();
       auto reply = bench.act(args);
-      const auto link_end = bench.receive();
+      const auto link_end = bench.camera.receive();
       times.push_back(Clock::now() - started);
-      bench.complete(link_end);
+      bench.camera.complete(link_end);
       if (!reply.get()) throw std::runtime_error("act was rejected");
     }
-    std::sort(times.begin(), times.end());
-    auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
-    Clock::duration total{};
-    for (auto t : times) total += t;
-    state.SetIterationTime(std::chrono::duration<double>(total).count());
-    state.counters["median_us"] = micros(times[times.size() / 2]);
-    state.counters["p99_us"] = micros(times[times.size() * 99 / 100]);
-    state.counters["max_us"] = micros(times.back());
+    report(state, std::move(times));
   }
 }
 BENCHMARK(BM_ActDrivePanTiltToPacket)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -4,20 +4,19 @@
 // the floor the link stands on.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <vector>
 
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/read.hpp>
-#include <boost/asio/use_future.hpp>
 #include <boost/asio/write.hpp>
 
 #include "core/runtime.hpp"
 #include "peers/visca_camera.hpp"
+#include "support/bench_camera.hpp"
+#include "support/bench_report.hpp"
 #include "transport/visca/visca_commands.hpp"
 #include "transport/visca/visca_inquiry.hpp"
 #include "transport/visca/visca_link.hpp"
@@ -28,8 +27,8 @@ namespace {
 
 using namespace tavrin;
 using namespace tavrin::transport;
+using namespace tavrin::bench_support;
 namespace asio = boost::asio;
-using Clock = std::chrono::steady_clock;
 using Camera = test::ViscaCamera;
 
 constexpr int kExchanges = 10000;
@@ -71,18 +70,6 @@ void BM_ParseCompletion(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseCompletion);
 
-// Median and 99th percentile of the round trips, in microseconds.
-void report(benchmark::State& state, std::vector<Clock::duration> trips) {
-  std::sort(trips.begin(), trips.end());
-  auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
-  Clock::duration total{};
-  for (auto t : trips) total += t;
-  state.SetIterationTime(std::chrono::duration<double>(total).count());
-  state.counters["median_us"] = micros(trips[trips.size() / 2]);
-  state.counters["p99_us"] = micros(trips[trips.size() * 99 / 100]);
-  state.counters["max_us"] = micros(trips.back());
-}
-
 desk::ViscaTransport transport_of(Camera::Transport t) {
   switch (t) {
     case Camera::Transport::EncapsulatedUdp:
@@ -100,8 +87,8 @@ void BM_LinkExchange(benchmark::State& state) {
   const auto transport = static_cast<Camera::Transport>(state.range(0));
   Camera camera(transport);
   core::Runtime runtime(2);
-  auto run = [&](auto task) { return asio::co_spawn(runtime.executor(), std::move(task), asio::use_future).get(); };
-  auto link = run(open_visca_link("127.0.0.1", camera.port(), desk::ProtocolKind::GenericVisca, transport_of(transport)));
+  auto link = run(runtime, open_visca_link("127.0.0.1", camera.port(), desk::ProtocolKind::GenericVisca,
+                                           transport_of(transport)));
   if (!link) {
     state.SkipWithError(link.error().c_str());
     return;
@@ -118,7 +105,7 @@ void BM_LinkExchange(benchmark::State& state) {
     }
     co_return trips;
   };
-  for (auto _ : state) report(state, run(exchanges(*link)));
+  for (auto _ : state) report(state, run(runtime, exchanges(*link)));
 }
 BENCHMARK(BM_LinkExchange)
     ->ArgName("transport")

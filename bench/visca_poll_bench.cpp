@@ -5,7 +5,6 @@
 // against a stand-in camera.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -20,22 +19,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/use_future.hpp>
-
 #include "channel/channel_runtime.hpp"
 #include "channel/channel_session.hpp"
 #include "channel/visca_poll.hpp"
 #include "core/runtime.hpp"
 #include "peers/visca_camera.hpp"
+#include "support/bench_camera.hpp"
+#include "support/bench_report.hpp"
 #include "transport/visca/visca_inquiry.hpp"
-#include "transport/visca/visca_link.hpp"
 
 namespace {
 
 using namespace tavrin;
-namespace asio = boost::asio;
-using Clock = std::chrono::steady_clock;
+using namespace tavrin::bench_support;
 using Camera = test::ViscaCamera;
 
 constexpr std::size_t kChannels = 8;
@@ -111,11 +107,6 @@ double cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-template <typename T>
-T run(core::Runtime& runtime, asio::awaitable<T> task) {
-  return asio::co_spawn(runtime.executor(), std::move(task), asio::use_future).get();
-}
-
 // Eight channels online and polling for a minute; CPU time over wall time, in
 // per cent of one core, and the passes made.
 void BM_EightChannelsPollingForAMinute(benchmark::State& state) {
@@ -153,14 +144,7 @@ void BM_PollPass(benchmark::State& state) {
   auto channel = std::make_shared<channel::ChannelRuntime>(0, visca_camera(camera.port()),
                                                            [](std::size_t, channel::ChannelState) {},
                                                            [](std::size_t) {});
-  auto opened = run(runtime, transport::open_visca_link("127.0.0.1", camera.port(), desk::ProtocolKind::GenericVisca,
-                                                        desk::ViscaTransport::RawUDP));
-  if (!opened) throw std::runtime_error(opened.error());
-  run(runtime, [](std::shared_ptr<channel::ChannelRuntime> channel,
-                  std::shared_ptr<transport::ViscaLink> link) -> asio::awaitable<void> {
-    auto slot = co_await channel->visca_link.lock();
-    *slot = std::move(link);
-  }(channel, *opened));
+  attach_raw_udp_link(runtime, channel, camera.port());
   for (auto _ : state) {
     std::vector<Clock::duration> times;
     for (int i = 0; i < kPasses; ++i) {
@@ -168,14 +152,7 @@ void BM_PollPass(benchmark::State& state) {
       if (!run(runtime, channel::poll_visca_readings(channel, partial))) throw std::runtime_error("camera lost");
       times.push_back(Clock::now() - started);
     }
-    std::sort(times.begin(), times.end());
-    Clock::duration total{};
-    for (auto t : times) total += t;
-    auto millis = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    state.SetIterationTime(std::chrono::duration<double>(total).count());
-    state.counters["median_ms"] = millis(times[times.size() / 2]);
-    state.counters["p99_ms"] = millis(times[times.size() * 99 / 100]);
-    state.counters["max_ms"] = millis(times.back());
+    report<std::milli>(state, std::move(times));
   }
   run(runtime, channel::disconnect_channel_session(channel));
 }
