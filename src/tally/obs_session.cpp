@@ -1,6 +1,7 @@
 #include "tally/obs_session.hpp"
 
 #include "core/digest.hpp"
+#include "core/json_writer.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -10,11 +11,6 @@ namespace tavrin::tally {
 namespace {
 
 using nlohmann::json;
-using nlohmann::ordered_json;
-
-std::string compact(const ordered_json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
 
 // The member `key` of `object` when it is an object holding one, else null.
 const json* member(const json& object, std::string_view key) {
@@ -41,7 +37,6 @@ std::set<std::string>& sources_of(ObsSession& session, ObsBus bus) {
 }
 
 void handle_obs_hello(ObsSession& session, const json& data, ObsActions& actions) {
-  ordered_json identify{{"rpcVersion", 1}, {"eventSubscriptions", kObsEventSubscriptions}};
   const json* authentication = member(data, "authentication");
   const std::string* challenge = authentication ? text_member(*authentication, "challenge") : nullptr;
   const std::string* salt = authentication ? text_member(*authentication, "salt") : nullptr;
@@ -51,10 +46,15 @@ void handle_obs_hello(ObsSession& session, const json& data, ObsActions& actions
       actions.emplace_back(ObsSetStatus{"OBS needs a password"});
       return;
     }
-    identify["authentication"] = obs_authentication(session.password, *salt, *challenge);
   }
-  const ordered_json message{{"op", 1}, {"d", std::move(identify)}};
-  actions.emplace_back(ObsSendText{compact(message)});
+  std::string identify = R"({"op":1,"d":{"rpcVersion":1,"eventSubscriptions":)";
+  identify += std::to_string(kObsEventSubscriptions);
+  if (challenge && salt) {
+    identify += R"(,"authentication":)";
+    core::append_json_string(identify, obs_authentication(session.password, *salt, *challenge));
+  }
+  identify += "}}";
+  actions.emplace_back(ObsSendText{std::move(identify)});
 }
 
 void handle_obs_identified(ObsSession& session, ObsActions& actions) {
@@ -89,8 +89,7 @@ void handle_scene_items(ObsSession& session, const ObsPendingRequest& request, c
     if (!source) continue;
     names.insert(*source);
     if (is_true(member(item, "isGroup"))) {
-      const ordered_json data{{"sceneName", *source}};
-      send_obs_request(session, "GetGroupSceneItemList", &data, ObsRequestPurpose::GroupList, request.bus, actions,
+      send_obs_request(session, "GetGroupSceneItemList", source, ObsRequestPurpose::GroupList, request.bus, actions,
                        request.scene_list);
     }
   }
@@ -185,27 +184,34 @@ ObsActions handle_obs_message(ObsSession& session, std::string_view text) {
   return actions;
 }
 
-std::string send_obs_request(ObsSession& session, std::string_view request_type,
-                             const nlohmann::ordered_json* request_data, ObsRequestPurpose purpose, ObsBus bus,
-                             ObsActions& actions, std::string_view scene_list) {
+std::string send_obs_request(ObsSession& session, std::string_view request_type, const std::string* scene,
+                             ObsRequestPurpose purpose, ObsBus bus, ObsActions& actions, std::string_view scene_list) {
   ++session.request_counter;
   std::string id = "tavrin-" + std::to_string(session.request_counter);
   if (purpose != ObsRequestPurpose::Untracked) {
     ObsPendingRequest pending{purpose, bus, std::string(purpose == ObsRequestPurpose::SceneList ? id : scene_list)};
     session.pending_requests.insert_or_assign(id, std::move(pending));
   }
-  ordered_json d{{"requestType", std::string(request_type)}, {"requestId", id}};
-  if (request_data) d["requestData"] = *request_data;
-  const ordered_json message{{"op", 6}, {"d", std::move(d)}};
-  actions.emplace_back(ObsSendText{compact(message)});
+  // Written straight out: the same text as a JSON tree would give, without
+  // building one for every request.
+  std::string text = R"({"op":6,"d":{"requestType":)";
+  core::append_json_string(text, request_type);
+  text += R"(,"requestId":)";
+  core::append_json_string(text, id);
+  if (scene) {
+    text += R"(,"requestData":{"sceneName":)";
+    core::append_json_string(text, *scene);
+    text += '}';
+  }
+  text += "}}";
+  actions.emplace_back(ObsSendText{std::move(text)});
   return id;
 }
 
 void request_obs_scene_items(ObsSession& session, ObsBus bus, const std::string& scene, ObsActions& actions) {
   (bus == ObsBus::Program ? session.program_scene : session.preview_scene) = scene;
-  const ordered_json data{{"sceneName", scene}};
   scene_list_of(session, bus) =
-      send_obs_request(session, "GetSceneItemList", &data, ObsRequestPurpose::SceneList, bus, actions);
+      send_obs_request(session, "GetSceneItemList", &scene, ObsRequestPurpose::SceneList, bus, actions);
 }
 
 void compute_obs_tally_states(const ObsSession& session, ObsActions& actions) {

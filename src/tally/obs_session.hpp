@@ -18,8 +18,6 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace tavrin::tally {
 
 // The event categories the Identify subscribes to: General (1), Scenes (4),
@@ -81,11 +79,12 @@ using ObsActions = std::vector<ObsAction>;
 ObsActions handle_obs_message(ObsSession& session, std::string_view text);
 
 // Appends the Request (op 6) with the next requestId ("tavrin-1", "tavrin-2",
-// …) and enters it among the pending requests unless it is untracked; a group
-// list belongs to `scene_list`. The requestId.
-std::string send_obs_request(ObsSession& session, std::string_view request_type,
-                             const nlohmann::ordered_json* request_data, ObsRequestPurpose purpose, ObsBus bus,
-                             ObsActions& actions, std::string_view scene_list = {});
+// …), its requestData naming `scene` when there is one, and enters it among
+// the pending requests unless it is untracked; a group list belongs to
+// `scene_list`. The requestId.
+std::string send_obs_request(ObsSession& session, std::string_view request_type, const std::string* scene,
+                             ObsRequestPurpose purpose, ObsBus bus, ObsActions& actions,
+                             std::string_view scene_list = {});
 
 // Makes `scene` the bus's scene and asks for its items.
 void request_obs_scene_items(ObsSession& session, ObsBus bus, const std::string& scene, ObsActions& actions);

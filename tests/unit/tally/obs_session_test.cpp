@@ -125,6 +125,23 @@ TEST(ObsSession, IdentifiedAsksForTheProgramSceneAndStudioMode) {
             R"({"op":6,"d":{"requestType":"GetCurrentProgramScene","requestId":"tavrin-1"}})");
 }
 
+TEST(ObsSession, SentTextsAreCompactWithTheirStringsEscaped) {
+  ObsSession session("pw");
+  const auto identify = handle_obs_message(session, R"({"op":0,"d":{"authentication":{"challenge":"c","salt":"s"}}})");
+  ASSERT_EQ(identify.size(), 1u);
+  EXPECT_EQ(std::get<ObsSendText>(identify[0]).text,
+            R"({"op":1,"d":{"rpcVersion":1,"eventSubscriptions":1157,"authentication":")" +
+                obs_authentication("pw", "s", "c") + R"("}})");
+
+  const auto asked = handle_obs_message(
+      session, event("CurrentProgramSceneChanged", {{"sceneName", "Cam \"1\"\\/\t\x01\x7f\xc3\xa9"}}));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(
+      std::get<ObsSendText>(asked[0]).text,
+      R"({"op":6,"d":{"requestType":"GetSceneItemList","requestId":"tavrin-1","requestData":{"sceneName":"Cam \"1\"\\/\t\u0001)"
+      "\x7f\xc3\xa9\"}}}");
+}
+
 TEST(ObsSession, SceneNamesComeFromTheirAnswersAndEvents) {
   struct Case {
     std::string message;
