@@ -1,6 +1,7 @@
 #include "tally/obs_session.hpp"
 
 #include "core/digest.hpp"
+#include "core/json_reader.hpp"
 #include "core/json_writer.hpp"
 
 #include <nlohmann/json.hpp>
@@ -161,8 +162,9 @@ void handle_obs_event(ObsSession& session, const json& data, ObsActions& actions
 
 ObsActions handle_obs_message(ObsSession& session, std::string_view text) {
   ObsActions actions;
-  const json message = json::parse(text, nullptr, false);
-  if (!message.is_object()) return actions;
+  const auto parsed = core::parse_json(text);
+  if (!parsed || !parsed->is_object()) return actions;
+  const json& message = *parsed;
   const json* op = member(message, "op");
   if (!op || !op->is_number_integer()) return actions;
   std::int64_t code = -1;

@@ -110,6 +110,18 @@ TEST(ObsSession, UnusableMessagesDoNothing) {
     EXPECT_TRUE(handle_obs_message(session, text).empty()) << text;
     EXPECT_EQ(session.request_counter, 0u) << text;
   }
+
+  // A message is one whole JSON document: nothing may follow it, not even
+  // after a NUL, and its arrays and objects nest less than 128 deep.
+  const auto nested = [](std::size_t depth) {
+    return R"({"op":2,"d":{"x":)" + std::string(depth - 2, '[') + std::string(depth - 2, ']') + "}}";
+  };
+  ObsSession within_limit("");
+  EXPECT_FALSE(handle_obs_message(within_limit, nested(127)).empty());
+  for (const std::string& text : {std::string(R"({"op":2})") + '\0' + "x", nested(128)}) {
+    ObsSession session("");
+    EXPECT_TRUE(handle_obs_message(session, text).empty()) << text.size();
+  }
 }
 
 TEST(ObsSession, IdentifiedAsksForTheProgramSceneAndStudioMode) {
