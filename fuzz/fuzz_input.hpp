@@ -4,6 +4,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,30 @@ inline std::vector<std::string> pieces(FuzzedDataProvider& input, std::size_t lo
     out.push_back(input.ConsumeBytesAsString(length));
   }
   return out;
+}
+
+// Calls `take` with each text of `input` in turn, cut the way
+// FuzzedDataProvider::ConsumeRandomLengthString(`longest`) cuts them: two
+// backslashes stand for one, a backslash before any other byte ends the text
+// (that byte dropped). Unlike it, one buffer serves every text, instead of a
+// fresh one sized for all the bytes left.
+template <typename Take>
+void for_each_text(std::string_view input, std::size_t longest, Take&& take) {
+  std::string text;
+  text.reserve(std::min(longest, input.size()));
+  std::size_t at = 0;
+  while (at < input.size()) {
+    text.clear();
+    while (text.size() < longest && at < input.size()) {
+      char next = input[at++];
+      if (next == '\\' && at < input.size()) {
+        next = input[at++];
+        if (next != '\\') break;
+      }
+      text += next;
+    }
+    take(std::string_view(text));
+  }
 }
 
 inline std::span<const std::uint8_t> bytes_of(std::string_view text) {

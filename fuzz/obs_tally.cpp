@@ -6,11 +6,11 @@
 using namespace tavrin;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider input(data, size);
-  tally::ObsSession session(input.ConsumeBool() ? "secret" : "");
-  while (input.remaining_bytes() > 0) {
-    const std::string message = input.ConsumeRandomLengthString(4096);
-    (void)tally::handle_obs_message(session, message);
-  }
+  if (size == 0) return 0;
+  // The last byte chooses the password, as FuzzedDataProvider::ConsumeBool
+  // would; the messages are the bytes before it.
+  tally::ObsSession session((data[size - 1] & 1) ? "secret" : "");
+  fuzz::for_each_text(fuzz::as_text(data, size - 1), 4096,
+                      [&](std::string_view message) { (void)tally::handle_obs_message(session, message); });
   return 0;
 }
