@@ -1,5 +1,6 @@
 #include "app/app_handle.hpp"
 
+#include "app/state_tasks_end.hpp"
 #include "core/runtime.hpp"
 
 namespace tavrin::app {
@@ -7,6 +8,9 @@ namespace tavrin::app {
 void AppHandle::spawn(boost::asio::awaitable<void> task) const { tasks->spawn(runtime->executor(), std::move(task)); }
 
 void shut_down(const AppHandle& app, std::chrono::steady_clock::duration grace) {
+  // Once is enough: after the first call the runtime no longer runs tasks.
+  if (app.tasks->closed()) return;
+  if (auto state = app.states ? app.states->get() : nullptr) end_state_tasks(*app.runtime, std::move(state), grace);
   app.tasks->close(grace);
   app.runtime->stop();
 }

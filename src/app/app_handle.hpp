@@ -28,8 +28,10 @@ struct AppHandle {
   void spawn(boost::asio::awaitable<void> task) const;
 };
 
-// The exit handling: every task of the group is aborted and given `grace` to
-// unwind, then the runtime stops. Called on the main thread.
+// The exit handling: the shared state's own tasks (tally source, channel
+// sessions) are ended, every task of the group is aborted and given `grace` to
+// unwind, then the runtime stops. Called on the main thread; a second call
+// does nothing.
 void shut_down(const AppHandle& app, std::chrono::steady_clock::duration grace = std::chrono::seconds(2));
 
 }  // namespace tavrin::app

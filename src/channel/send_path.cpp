@@ -2,20 +2,12 @@
 
 #include "channel/reading_hold.hpp"
 #include "channel/state_publication.hpp"
+#include "channel/visca_link_slot.hpp"
 #include "transport/visca/visca_link.hpp"
 
 #include <mutex>
 
 namespace tavrin::channel {
-namespace {
-
-boost::asio::awaitable<std::shared_ptr<transport::ViscaLink>> current_visca_link(ChannelRuntime& runtime) {
-  auto link = co_await runtime.visca_link.lock();
-  co_return *link;
-}
-
-}  // namespace
-
 std::uint64_t take_send_ticket(ChannelRuntime& runtime, ReadingKind reading) {
   std::lock_guard lock(runtime.send_counts_mutex);
   return ++runtime.send_counts[reading];
@@ -44,7 +36,7 @@ boost::asio::awaitable<void> record_error_reply(std::shared_ptr<ChannelRuntime> 
 boost::asio::awaitable<void> send_camera_command(std::shared_ptr<ChannelRuntime> runtime,
                                                  std::vector<transport::ViscaPacket> packets,
                                                  std::optional<ReadingKind> reading) {
-  auto link = co_await current_visca_link(*runtime);
+  auto link = co_await take_visca_link(runtime);
   if (!link) co_return;
   std::uint64_t ticket = 0;
   if (reading) ticket = take_send_ticket(*runtime, *reading);
@@ -59,7 +51,7 @@ boost::asio::awaitable<void> send_camera_command(std::shared_ptr<ChannelRuntime>
 
 boost::asio::awaitable<void> send_camera_command_with_reply(std::shared_ptr<ChannelRuntime> runtime,
                                                             transport::ViscaPacket packet) {
-  auto link = co_await current_visca_link(*runtime);
+  auto link = co_await take_visca_link(runtime);
   if (!link) co_return;
   co_await hold_polling_until(runtime, runtime->timing.send.poll_hold_after_stop);
   co_await publish_channel_state(runtime);

@@ -27,6 +27,11 @@ bool TaskGroup::close(std::chrono::steady_clock::duration limit) {
   }
 }
 
+bool TaskGroup::closed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
 std::size_t TaskGroup::running() const {
   std::lock_guard lock(mutex_);
   return static_cast<std::size_t>(

@@ -30,6 +30,9 @@ class TaskGroup {
   // from a thread that is not one of the runtime's.
   bool close(std::chrono::steady_clock::duration limit);
 
+  // True once close() has been called.
+  bool closed() const;
+
   // Members that have not ended yet.
   std::size_t running() const;
 

@@ -68,6 +68,19 @@ void TallyHub::restart_tally_source() {
   publish(sequence, std::move(published));
 }
 
+boost::asio::awaitable<void> TallyHub::stop_tally_source() {
+  core::TaskHandle task;
+  {
+    std::lock_guard lock(mutex_);
+    task = std::move(task_);
+    task_ = {};
+    // What the stopped source still reports is left out.
+    ++generation_;
+  }
+  task.abort();
+  co_await task.ended();
+}
+
 template <typename T>
 void TallyHub::update(std::uint64_t generation, T TallySnapshot::*field, T value) {
   TallySnapshot published;

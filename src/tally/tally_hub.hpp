@@ -49,6 +49,10 @@ class TallyHub : public std::enable_shared_from_this<TallyHub> {
   // nothing to connect to, and publishes the state, changed or not.
   void restart_tally_source();
 
+  // Stops the running source and waits for it to end. Nothing is published;
+  // a later restart starts a source again.
+  boost::asio::awaitable<void> stop_tally_source();
+
  private:
   friend void set_tally_status(const std::weak_ptr<TallyHub>&, std::uint64_t, std::string);
   friend void set_tally_states(const std::weak_ptr<TallyHub>&, std::uint64_t, TallyStates);

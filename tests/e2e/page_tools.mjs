@@ -119,3 +119,31 @@ export async function inject_page_modules(page, imports) {
   });
   await page.evaluate(bundle.outputFiles[0].text);
 }
+
+/** The stand-in core's replies for a desk with no tally, MIDI map, show, control port or stream readings. */
+export const idle_core_replies = {
+  get_tally: { config: { kind: 'none', host: '', port: 8099, password: '' }, snapshot: { status: 'Off', states: {}, discoveredRelvo: [] } },
+  get_midi: { map: { bindings: {} }, status: { sources: [], learningFor: null, lastReceived: null }, catalogue: [] },
+  show_state: { name: 'Untitled', path: null, dirty: false },
+  control_status: { listening: false, port: 9110, clients: 0, error: null, addresses: [] },
+  audio_all: Array(8).fill(null),
+  stream_all: Array(8).fill(null),
+  link_all: Array(8).fill(null),
+};
+
+/**
+ * Scripts the stand-in core's replies (command → reply, over the idle ones)
+ * and gives the page `window.emit_native(event, payload)`, which sends an
+ * event from the native side.
+ */
+export async function script_stand_in_core(page, replies) {
+  await page.evaluate(async (replies) => {
+    const shell = window.__TAVRIN__;
+    for (const [command, reply] of Object.entries(replies)) await shell.invoke('script', { command, reply });
+    window.emit_native = (event, payload) => shell.invoke('emit', { event, payload });
+  }, { ...idle_core_replies, ...replies });
+}
+
+/** Sends `event` from the stand-in core's native side. */
+export const emit_native = (page, event, payload) =>
+  page.evaluate(([event, payload]) => window.emit_native(event, payload), [event, payload]);

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
 import { remove_home, STAND_IN_APP, start_app, wait_for } from './harness.mjs';
-import { inject_page_modules } from './page_tools.mjs';
+import { emit_native, inject_page_modules, script_stand_in_core } from './page_tools.mjs';
 
 let app;
 before(async () => {
@@ -14,7 +14,7 @@ before(async () => {
     initial_desk: ['store/initial', 'initial_desk'],
     initial_channel_state: ['store/initial', 'initial_channel_state'],
   });
-  await app.page.evaluate(install_script);
+  await script_stand_in_core(app.page, await app.page.evaluate(desk_replies));
   // The panel subscribes after it has drawn: the event is sent until it is heard.
   await wait_for('the scripted desk', async () => {
     await emit('desk-reloaded', null);
@@ -27,33 +27,23 @@ after(async () => {
   remove_home(app.home);
 });
 
-// Runs in the page: a desk whose eight channels are online VISCA cameras, the
-// first named "Pulpit" with preset 3 stored.
-async function install_script() {
+// Runs in the page: the replies for a desk whose eight channels are online
+// VISCA cameras, the first named "Pulpit" with preset 3 stored.
+function desk_replies() {
   const desk = window.initial_desk();
   for (const channel of desk.channels) Object.assign(channel, { protocolKind: 'genericVisca', host: `10.0.0.${channel.id}`, isEnabled: true });
   desk.channels[0].name = 'Pulpit';
   desk.channels[0].presetStored = [3];
-  const replies = {
+  return {
     get_desk: desk,
     snapshot_all: desk.channels.map(() => ({ ...window.initial_channel_state(), status: 'online' })),
-    get_tally: { config: { kind: 'none', host: '', port: 8099, password: '' }, snapshot: { status: 'Off', states: {}, discoveredRelvo: [] } },
-    get_midi: { map: { bindings: {} }, status: { sources: [], learningFor: null, lastReceived: null }, catalogue: [] },
-    show_state: { name: 'Untitled', path: null, dirty: false },
-    control_status: { listening: false, port: 9110, clients: 0, error: null, addresses: [] },
-    audio_all: Array(8).fill(null),
-    stream_all: Array(8).fill(null),
-    link_all: Array(8).fill(null),
     act: null,
     set_selected: null,
     set_preset_tracking_delay: 1.25,
   };
-  const shell = window.__TAVRIN__;
-  for (const [command, reply] of Object.entries(replies)) await shell.invoke('script', { command, reply });
-  window.emit_native = (event, payload) => shell.invoke('emit', { event, payload });
 }
 
-const emit = (event, payload) => app.page.evaluate(([event, payload]) => window.emit_native(event, payload), [event, payload]);
+const emit = (event, payload) => emit_native(app.page, event, payload);
 const recorded = () => app.page.evaluate(() => window.__TAVRIN__.invoke('recorded', {}));
 /** The camera actions sent since the last look, as [index, type, value]. */
 const actions = async () =>

@@ -4,12 +4,13 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { remove_home, STAND_IN_APP, start_app, wait_for } from './harness.mjs';
+import { emit_native, script_stand_in_core } from './page_tools.mjs';
 
 let app;
 before(async () => {
   app = await start_app({ executable: STAND_IN_APP });
   await app.page.waitForSelector('.rack .strip');
-  await app.page.evaluate(install_script);
+  await script_stand_in_core(app.page, await app.page.evaluate(desk_replies));
   // The panel subscribes after it has drawn: the event is sent until it is heard.
   await wait_for('the scripted desk', async () => {
     await emit('desk-reloaded', null);
@@ -23,9 +24,9 @@ after(async () => {
   remove_home(app.home);
 });
 
-// Runs in the page: scripts the stand-in core's replies to the store's
-// commands with a desk of its own; the camera commands reply null.
-async function install_script() {
+// Runs in the page: the stand-in core's replies to the store's commands, with
+// a desk of its own; the camera commands reply null.
+function desk_replies() {
   const state = (change = {}) => ({
     status: 'offline', statusDetail: '', lastError: null, exposureAuto: true, shutterCode: 30, exposureTime: 5, iris: 13, iso: 100,
     gainRaw: 0, backlight: false, exposureCompensation: 9, flicker: 1, wbMode: 0, colorTemperature: 5600, redGain: 128, blueGain: 128,
@@ -45,7 +46,7 @@ async function install_script() {
   window.make_state = state;
   const kinds = ['panasonicAW', 'obsbotTail2', 'obsbotTail2', 'obsbotTail2', 'genericVisca', 'genericVisca', 'onvif', 'obsbotTail2'];
   const hosts = ['10.0.0.1', '', '10.0.0.3', '10.0.0.4', '10.0.0.5', '10.0.0.6', '10.0.0.7', '10.0.0.8'];
-  const replies = {
+  return {
     get_desk: {
       channels: kinds.map((kind, i) => channel(i, kind, hosts[i])),
       viewMode: 'eight',
@@ -54,24 +55,14 @@ async function install_script() {
       midiMap: { bindings: {} },
     },
     snapshot_all: kinds.map(() => state()),
-    get_tally: { config: { kind: 'none', host: '', port: 8099, password: '' }, snapshot: { status: 'Off', states: {}, discoveredRelvo: [] } },
-    get_midi: { map: { bindings: {} }, status: { sources: [], learningFor: null, lastReceived: null }, catalogue: [] },
-    show_state: { name: 'Untitled', path: null, dirty: false },
-    control_status: { listening: false, port: 9110, clients: 0, error: null, addresses: [] },
-    audio_all: Array(8).fill(null),
-    stream_all: Array(8).fill(null),
-    link_all: Array(8).fill(null),
     act: null,
     connect_channel: null,
     disconnect_channel: null,
     set_selected: null,
   };
-  const shell = window.__TAVRIN__;
-  for (const [command, reply] of Object.entries(replies)) await shell.invoke('script', { command, reply });
-  window.emit_native = (event, payload) => shell.invoke('emit', { event, payload });
 }
 
-const emit = (event, payload) => app.page.evaluate(([event, payload]) => window.emit_native(event, payload), [event, payload]);
+const emit = (event, payload) => emit_native(app.page, event, payload);
 
 /** Sends "channel-state" for `index` from the native side and waits for the strip to draw it. */
 async function channel_state(index, change, drawn) {

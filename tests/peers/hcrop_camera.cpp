@@ -169,20 +169,28 @@ HcropCamera::HcropCamera(HcropCameraOptions options)
   auto work = asio::make_work_guard(impl_->io);
   impl_->thread = std::thread([this, work = std::move(work)] { impl_->io.run(); });
 
-  impl_->run([this] {
-    auto& acceptor = impl_->acceptor.emplace(impl_->io);
-    const tcp::endpoint at(asio::ip::make_address(options_.address), options_.port);
-    acceptor.open(at.protocol());
-    acceptor.set_option(tcp::acceptor::reuse_address(true));
-    acceptor.bind(at);
-    acceptor.listen();
-    port_ = acceptor.local_endpoint().port();
-    if (options_.telemetry) {
-      auto& socket = impl_->telemetry.emplace(impl_->io, udp::v4());
-      socket.bind(
-          udp::endpoint(asio::ip::make_address(options_.address), transport::hcrop_telemetry_port));
-    }
-  });
+  // A port that cannot be bound fails the constructor; the thread must not
+  // outlive it.
+  try {
+    impl_->run([this] {
+      auto& acceptor = impl_->acceptor.emplace(impl_->io);
+      const tcp::endpoint at(asio::ip::make_address(options_.address), options_.port);
+      acceptor.open(at.protocol());
+      acceptor.set_option(tcp::acceptor::reuse_address(true));
+      acceptor.bind(at);
+      acceptor.listen();
+      port_ = acceptor.local_endpoint().port();
+      if (options_.telemetry) {
+        auto& socket = impl_->telemetry.emplace(impl_->io, udp::v4());
+        socket.bind(
+            udp::endpoint(asio::ip::make_address(options_.address), transport::hcrop_telemetry_port));
+      }
+    });
+  } catch (...) {
+    impl_->io.stop();
+    impl_->thread.join();
+    throw;
+  }
 
   asio::co_spawn(
       impl_->io,

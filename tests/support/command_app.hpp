@@ -28,7 +28,7 @@ class CommandApp {
   CommandApp() { commands::register_commands(dispatcher_); }
   // The application's tasks (the MIDI input worker among them, which holds
   // the shared state) end while everything they use still exists.
-  ~CommandApp() { app_.tasks->close(std::chrono::seconds(5)); }
+  ~CommandApp() { app::shut_down(app_.handle(), std::chrono::seconds(5)); }
 
   std::filesystem::path app_folder() const { return config_.path() / platform::kAppIdentifier; }
   std::filesystem::path desk_json() const { return app_folder() / "desk.json"; }

@@ -10,6 +10,10 @@
 namespace tavrin::test {
 
 struct TestApp {
+  // The application's tasks and the state's own (tally source, channel
+  // sessions) end before the runtime goes, as at exit.
+  ~TestApp() { app::shut_down(handle()); }
+
   core::Runtime runtime{2, 2};
   std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
   std::shared_ptr<app::StateRegistry> states = std::make_shared<app::StateRegistry>();

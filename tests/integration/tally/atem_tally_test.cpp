@@ -51,6 +51,8 @@ bool has_states(const std::vector<TallySnapshot>& all, const TallyStates& states
 
 class AtemTally : public testing::Test {
  protected:
+  explicit AtemTally(tally::TallySourceTimings timings = test::kFastTallyTimings) : rig_(false, timings) {}
+
   // Starts the source and waits for the session to open.
   void connect() {
     rig_.apply(desk::TallyKind::Atem, "127.0.0.1", switcher_.port());
@@ -105,7 +107,18 @@ TEST_F(AtemTally, AcknowledgesEveryPacketAndPublishesOnlyChanges) {
   EXPECT_EQ(acks(switcher_, session_, 6), 2) << "a resend is acknowledged again";
 }
 
-TEST_F(AtemTally, SilenceEndsTheSessionAndANewOneFollows) {
+// A switcher that stops sending ends the session after a short silence.
+class AtemTallySilence : public AtemTally {
+ protected:
+  AtemTallySilence() : AtemTally(quick_silence()) {}
+  static tally::TallySourceTimings quick_silence() {
+    auto timings = test::kFastTallyTimings;
+    timings.atem.silence_limit = std::chrono::milliseconds(600);
+    return timings;
+  }
+};
+
+TEST_F(AtemTallySilence, EndsTheSessionAndANewOneFollows) {
   switcher_.set_state_dump({AtemSwitcher::program_input(0, 4)});
   connect();
   const TallyStates states{{"4", Program}};

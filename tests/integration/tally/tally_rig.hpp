@@ -2,6 +2,7 @@
 // of every snapshot it emits.
 #pragma once
 #include "core/runtime.hpp"
+#include "support/run_async.hpp"
 #include "tally/tally_hub.hpp"
 
 #include <chrono>
@@ -14,9 +15,12 @@
 
 namespace tavrin::test {
 
+// The ATEM silence limit stays long: a loaded machine can leave the switcher
+// stand-in quiet for a while, and a session that ends mid-test changes the
+// session id the test looks for. Tests of the silence pass their own.
 inline constexpr tally::TallySourceTimings kFastTallyTimings{
     .vmix = {.connect_limit = std::chrono::seconds(2), .retry_pause = std::chrono::milliseconds(150)},
-    .atem = {.silence_limit = std::chrono::milliseconds(300), .retry_pause = std::chrono::milliseconds(150)},
+    .atem = {.silence_limit = std::chrono::seconds(5), .retry_pause = std::chrono::milliseconds(150)},
     .obs = {.open_limit = std::chrono::seconds(2), .retry_pause = std::chrono::milliseconds(150)},
 };
 
@@ -26,13 +30,12 @@ class TallyRig {
 
   // With `slow_restarts`, the emitter takes a while over every "Connecting…"
   // snapshot, as a busy page bridge might, before it records it.
-  explicit TallyRig(bool slow_restarts = false) : slow_restarts_(slow_restarts) {}
-  // The source is stopped and given time to unwind on the runtime before the
-  // runtime goes: a source frame still waiting when the runtime is destroyed
-  // is never freed.
+  explicit TallyRig(bool slow_restarts = false, tally::TallySourceTimings timings = kFastTallyTimings)
+      : slow_restarts_(slow_restarts), timings_(timings) {}
+  // The source ends on the runtime before the runtime goes: a source frame
+  // still waiting when the runtime is destroyed is never freed.
   ~TallyRig() {
-    hub->apply_tally_config({});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    run_async(runtime_.executor(), hub->stop_tally_source());
     hub.reset();
   }
 
@@ -71,6 +74,7 @@ class TallyRig {
   }
 
   const bool slow_restarts_;
+  const tally::TallySourceTimings timings_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<tally::TallySnapshot> emitted_;
@@ -78,7 +82,7 @@ class TallyRig {
 
  public:
   std::shared_ptr<tally::TallyHub> hub = std::make_shared<tally::TallyHub>(
-      runtime_.executor(), [this](tally::TallySnapshot snapshot) { record(std::move(snapshot)); }, kFastTallyTimings);
+      runtime_.executor(), [this](tally::TallySnapshot snapshot) { record(std::move(snapshot)); }, timings_);
 };
 
 }  // namespace tavrin::test

@@ -57,7 +57,9 @@ TEST(CameraFeatureCommands, SnapshotAllRepliesEveryChannelStateInSlotOrder) {
   })) << states.dump();
   for (std::size_t i = 0; i < states.size(); ++i) {
     EXPECT_EQ(states[i].size(), 51u) << i;
-    if (i != 2) EXPECT_EQ(states[i]["status"], "offline") << i;
+    if (i != 2) {
+      EXPECT_EQ(states[i]["status"], "offline") << i;
+    }
   }
   EXPECT_TRUE(app.call("snapshot_all").value_or("").starts_with(R"([{"status":"offline","statusDetail":"",)"));
   EXPECT_EQ(states[0]["diagnostics"]["lastReplyAt"], nullptr);

@@ -1,0 +1,30 @@
+#include "app/state_tasks_end.hpp"
+
+#include "app/app_state.hpp"
+#include "channel/channel_session.hpp"
+#include "core/runtime.hpp"
+#include "core/task_handle.hpp"
+#include "tally/tally_hub.hpp"
+
+#include <thread>
+
+namespace tavrin::app {
+namespace {
+
+boost::asio::awaitable<void> end_tasks(std::shared_ptr<AppState> state) {
+  co_await state->tally_hub->stop_tally_source();
+  for (const auto& channel : state->channels) co_await channel::disconnect_channel_session(channel);
+}
+
+}  // namespace
+
+void end_state_tasks(core::Runtime& runtime, std::shared_ptr<AppState> state,
+                     std::chrono::steady_clock::duration limit) {
+  auto ending = core::TaskHandle::spawn(runtime.executor(), end_tasks(std::move(state)));
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!ending.finished() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ending.abort();
+}
+
+}  // namespace tavrin::app
