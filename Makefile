@@ -14,7 +14,7 @@ build: deps
 run: build
 	./build/release/tavrin
 
-test: deps check-layers test-debug test-asan test-fuzz
+test: deps check-layers test-debug test-asan test-tsan test-fuzz
 
 # No file in src/ includes a header from a layer above its own.
 check-layers:

@@ -1,15 +1,19 @@
 #include "net/deadline_io.hpp"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
 #include <tuple>
+
+#include "core/on_strand.hpp"
 
 namespace tavrin::net {
 namespace asio = boost::asio;
@@ -21,20 +25,35 @@ namespace {
 
 constexpr auto kDeferredTuple = asio::as_tuple(asio::deferred);
 
-// Runs `operation` (deferred, its outcome a tuple led by the error code)
-// against a timer set to `deadline`; whichever ends first cancels the other.
-// An outcome the operation reached in the same instant as the deadline is
-// kept; one it only reached by being cancelled is not.
-template <typename Outcome, typename Operation>
-asio::awaitable<std::optional<Outcome>> until(Deadline deadline, Operation operation) {
-  if (std::chrono::steady_clock::now() >= deadline) co_return std::nullopt;
-  asio::steady_timer timer(co_await asio::this_coro::executor, deadline);
-  auto first_done = asio::experimental::make_parallel_group(std::move(operation), timer.async_wait(kDeferredTuple))
-                        .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+// Runs the operation `start` makes of a completion token (deferred, its outcome
+// a tuple led by the error code) against a timer set to `deadline`; whichever
+// ends first cancels the other. An outcome the operation reached in the same
+// instant as the deadline is kept; one it only reached by being cancelled is
+// not. Runs on a strand of its own (see until), where both parts finish.
+template <typename Outcome, typename Start>
+asio::awaitable<std::optional<Outcome>> race_deadline(Deadline deadline, Start start) {
+  auto strand = co_await asio::this_coro::executor;
+  asio::steady_timer timer(strand, deadline);
+  auto group = asio::experimental::make_parallel_group(start(asio::bind_executor(strand, kDeferredTuple)),
+                                                       timer.async_wait(kDeferredTuple));
+  auto first_done = group.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
   auto [order, outcome, expiry] = co_await std::move(first_done);
   (void)expiry;
   if (order[0] == 1 && std::get<0>(outcome) == asio::error::operation_aborted) co_return std::nullopt;
   co_return outcome;
+}
+
+// The race on a strand made for the call. Left to themselves the socket
+// operation finishes on the socket's executor (another task's strand, or
+// none) and the timer on the caller's; with several runtime threads the two,
+// and the caller's next step, would then run at once, the group's cancellation
+// of the one racing the completion of the other.
+template <typename Outcome, typename Start>
+asio::awaitable<std::optional<Outcome>> until(Deadline deadline, Start start) {
+  if (std::chrono::steady_clock::now() >= deadline) co_return std::nullopt;
+  auto executor = co_await asio::this_coro::executor;
+  auto racing = core::on_strand(asio::make_strand(executor), race_deadline<Outcome>(deadline, std::move(start)));
+  co_return co_await std::move(racing);
 }
 
 Bounded<void> settled(const std::optional<std::tuple<error_code>>& outcome) {
@@ -53,42 +72,44 @@ Bounded<std::size_t> measured(const std::optional<std::tuple<error_code, std::si
 }  // namespace
 
 asio::awaitable<Bounded<void>> connect_by(tcp::socket& socket, tcp::endpoint peer, Deadline deadline) {
-  auto connecting = socket.async_connect(peer, kDeferredTuple);
-  co_return settled(co_await until<std::tuple<error_code>>(deadline, std::move(connecting)));
+  auto connecting = [&socket, peer](auto token) { return socket.async_connect(peer, token); };
+  co_return settled(co_await until<std::tuple<error_code>>(deadline, connecting));
 }
 
 asio::awaitable<Bounded<void>> connect_by(tcp::socket& socket, tcp::resolver::results_type peers,
                                           Deadline deadline) {
-  auto connecting = asio::async_connect(socket, peers, kDeferredTuple);
-  auto outcome = co_await until<std::tuple<error_code, tcp::endpoint>>(deadline, std::move(connecting));
+  auto connecting = [&socket, &peers](auto token) { return asio::async_connect(socket, peers, token); };
+  auto outcome = co_await until<std::tuple<error_code, tcp::endpoint>>(deadline, connecting);
   if (!outcome) co_return std::nullopt;
   co_return settled(std::tuple<error_code>(std::get<0>(*outcome)));
 }
 
 asio::awaitable<Bounded<void>> write_by(tcp::socket& socket, asio::const_buffer bytes, Deadline deadline) {
-  auto writing = asio::async_write(socket, bytes, kDeferredTuple);
-  auto outcome = co_await until<std::tuple<error_code, std::size_t>>(deadline, std::move(writing));
+  auto writing = [&socket, bytes](auto token) { return asio::async_write(socket, bytes, token); };
+  auto outcome = co_await until<std::tuple<error_code, std::size_t>>(deadline, writing);
   if (!outcome) co_return std::nullopt;
   co_return settled(std::tuple<error_code>(std::get<0>(*outcome)));
 }
 
 asio::awaitable<Bounded<std::size_t>> read_some_by(tcp::socket& socket, asio::mutable_buffer buffer,
                                                    Deadline deadline) {
-  auto reading = socket.async_read_some(buffer, kDeferredTuple);
-  co_return measured(co_await until<std::tuple<error_code, std::size_t>>(deadline, std::move(reading)));
+  auto reading = [&socket, buffer](auto token) { return socket.async_read_some(buffer, token); };
+  co_return measured(co_await until<std::tuple<error_code, std::size_t>>(deadline, reading));
 }
 
 asio::awaitable<Bounded<std::size_t>> receive_by(udp::socket& socket, asio::mutable_buffer buffer,
                                                  Deadline deadline) {
-  auto receiving = socket.async_receive(buffer, kDeferredTuple);
-  co_return measured(co_await until<std::tuple<error_code, std::size_t>>(deadline, std::move(receiving)));
+  auto receiving = [&socket, buffer](auto token) { return socket.async_receive(buffer, token); };
+  co_return measured(co_await until<std::tuple<error_code, std::size_t>>(deadline, receiving));
 }
 
 asio::awaitable<Bounded<std::size_t>> receive_from_by(udp::socket& socket, asio::mutable_buffer buffer,
                                                       udp::endpoint& sender, Deadline deadline,
                                                       asio::socket_base::message_flags flags) {
-  auto receiving = socket.async_receive_from(buffer, sender, flags, kDeferredTuple);
-  co_return measured(co_await until<std::tuple<error_code, std::size_t>>(deadline, std::move(receiving)));
+  auto receiving = [&socket, buffer, &sender, flags](auto token) {
+    return socket.async_receive_from(buffer, sender, flags, token);
+  };
+  co_return measured(co_await until<std::tuple<error_code, std::size_t>>(deadline, receiving));
 }
 
 }  // namespace tavrin::net

@@ -3,6 +3,7 @@
 #include "net/http_client.hpp"
 
 #include "net/http_url.hpp"
+#include "core/on_strand.hpp"
 #include "core/unicode.hpp"
 
 #include <boost/asio/as_tuple.hpp>
@@ -118,32 +119,6 @@ struct HttpBodyStream::State {
 namespace {
 
 using State = HttpBodyStream::State;
-
-// Runs `operation` on the request's strand and waits for it. A cancellation of
-// the caller reaches the operation through a signal held by shared ownership:
-// co_spawn's own forwarding to another executor (Boost 1.81) dispatches with a
-// pointer into its handler, which may already be gone when the operation ends
-// at the same moment.
-template <typename T>
-asio::awaitable<T> on_strand(asio::any_io_executor strand, asio::awaitable<T> operation) {
-  auto signal = std::make_shared<asio::cancellation_signal>();
-  asio::cancellation_state state = co_await asio::this_coro::cancellation_state;
-  asio::cancellation_slot caller = state.slot();
-  if (caller.is_connected()) {
-    caller.assign([signal, strand](asio::cancellation_type type) {
-      asio::dispatch(strand, [signal, type] { signal->emit(type); });
-    });
-  }
-  struct Unhook {
-    asio::cancellation_slot slot;
-    ~Unhook() {
-      if (slot.is_connected()) slot.clear();
-    }
-  } unhook{caller};
-  auto running = asio::co_spawn(strand, std::move(operation),
-                                asio::bind_cancellation_slot(signal->slot(), asio::use_awaitable));
-  co_return co_await std::move(running);
-}
 
 // The state is released on its own strand, after any handler of its stream.
 std::shared_ptr<State> make_state(const asio::any_io_executor& executor, std::size_t body_limit) {
@@ -313,12 +288,12 @@ HttpBodyStream& HttpBodyStream::operator=(HttpBodyStream&&) noexcept = default;
 const HttpResponseHead& HttpBodyStream::head() const { return state_->head; }
 
 asio::awaitable<HttpResult<std::string>> HttpBodyStream::read_some(std::optional<Duration> idle) {
-  auto reading = on_strand(state_->strand, read_piece(state_, idle));
+  auto reading = core::on_strand(state_->strand, read_piece(state_, idle));
   co_return co_await std::move(reading);
 }
 
 asio::awaitable<HttpResult<std::string>> HttpBodyStream::read_all() {
-  auto reading = on_strand(state_->strand, read_rest(state_));
+  auto reading = core::on_strand(state_->strand, read_rest(state_));
   co_return co_await std::move(reading);
 }
 
@@ -330,7 +305,7 @@ asio::awaitable<HttpResult<HttpBodyStream>> HttpClient::open(HttpRequest request
   auto state = make_state(co_await asio::this_coro::executor, options_.body_limit);
   // The awaitables are named first: GCC 12 may destroy temporaries of a
   // co_await expression twice.
-  auto starting = on_strand(state->strand, start(state, std::move(*url), std::move(request), options_));
+  auto starting = core::on_strand(state->strand, start(state, std::move(*url), std::move(request), options_));
   auto started = co_await std::move(starting);
   if (!started) co_return std::unexpected(std::move(started.error()));
   co_return HttpBodyStream(std::move(state));

@@ -9,6 +9,8 @@
 #include "support/run_async.hpp"
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -217,6 +219,27 @@ TEST(WithTimeout, GivesTheValueOrNothing) {
                                          co_return 0;
                                        }()),
                  std::runtime_error);
+  }());
+}
+
+TEST(WithTimeout, NestedLimitsOnThePlainExecutorOfSeveralThreads) {
+  // The operation ends on another runtime thread while its caller, itself
+  // under a limit, is still starting the wait for it: the caller must not be
+  // resumed before that wait is set up. (ThreadSanitizer shows the fault.)
+  Runtime runtime(4);
+  run_async(runtime.executor(), []() -> asio::awaitable<void> {
+    for (int i = 0; i < 200; ++i) {
+      auto inner = [](int value) -> asio::awaitable<std::optional<int>> {
+        auto hop = [](int v) -> asio::awaitable<int> {
+          auto executor = co_await asio::this_coro::executor;
+          co_await asio::post(executor, asio::use_awaitable);
+          co_return v;
+        };
+        co_return co_await with_timeout(5s, hop(value));
+      };
+      auto got = co_await with_timeout(5s, inner(i));
+      EXPECT_EQ(got.value_or(std::nullopt), std::optional<int>(i));
+    }
   }());
 }
 
