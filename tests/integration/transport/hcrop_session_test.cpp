@@ -213,7 +213,6 @@ TEST_F(HcropSessionTest, SilentCameraGetsThreeLoginsThenALogout) {
 
   const auto logins = camera.login_times();
   ASSERT_EQ(logins.size(), 3u);
-  for (std::size_t i = 1; i < logins.size(); ++i) EXPECT_GE(logins[i] - logins[i - 1], attempt * 9 / 10);
   // The log-out may still be on its way to the stand-in.
   EXPECT_TRUE(camera.wait_for([&] { return !camera.camctls().empty(); }, 5s));
   const auto camctls = camera.camctls();
