@@ -2,11 +2,10 @@
 
 #include "app/app_state.hpp"
 #include "channel/channel_session.hpp"
+#include "core/poll_until.hpp"
 #include "core/runtime.hpp"
 #include "core/task_handle.hpp"
 #include "tally/tally_hub.hpp"
-
-#include <thread>
 
 namespace tavrin::app {
 namespace {
@@ -21,9 +20,7 @@ boost::asio::awaitable<void> end_tasks(std::shared_ptr<AppState> state) {
 void end_state_tasks(core::Runtime& runtime, std::shared_ptr<AppState> state,
                      std::chrono::steady_clock::duration limit) {
   auto ending = core::TaskHandle::spawn(runtime.executor(), end_tasks(std::move(state)));
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!ending.finished() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  core::poll_until(std::chrono::steady_clock::now() + limit, [&ending] { return ending.finished(); });
   ending.abort();
 }
 

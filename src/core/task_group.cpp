@@ -1,7 +1,8 @@
 #include "core/task_group.hpp"
 
+#include "core/poll_until.hpp"
+
 #include <algorithm>
-#include <thread>
 
 namespace tavrin::core {
 
@@ -19,12 +20,7 @@ bool TaskGroup::close(std::chrono::steady_clock::duration limit) {
     closed_ = true;
     for (auto& task : tasks_) task.abort();
   }
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (running() == 0) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  return poll_until(std::chrono::steady_clock::now() + limit, [this] { return running() == 0; });
 }
 
 bool TaskGroup::closed() const {
