@@ -15,7 +15,7 @@
 namespace tavrin::app {
 
 core::Result<void> setup_application(const AppHandle& app, std::span<const std::string> arguments,
-                                     const SetupWorkers& workers) {
+                                     const SetupOptions& options) {
   // The native menu and its handler.
   if (auto menu = app.shell->install_menu(); !menu) return menu;
 
@@ -31,7 +31,8 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
   std::vector<std::shared_ptr<channel::ChannelRuntime>> channels;
   for (std::size_t i = 0; i < working.desk.channels.size(); ++i)
     channels.push_back(std::make_shared<channel::ChannelRuntime>(i, desk::clone_channel_config(working.desk.channels[i]),
-                                                                 channel_emitter, recording_stopped));
+                                                                 channel_emitter, recording_stopped,
+                                                                 options.channel_timing));
 
   // Enabled channels start connecting now, while set-up goes on.
   app.spawn(channel::auto_connect_channels(channels));
@@ -77,7 +78,7 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
   ndi_engine->set_channel_source_lister(make_channel_source_lister(state));
 
   // The one task that takes MIDI messages off the queue.
-  if (workers.midi_input) app.spawn(workers.midi_input(state, midi_queue));
+  if (options.midi_input) app.spawn(options.midi_input(state, midi_queue));
 
   // A show named on the command line opens a little later; nothing waits for it.
   if (auto show = find_launch_show(arguments))

@@ -3,6 +3,7 @@
 // thread, when the application starts running.
 #pragma once
 #include "app/app_handle.hpp"
+#include "channel/channel_runtime.hpp"
 #include "core/result.hpp"
 #include "core/unbounded_queue.hpp"
 #include "midi/midi_status.hpp"
@@ -18,22 +19,23 @@ namespace tavrin::app {
 
 struct AppState;
 
-// The long-running workers that set-up starts but that live with the command
-// bodies, above this layer; the program passes them in. An empty one is not
-// started.
-struct SetupWorkers {
+// What the program passes to set-up. The long-running workers live with the
+// command bodies, above this layer; an empty one is not started.
+struct SetupOptions {
   // Takes the shared state and the receiving end of the MIDI input queue.
   std::function<boost::asio::awaitable<void>(std::shared_ptr<AppState>,
                                              std::shared_ptr<core::UnboundedQueue<midi::MidiMessage>>)>
       midi_input;
+  // Every channel's waits (the program keeps the defaults).
+  channel::ChannelTiming channel_timing;
 };
 
 // `arguments` are the program's own, its path first. Fails only when the
 // menu cannot be built or installed; a missing or bad desk.json or
 // recording.json gives the defaults.
-// `workers` are started as members of the application's task group once the
-// shared state exists.
+// The workers of `options` are started as members of the application's task
+// group once the shared state exists.
 core::Result<void> setup_application(const AppHandle& app, std::span<const std::string> arguments,
-                                     const SetupWorkers& workers = {});
+                                     const SetupOptions& options = {});
 
 }  // namespace tavrin::app

@@ -43,8 +43,9 @@ class CommandApp {
 
   // Starts the application. The tally hub's first state, which start-up sends,
   // and start-up's notices are set aside, so tests see what their commands send.
-  void start(std::vector<std::string> arguments = {"tavrin"}) {
-    auto done = app::setup_application(app_.handle(), arguments, {.midi_input = commands::run_midi_input_worker});
+  void start(std::vector<std::string> arguments = {"tavrin"}, channel::ChannelTiming channel_timing = {}) {
+    auto done = app::setup_application(app_.handle(), arguments,
+                                       {.midi_input = commands::run_midi_input_worker, .channel_timing = channel_timing});
     ASSERT_TRUE(done) << done.error();
     app_.shell->forget("tally");
     notices();

@@ -32,9 +32,11 @@ class ChannelCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     app_.write_desk_json(kDeskJson);
-    app_.start();
-    // The first attempt fails at once; the next one is seconds away, so that
-    // the channel publishes nothing more while a test runs.
+    // The first attempt fails at once; the next one is an hour away, so that
+    // the channel publishes nothing more while a test runs, however slowly.
+    channel::ChannelTiming timing;
+    timing.first_reconnect_delay = std::chrono::hours(1);
+    app_.start({"tavrin"}, timing);
     ASSERT_TRUE(test::eventually([this] { return status(0) == "failed"; }));
     restarted_slots();
     app_.notices();
