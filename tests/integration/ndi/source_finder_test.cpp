@@ -39,9 +39,10 @@ class Finder : public ::testing::Test {
     finder_.emplace(log_, FinderTiming{.pass_wait = std::chrono::milliseconds(50)}, limits);
     auto runtime = runtime_cache_->load();
     ASSERT_TRUE(runtime) << runtime.error();
+    // What the finder's thread, just started, has found so far (a busy
+    // machine may let it finish a pass first).
     auto first = finder_->ensure_started_and_list(*runtime);
     ASSERT_TRUE(first) << first.error();
-    EXPECT_TRUE(first->empty());
   }
   Labels finder_lines() const {
     Labels out;

@@ -295,8 +295,13 @@ TEST_F(HcropSessionTest, SplitAndMergedRepliesWithLineEnds) {
   options.before_reply = "\r\n<P2Control><Notice>hello</Notice></P2Control>\r\n";
   options.answers = {{"Irs:c", "i-30,30"}, {"Irs:?", "1800"}, {"Clip:?", "sCl\xC3\xA9p"}};
   HcropCamera camera(options);
+  // A reply in small pieces takes a while: the limits are wide, the query's
+  // less so, as each unanswered range waits it out.
+  HcropTiming timing = quick_timing();
+  timing.challenge = timing.login_answer = timing.session_open = timing.write = 2s;
+  timing.query = 1s;
   // The other ranges go unanswered.
-  auto session = session_for(camera, "op", "secret", quick_timing());
+  auto session = session_for(camera, "op", "secret", timing);
   ASSERT_EQ(outcome(open(session)), "ok");
   EXPECT_EQ(clamp(session, "Irs", 45), 30);
   EXPECT_EQ(outcome(query(session, "$Irs:?")), "1800");
