@@ -146,8 +146,11 @@ TEST(ViscaSession, RawCarriersProbeGoOnlineAndPollFullThenPartialPasses) {
     ViscaCamera camera(transport == desk::ViscaTransport::RawUDP ? ViscaCamera::Transport::RawUdp
                                                                  : ViscaCamera::Transport::RawTcp);
     answer_every_inquiry(camera);
-    ChannelFixture channel(visca_channel(desk::ProtocolKind::KatoVision, transport, camera.port()), 3,
-                           session_timing());
+    // The camera answers everything: a wide exchange limit, so that a busy
+    // machine cannot make the probe look unanswered and send it again.
+    ChannelTiming timing = session_timing();
+    timing.visca.link.exchange = 2s;
+    ChannelFixture channel(visca_channel(desk::ProtocolKind::KatoVision, transport, camera.port()), 3, timing);
     channel.run(connect_channel_session(channel.runtime()));
     const auto full = inquiries_of(visca_poll_readings(desk::ProtocolKind::KatoVision, false));
     const auto partial = inquiries_of(visca_poll_readings(desk::ProtocolKind::KatoVision, true));

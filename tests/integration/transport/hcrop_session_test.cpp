@@ -47,17 +47,19 @@ std::string expected_auth(const std::string& user, const std::string& realm,
   return out;
 }
 
-// Shorter limits for the tests of time-outs, retries and the keep-alive;
-// replies on loopback come in well within them.
+// Short pauses, intervals and queries for the tests of retries, the keep-alive
+// and unanswered queries. The steps the stand-in answers keep wide limits, as a
+// busy machine can take a while over a reply on loopback; a test narrows the
+// one limit it waits out.
 HcropTiming quick_timing() {
   HcropTiming timing;
-  timing.connect = 150ms;
-  timing.challenge = 100ms;
-  timing.login_answer = 100ms;
-  timing.session_open = 100ms;
+  timing.connect = 2s;
+  timing.challenge = 2s;
+  timing.login_answer = 2s;
+  timing.session_open = 2s;
   timing.retry_pause = 50ms;
   timing.bind_pause = 20ms;
-  timing.write = 150ms;
+  timing.write = 2s;
   timing.query = 300ms;
   timing.keepalive = 100ms;
   timing.telemetry = {.heartbeat = 100ms, .receive = 25ms};
@@ -202,7 +204,8 @@ TEST_F(HcropSessionTest, SilentCameraGetsThreeLoginsThenALogout) {
   HcropCameraOptions options;
   options.answer_login = false;
   HcropCamera camera(options);
-  const auto timing = quick_timing();
+  auto timing = quick_timing();
+  timing.challenge = 100ms;
   auto session = session_for(camera, "op", "secret", timing);
 
   const auto started = Clock::now();
@@ -248,7 +251,9 @@ TEST_F(HcropSessionTest, FailedOpensLogOutAndCloseTheConnection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HcropCamera camera(c.options);
-    auto session = session_for(camera, "op", c.password, quick_timing());
+    auto timing = quick_timing();
+    if (!c.options.answer_auth) timing.login_answer = 100ms;
+    auto session = session_for(camera, "op", c.password, timing);
     EXPECT_EQ(outcome(open(session)), c.error);
     EXPECT_FALSE(connected(session));
     EXPECT_TRUE(camera.wait_for([&] { return camera.closed_connections() == 1; }, 5s));
@@ -274,7 +279,9 @@ TEST_F(HcropSessionTest, SessionNeverOpenedAfterThreeAttempts) {
   HcropCameraOptions options;
   options.session_reply = HcropCameraOptions::SessionReply::Silent;
   HcropCamera camera(options);
-  auto session = session_for(camera, "op", "secret", quick_timing());
+  auto timing = quick_timing();
+  timing.session_open = 100ms;
+  auto session = session_for(camera, "op", "secret", timing);
   EXPECT_EQ(outcome(open(session)),
             "The camera logged this user in but opened no session \u2014 it serves one client at a "
             "time, so check nothing else (the HC ROP app, another desk) is connected");
@@ -295,10 +302,9 @@ TEST_F(HcropSessionTest, SplitAndMergedRepliesWithLineEnds) {
   options.before_reply = "\r\n<P2Control><Notice>hello</Notice></P2Control>\r\n";
   options.answers = {{"Irs:c", "i-30,30"}, {"Irs:?", "1800"}, {"Clip:?", "sCl\xC3\xA9p"}};
   HcropCamera camera(options);
-  // A reply in small pieces takes a while: the limits are wide, the query's
-  // less so, as each unanswered range waits it out.
+  // A reply in small pieces takes a while; each unanswered range waits the
+  // query's limit out.
   HcropTiming timing = quick_timing();
-  timing.challenge = timing.login_answer = timing.session_open = timing.write = 2s;
   timing.query = 1s;
   // The other ranges go unanswered.
   auto session = session_for(camera, "op", "secret", timing);
@@ -330,7 +336,8 @@ TEST_F(HcropSessionTest, ConnectFailures) {
   for (int i = 0; i < 4; ++i)
     queued.emplace_back(io).async_connect({asio::ip::make_address("127.0.0.1"), full_port},
                                           [](const boost::system::error_code&) {});
-  const auto timing = quick_timing();
+  auto timing = quick_timing();
+  timing.connect = 150ms;
   auto unanswered =
       std::make_shared<HcropSession>("127.0.0.1", full_port, "op", "secret", timing);
   const auto started = Clock::now();
@@ -343,7 +350,9 @@ TEST_F(HcropSessionTest, AWriteThatTimesOutDropsTheConnection) {
   HcropCameraOptions options;
   options.stop_reading_after_session = true;
   HcropCamera camera(options);
-  auto session = session_for(camera, "op", "secret", quick_timing());
+  auto timing = quick_timing();
+  timing.write = 150ms;
+  auto session = session_for(camera, "op", "secret", timing);
   ASSERT_EQ(outcome(open(session)), "ok");
 
   // More than the socket buffers hold: the write cannot finish.
