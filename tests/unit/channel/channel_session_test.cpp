@@ -1,6 +1,7 @@
 #include "channel/channel_session.hpp"
 
 #include "unit/channel/channel_fixture.hpp"
+#include "support/eventually.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
@@ -103,10 +104,14 @@ TEST(ConnectChannelSession, OverlappingConnectsAndDisconnectsLeaveAtMostOneSessi
       calls.push_back(boost::asio::co_spawn(channel.executor(), std::move(call), boost::asio::use_future));
     }
     for (auto& call : calls) call.get();
-    // Each live session task holds one reference to the channel.
-    const long sessions = channel.runtime().use_count() - 1;
-    EXPECT_LE(sessions, 1);
-    EXPECT_EQ(sessions, session_running(channel) ? 1 : 0);
+    // Each live session task holds one reference to the channel; a task that
+    // a disconnect has just ended may let go of its own a moment later.
+    const bool running = session_running(channel);
+    long sessions = 0;
+    EXPECT_TRUE(tavrin::test::eventually([&] {
+      sessions = channel.runtime().use_count() - 1;
+      return sessions == (running ? 1 : 0);
+    })) << sessions << " references beside the fixture's";
   }
   channel.run(disconnect_channel_session(channel.runtime()));
   EXPECT_EQ(channel.runtime().use_count(), 1);
