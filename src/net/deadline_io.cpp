@@ -69,6 +69,21 @@ Bounded<std::size_t> measured(const std::optional<std::tuple<error_code, std::si
   return size;
 }
 
+// A read whose deadline came first still takes what is already in the socket,
+// without waiting: data that arrived in time counts even when the wake-up for
+// it has not come through yet (seen on a busy machine). `read` is the plain
+// read of the same kind, which returns at once when something is there.
+template <typename Socket, typename Read>
+Bounded<std::size_t> measured_at_deadline(const std::optional<std::tuple<error_code, std::size_t>>& outcome,
+                                          Socket& socket, Read read) {
+  if (outcome) return measured(outcome);
+  error_code error;
+  if (socket.available(error) == 0 || error) return std::nullopt;
+  const std::size_t size = read(error);
+  if (error) return std::nullopt;
+  return size;
+}
+
 }  // namespace
 
 asio::awaitable<Bounded<void>> connect_by(tcp::socket& socket, tcp::endpoint peer, Deadline deadline) {
@@ -94,13 +109,15 @@ asio::awaitable<Bounded<void>> write_by(tcp::socket& socket, asio::const_buffer 
 asio::awaitable<Bounded<std::size_t>> read_some_by(tcp::socket& socket, asio::mutable_buffer buffer,
                                                    Deadline deadline) {
   auto reading = [&socket, buffer](auto token) { return socket.async_read_some(buffer, token); };
-  co_return measured(co_await until<std::tuple<error_code, std::size_t>>(deadline, reading));
+  const auto outcome = co_await until<std::tuple<error_code, std::size_t>>(deadline, reading);
+  co_return measured_at_deadline(outcome, socket, [&](error_code& error) { return socket.read_some(buffer, error); });
 }
 
 asio::awaitable<Bounded<std::size_t>> receive_by(udp::socket& socket, asio::mutable_buffer buffer,
                                                  Deadline deadline) {
   auto receiving = [&socket, buffer](auto token) { return socket.async_receive(buffer, token); };
-  co_return measured(co_await until<std::tuple<error_code, std::size_t>>(deadline, receiving));
+  const auto outcome = co_await until<std::tuple<error_code, std::size_t>>(deadline, receiving);
+  co_return measured_at_deadline(outcome, socket, [&](error_code& error) { return socket.receive(buffer, 0, error); });
 }
 
 asio::awaitable<Bounded<std::size_t>> receive_from_by(udp::socket& socket, asio::mutable_buffer buffer,
@@ -109,7 +126,9 @@ asio::awaitable<Bounded<std::size_t>> receive_from_by(udp::socket& socket, asio:
   auto receiving = [&socket, buffer, &sender, flags](auto token) {
     return socket.async_receive_from(buffer, sender, flags, token);
   };
-  co_return measured(co_await until<std::tuple<error_code, std::size_t>>(deadline, receiving));
+  const auto outcome = co_await until<std::tuple<error_code, std::size_t>>(deadline, receiving);
+  co_return measured_at_deadline(outcome, socket,
+                                 [&](error_code& error) { return socket.receive_from(buffer, sender, flags, error); });
 }
 
 }  // namespace tavrin::net

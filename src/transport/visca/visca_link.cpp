@@ -94,23 +94,11 @@ std::optional<ViscaResult<ViscaReply>> settle_payload(std::span<const std::uint8
   return settle(payload.last(messages.buffered()));
 }
 
-// One receive or read, bounded by the exchange's deadline. When the deadline
-// comes first, what has already arrived is still taken without waiting: a
-// reply that is in the socket when the wait ends counts, even if the wake-up
-// for it has not come through yet.
+// One receive or read, bounded by the exchange's deadline.
 asio::awaitable<net::Bounded<std::size_t>> receive_until(ViscaLink::Carrier& link, net::Deadline deadline) {
   auto buffer = asio::buffer(link.receive);
-  net::Bounded<std::size_t> received;
-  if (link.tcp_socket)
-    received = co_await net::read_some_by(*link.tcp_socket, buffer, deadline);
-  else
-    received = co_await net::receive_by(*link.udp_socket, buffer, deadline);
-  if (received) co_return received;
-  boost::system::error_code error;
-  const std::size_t size = link.tcp_socket ? link.tcp_socket->read_some(buffer, error)
-                                           : link.udp_socket->receive(buffer, 0, error);
-  if (error) co_return std::nullopt;
-  co_return size;
+  if (link.tcp_socket) co_return co_await net::read_some_by(*link.tcp_socket, buffer, deadline);
+  co_return co_await net::receive_by(*link.udp_socket, buffer, deadline);
 }
 
 asio::awaitable<ViscaResult<ViscaReply>> exchange_encapsulated(ViscaLink::Carrier& link, const ViscaPacket& packet,
