@@ -16,6 +16,7 @@ target_link_libraries(tavrin_core PUBLIC
   OpenSSL::Crypto
   ICU::uc ICU::i18n
   PkgConfig::BROTLI
+  PkgConfig::TURBOJPEG
   Threads::Threads
   ${CMAKE_DL_LIBS})
 # The heavy headers are compiled once per target.

@@ -39,6 +39,11 @@ core::Result<void> check_command(std::string_view command, const Caller& caller)
 }
 
 core::Result<void> check_shell_operation(std::string_view operation, const Caller& caller) {
+  if (operation == page_socket_operation) {
+    if (!is_application_page(caller))
+      return core::fail(std::string(operation) + " not allowed from " + std::string(caller.origin));
+    return {};
+  }
   if (std::ranges::find(shell_operations, operation) == shell_operations.end())
     return core::fail(std::string(operation) + " not allowed: the shell offers no such operation");
   if (!is_application_page(caller))

@@ -23,6 +23,11 @@ inline constexpr std::array<std::string_view, 11> shell_operations = {
     "dialog:open",   "dialog:save",  "dialog:message",   "dialog:confirm",
     "opener:open_url", "window:set_fullscreen", "window:is_fullscreen"};
 
+// The shell's internal operation that tells a page where its page socket is
+// (the binary frame channel and the command calls): open to every window of
+// the application origin, like the commands.
+inline constexpr std::string_view page_socket_operation = "socket:address";
+
 // Window label patterns of the grant; "*" matches any run of characters.
 inline constexpr std::array<std::string_view, 3> granted_windows = {"clips*", "main", "recording"};
 
@@ -32,8 +37,8 @@ bool label_matches(std::string_view pattern, std::string_view label);
 core::Result<void> check_command(std::string_view command, const Caller& caller);
 
 // A shell operation: allowed when it is one of ours, the page is of the
-// application origin and the window's label matches the grant. The refusal
-// names the operation.
+// application origin and the window's label matches the grant (the page
+// socket's address needs no grant). The refusal names the operation.
 core::Result<void> check_shell_operation(std::string_view operation, const Caller& caller);
 
 // The link opener's scope: "mailto:*", "tel:*", "http://*", "https://*". The

@@ -1,5 +1,6 @@
-// Hands work to the main thread from any thread while the shell lives. Work
-// posted after the shell has closed is dropped.
+// Hands work to the main thread (or to the thread of another receiver, as the
+// page socket does) from any thread while the receiver lives. Work posted
+// after close() is dropped.
 #pragma once
 #include <QObject>
 

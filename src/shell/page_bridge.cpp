@@ -33,13 +33,14 @@ std::string json_text(std::string_view text) { return nlohmann::json(text).dump(
 }  // namespace
 
 PageBridge::PageBridge(QString label, QWidget* window, QWebEnginePage* page, const CommandHandler& handler,
-                       std::shared_ptr<MainThreadQueue> queue)
+                       std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket)
     : QObject(window),
       label_(std::move(label)),
       window_(window),
       page_(page),
       handler_(handler),
-      queue_(std::move(queue)) {
+      queue_(std::move(queue)),
+      socket_(socket) {
   // A new document starts with no listeners: the old one's callback ids
   // mean nothing to it.
   connect(page, &QWebEnginePage::loadStarted, this, [this] { listeners_.clear(); });
@@ -91,6 +92,10 @@ void PageBridge::run_operation(const std::string& operation, const nlohmann::jso
   using type = nlohmann::json::value_t;
   if (operation == "app:name") return reply(json_text(context::product_name));
   if (operation == "app:version") return reply(json_text(context::product_version));
+  if (operation == context::page_socket_operation) {
+    if (!socket_) return reply(core::fail(operation + ": the page socket is not running"));
+    return reply(nlohmann::json{{"url", socket_->url.toStdString()}, {"token", socket_->token.toStdString()}}.dump());
+  }
   if (operation == "event:listen") {
     const auto* event = field(args, "event", type::string);
     const auto* handler = field(args, "handler", type::number_unsigned);

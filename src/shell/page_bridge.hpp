@@ -5,6 +5,7 @@
 #include "app/invocation.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/page_socket_server.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -25,8 +26,9 @@ using CommandHandler = std::function<bool(app::Invocation)>;
 class PageBridge : public QObject {
   Q_OBJECT
  public:
+  // `socket` is the page socket's address, null when it is not running.
   PageBridge(QString label, QWidget* window, QWebEnginePage* page, const CommandHandler& handler,
-             std::shared_ptr<MainThreadQueue> queue);
+             std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket);
 
   // Hands an event to this window's listeners of that name (main thread).
   void deliver_event(const QString& event, const std::string& payload_json);
@@ -60,6 +62,7 @@ class PageBridge : public QObject {
   QWebEnginePage* page_;
   const CommandHandler& handler_;
   std::shared_ptr<MainThreadQueue> queue_;
+  const PageSocketAddress* socket_;
   std::vector<Listener> listeners_;
   int next_listener_ = 1;
 };

@@ -2,7 +2,8 @@
 // before the page's own scripts run (after Qt's WebChannel client). It talks to
 // the window's bridge object and offers the page one global object,
 // window.__TAVRIN__: commands, callbacks, events, the application's name and
-// version, file and message dialogs, the link opener and full screen.
+// version, file and message dialogs, the link opener, full screen and the page
+// socket's address.
 (function () {
   'use strict';
   if (window.__TAVRIN__ || typeof qt === 'undefined' || !qt.webChannelTransport) return;
@@ -98,6 +99,10 @@
       }),
       opener: Object.freeze({
         openUrl: function (url) { return operation('opener:open_url', { url: url }); },
+      }),
+      // Where the page socket listens: {url, token}.
+      socket: Object.freeze({
+        address: function () { return operation('socket:address'); },
       }),
       window: Object.freeze({
         setFullscreen: function (on) { return operation('window:set_fullscreen', { enabled: !!on }); },

@@ -1,5 +1,6 @@
 #include "shell/qt_shell.hpp"
 
+#include "context/identity.hpp"
 #include "shell/app_window.hpp"
 #include "shell/native_menu.hpp"
 #include "shell/web_profile.hpp"
@@ -38,7 +39,14 @@ QtShell::QtShell(ApplicationContext context, CommandHandler handler, ShellHooks 
       handler_(std::move(handler)),
       hooks_(std::move(hooks)),
       queue_(std::make_shared<MainThreadQueue>(&main_thread_receiver_)),
-      profile_(make_web_profile(context_)) {}
+      profile_(make_web_profile(context_)) {
+  auto socket = PageSocketServer::start(
+      QString::fromUtf8(context::application_origin.data(), context::application_origin.size()));
+  if (socket)
+    page_socket_ = std::move(*socket);
+  else
+    std::fprintf(stderr, "%s\n", socket.error().c_str());
+}
 
 QtShell::~QtShell() {
   queue_->close();
@@ -51,7 +59,8 @@ AppWindow* QtShell::open_window(const WindowOptions& options) {
     bring_back(existing);
     return existing;
   }
-  auto* window = new AppWindow(options, profile_.get(), context_.icon, handler_, queue_);
+  auto* window = new AppWindow(options, profile_.get(), context_.icon, handler_, queue_,
+                               page_socket_ ? &page_socket_->address() : nullptr);
   windows_[options.label] = window;
   if (menu_) menu_->attach(window);
   window->show();
@@ -68,6 +77,10 @@ bool QtShell::emit_text(std::string_view event, std::string_view payload_json) {
     for (auto& [label, window] : windows_)
       if (window) window->bridge().deliver_event(name, text);
   });
+}
+
+bool QtShell::send_to_channel(core::PageChannelId channel, std::span<const std::uint8_t> bytes) {
+  return page_socket_ && page_socket_->send(channel, bytes);
 }
 
 core::Result<void> QtShell::install_menu() {

@@ -5,9 +5,11 @@
 
 #include "app/hand_over.hpp"
 #include "app/shell.hpp"
+#include "core/page_channel.hpp"
 #include "core/result.hpp"
 #include "shell/application_context.hpp"
 #include "shell/page_bridge.hpp"
+#include "shell/page_socket_server.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -38,7 +40,7 @@ struct ShellHooks {
 // The recording-settings window.
 WindowOptions recording_window_options();
 
-class QtShell final : public app::Shell {
+class QtShell final : public app::Shell, public core::PageChannelSink {
  public:
   QtShell(ApplicationContext context, CommandHandler handler, ShellHooks hooks);
   ~QtShell() override;
@@ -52,6 +54,8 @@ class QtShell final : public app::Shell {
   AppWindow* find_window(const QString& label) const;
   // Safe from any thread; the windows get the event on the main thread.
   bool emit_text(std::string_view event, std::string_view payload_json) override;
+  // Safe from any thread; goes through the page socket, never the main thread.
+  bool send_to_channel(core::PageChannelId channel, std::span<const std::uint8_t> bytes) override;
   // Builds the File and View menus, puts the bar on the main window and
   // their accelerators in every window. Once, on the main thread.
   core::Result<void> install_menu() override;
@@ -76,6 +80,7 @@ class QtShell final : public app::Shell {
   QObject main_thread_receiver_;
   std::shared_ptr<MainThreadQueue> queue_;
   std::unique_ptr<QWebEngineProfile> profile_;
+  std::unique_ptr<PageSocketServer> page_socket_;  // none when it could not listen
   std::map<QString, QPointer<AppWindow>> windows_;
   NativeMenu* menu_ = nullptr;  // owned by main_thread_receiver_
 };

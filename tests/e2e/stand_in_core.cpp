@@ -2,7 +2,9 @@
 // its commands answer from the main thread or from other threads, emit events
 // from other threads and open and close windows; a later launch's show comes
 // back as the event "opened-show", and the exit handling says that it ran.
+// It also sends binary messages to a page channel.
 // A test may script replies to the real core's commands and read their calls.
+#include "core/page_channel.hpp"
 #include "shell/app_window.hpp"
 #include "shell/qt_shell.hpp"
 #include "shell/run_application.hpp"
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <vector>
 
 using namespace tavrin;
 
@@ -46,6 +49,22 @@ bool handle(app::Invocation call) {
     elsewhere([call] {
       the_shell->emit(call.args.at("event").get<std::string>(), call.args.at("payload"));
       call.reply("null");
+    });
+  } else if (call.command == "send_frames") {
+    // Binary messages to a page channel from another thread: message i of
+    // sizes[i] bytes holds (i * 31 + j) & 255 at byte j. Replies whether
+    // each was accepted.
+    elsewhere([call] {
+      const auto channel = core::parse_page_channel(call.args.at("channel").get<std::string>());
+      nlohmann::json accepted = nlohmann::json::array();
+      std::size_t i = 0;
+      for (const auto& size : call.args.at("sizes")) {
+        std::vector<std::uint8_t> bytes(size.get<std::size_t>());
+        for (std::size_t j = 0; j < bytes.size(); ++j) bytes[j] = static_cast<std::uint8_t>((i * 31 + j) & 255);
+        accepted.push_back(channel && the_shell->send_to_channel(*channel, bytes));
+        ++i;
+      }
+      call.reply(accepted.dump());
     });
   } else if (call.command == "open_window") {
     the_shell->open_window({

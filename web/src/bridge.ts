@@ -3,6 +3,8 @@
 // page interface that the shell puts into every page of the application
 // origin; a page served without the shell has none, and every call rejects.
 
+import type { PageSocketAddress } from './page_socket';
+
 /** One event as the shell delivers it to a listener. */
 export interface NativeEvent<T> {
   event: string;
@@ -35,6 +37,7 @@ export interface ShellInterface {
   };
   opener: { openUrl(url: string): Promise<void> };
   window: { setFullscreen(on: boolean): Promise<void>; isFullscreen(): Promise<boolean> };
+  socket: { address(): Promise<PageSocketAddress> };
 }
 
 declare global {
@@ -98,6 +101,8 @@ export const save_dialog = (options: DialogOptions): Promise<string | null> =>
 export const open_url = (url: string): Promise<void> => through((s) => s.opener.openUrl(url));
 export const set_fullscreen = (on: boolean): Promise<void> => through((s) => s.window.setFullscreen(on));
 export const is_fullscreen = (): Promise<boolean> => through((s) => s.window.isFullscreen());
+/** Where the page socket listens; hand it to open_page_socket (page_socket.ts), in a Worker too. */
+export const page_socket_address = (): Promise<PageSocketAddress> => through((s) => s.socket.address());
 
 /** One delivery on a channel: a message, or the end marker after the last one. */
 export type ChannelDelivery = { index: number; message: unknown } | { index: number; end: true };

@@ -33,6 +33,7 @@ TEST(WindowPermissions, RefusalsNameTheOperation) {
       {"window:close", "main", app, "window:close not allowed: the shell offers no such operation"},
       {"window:minimize", "clips3", app, "window:minimize not allowed: the shell offers no such operation"},
       {"app:version", "main", "http://192.0.2.1", "app:version not allowed from http://192.0.2.1"},
+      {"socket:address", "main", "http://192.0.2.1", "socket:address not allowed from http://192.0.2.1"},
   };
   for (auto& c : cases) {
     auto result = check_shell_operation(c.op, {c.label, c.origin});
@@ -43,6 +44,8 @@ TEST(WindowPermissions, RefusalsNameTheOperation) {
 
 TEST(WindowPermissions, CommandsPassFromAnyWindowButOnlyFromTheApplicationOrigin) {
   EXPECT_TRUE(check_command("get_desk", {"main", app}));
+  // So does the address of the socket that carries them.
+  EXPECT_TRUE(check_shell_operation(page_socket_operation, {"unlisted", app}));
   EXPECT_TRUE(check_command("get_desk", {"unlisted", app}));
   auto refused = check_command("get_desk", {"main", "https://example.com"});
   ASSERT_FALSE(refused);

@@ -1,0 +1,266 @@
+#include "shell/page_socket_server.hpp"
+
+#include "shell/main_thread.hpp"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+
+namespace tavrin::shell {
+
+namespace {
+
+constexpr qsizetype kMaxRequestHead = 8192;
+constexpr int kHandshakeMs = 10000;
+constexpr qint64 kMaxIncomingMessage = 4 * 1024 * 1024;
+
+QString random_token() {
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+// Compares without stopping at the first difference.
+bool same_secret(QByteArrayView a, QByteArrayView b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (qsizetype i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return difference == 0;
+}
+
+// The request target's token and the Origin header of an upgrade request head.
+struct RequestHead {
+  QByteArray token;
+  QByteArray origin;
+};
+
+std::optional<RequestHead> read_request_head(const QByteArray& head) {
+  const QList<QByteArray> lines = head.split('\n');
+  const QList<QByteArray> request = lines.front().trimmed().split(' ');
+  if (request.size() != 3 || request[0] != "GET") return std::nullopt;
+  RequestHead read;
+  read.token = QUrlQuery(QUrl::fromEncoded(request[1]).query()).queryItemValue(QStringLiteral("token")).toUtf8();
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const qsizetype colon = lines[i].indexOf(':');
+    if (colon > 0 && lines[i].left(colon).trimmed().toLower() == "origin")
+      read.origin = lines[i].mid(colon + 1).trimmed();
+  }
+  return read;
+}
+
+}  // namespace
+
+// One upgraded connection. The counts are read from any thread; the rest
+// belongs to the socket thread.
+struct PageConnection {
+  QPointer<QWebSocket> socket;
+  QPointer<QTcpSocket> tcp;
+  std::atomic<std::int64_t> queued{0};     // handed to send(), not yet to the socket
+  std::atomic<std::int64_t> unwritten{0};  // in the socket's write buffer
+  std::optional<std::uint64_t> channel;    // the frame channel it named
+};
+
+struct PageSocketServer::State {
+  QString origin;
+  PageSocketAddress address;
+  QThread thread;
+  QObject* context = new QObject;  // lives on `thread`
+  MainThreadQueue queue{context};  // work for `thread`
+  QTcpServer* tcp = nullptr;
+  QWebSocketServer* upgrader = nullptr;
+  std::set<QTcpSocket*> waiting;  // connections before their upgrade
+  std::mutex mutex;
+  std::map<std::uint64_t, std::shared_ptr<PageConnection>> channels;
+
+  ~State() { delete context; }
+
+  // Socket thread: listens; an error text on failure.
+  QString listen();
+  void take_connections();
+  void examine(QTcpSocket* socket);
+  void refuse(QTcpSocket* socket);
+  void take_upgrades();
+  void receive_text(const std::shared_ptr<PageConnection>& connection, const QString& text);
+  void name_channel(const std::shared_ptr<PageConnection>& connection, std::uint64_t channel);
+  void drop(const std::shared_ptr<PageConnection>& connection);
+  void close_all();
+};
+
+QString PageSocketServer::State::listen() {
+  tcp = new QTcpServer(context);
+  upgrader = new QWebSocketServer(QStringLiteral("tavrin"), QWebSocketServer::NonSecureMode, context);
+  if (!tcp->listen(QHostAddress::LocalHost, 0)) return tcp->errorString();
+  QObject::connect(tcp, &QTcpServer::newConnection, context, [this] { take_connections(); });
+  QObject::connect(upgrader, &QWebSocketServer::newConnection, context, [this] { take_upgrades(); });
+  address.url = QStringLiteral("ws://127.0.0.1:%1/").arg(tcp->serverPort());
+  return {};
+}
+
+void PageSocketServer::State::take_connections() {
+  while (QTcpSocket* socket = tcp->nextPendingConnection()) {
+    // Small level messages must not wait for more bytes to share a packet.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    waiting.insert(socket);
+    QObject::connect(socket, &QTcpSocket::readyRead, context, [this, socket] { examine(socket); });
+    QObject::connect(socket, &QTcpSocket::disconnected, context, [this, socket] {
+      if (waiting.erase(socket)) socket->deleteLater();
+    });
+    QTimer::singleShot(kHandshakeMs, socket, [this, socket] {
+      if (waiting.erase(socket)) socket->abort();
+    });
+    examine(socket);
+  }
+}
+
+// Reads the request head without taking it from the socket, so that the
+// upgrade can read it again once the token and the origin have passed.
+void PageSocketServer::State::examine(QTcpSocket* socket) {
+  if (!waiting.contains(socket)) return;
+  const QByteArray head = socket->peek(kMaxRequestHead);
+  const qsizetype end = head.indexOf("\r\n\r\n");
+  if (end < 0) {
+    if (head.size() >= kMaxRequestHead) refuse(socket);
+    return;
+  }
+  const auto request = read_request_head(head.left(end));
+  if (!request || !same_secret(request->token, address.token.toUtf8()) || request->origin != origin.toUtf8())
+    return refuse(socket);
+  waiting.erase(socket);
+  socket->disconnect(context);
+  upgrader->handleConnection(socket);
+}
+
+void PageSocketServer::State::refuse(QTcpSocket* socket) {
+  socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  socket->disconnectFromHost();
+}
+
+void PageSocketServer::State::take_upgrades() {
+  while (QWebSocket* socket = upgrader->nextPendingConnection()) {
+    socket->setParent(context);
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessage);
+    auto connection = std::make_shared<PageConnection>();
+    connection->socket = socket;
+    connection->tcp = socket->findChild<QTcpSocket*>();
+    if (connection->tcp)
+      QObject::connect(connection->tcp, &QTcpSocket::bytesWritten, context,
+                       [connection] { connection->unwritten.store(connection->tcp->bytesToWrite()); });
+    QObject::connect(socket, &QWebSocket::textMessageReceived, context,
+                     [this, connection](const QString& text) { receive_text(connection, text); });
+    QObject::connect(socket, &QWebSocket::disconnected, context, [this, connection] { drop(connection); });
+  }
+}
+
+// {"channel": id} names the connection's frame channel; the same text comes
+// back once messages for it are taken.
+void PageSocketServer::State::receive_text(const std::shared_ptr<PageConnection>& connection, const QString& text) {
+  const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+  const QJsonValue channel = message.value(QStringLiteral("channel"));
+  const double id = channel.toDouble(-1);
+  if (id < 0 || id > 9007199254740991.0 || id != static_cast<double>(static_cast<std::uint64_t>(id))) return;
+  name_channel(connection, static_cast<std::uint64_t>(id));
+  connection->socket->sendTextMessage(text);
+}
+
+void PageSocketServer::State::name_channel(const std::shared_ptr<PageConnection>& connection,
+                                           std::uint64_t channel) {
+  std::lock_guard lock(mutex);
+  if (connection->channel) {
+    auto named = channels.find(*connection->channel);
+    if (named != channels.end() && named->second == connection) channels.erase(named);
+  }
+  connection->channel = channel;
+  channels[channel] = connection;
+}
+
+void PageSocketServer::State::drop(const std::shared_ptr<PageConnection>& connection) {
+  {
+    std::lock_guard lock(mutex);
+    if (connection->channel) {
+      auto named = channels.find(*connection->channel);
+      if (named != channels.end() && named->second == connection) channels.erase(named);
+    }
+  }
+  if (connection->socket) connection->socket->deleteLater();
+}
+
+void PageSocketServer::State::close_all() {
+  {
+    std::lock_guard lock(mutex);
+    channels.clear();
+  }
+  // Connections first: each holds a socket the listener may also know.
+  QObjectList children = context->children();
+  std::reverse(children.begin(), children.end());
+  qDeleteAll(children);
+}
+
+core::Result<std::unique_ptr<PageSocketServer>> PageSocketServer::start(QString origin) {
+  auto state = std::make_unique<State>();
+  state->origin = std::move(origin);
+  state->address.token = random_token();
+  state->thread.setObjectName(QStringLiteral("page-socket"));
+  state->context->moveToThread(&state->thread);
+  state->thread.start();
+  State* raw = state.get();
+  std::unique_ptr<PageSocketServer> server(new PageSocketServer(std::move(state)));
+  QString error;
+  QMetaObject::invokeMethod(raw->context, [raw, &error] { error = raw->listen(); }, Qt::BlockingQueuedConnection);
+  if (!error.isEmpty()) return core::fail("the page socket could not listen: " + error.toStdString());
+  return server;
+}
+
+PageSocketServer::PageSocketServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+PageSocketServer::~PageSocketServer() {
+  State* raw = state_.get();
+  QMetaObject::invokeMethod(raw->context, [raw] { raw->close_all(); }, Qt::BlockingQueuedConnection);
+  raw->queue.close();
+  raw->thread.quit();
+  raw->thread.wait();
+}
+
+const PageSocketAddress& PageSocketServer::address() const { return state_->address; }
+
+bool PageSocketServer::send(core::PageChannelId channel, std::span<const std::uint8_t> bytes) {
+  std::shared_ptr<PageConnection> connection;
+  {
+    std::lock_guard lock(state_->mutex);
+    auto named = state_->channels.find(channel.value);
+    if (named == state_->channels.end()) return false;
+    connection = named->second;
+  }
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  const std::int64_t before = connection->queued.fetch_add(size);
+  if (before + size + connection->unwritten.load() > kBacklogLimit) {
+    connection->queued.fetch_sub(size);
+    return false;
+  }
+  QByteArray data(reinterpret_cast<const char*>(bytes.data()), size);
+  const bool posted = state_->queue.post([connection, data = std::move(data)] {
+    connection->queued.fetch_sub(data.size());
+    if (!connection->socket) return;
+    connection->socket->sendBinaryMessage(data);
+    if (connection->tcp) connection->unwritten.store(connection->tcp->bytesToWrite());
+  });
+  if (!posted) connection->queued.fetch_sub(size);
+  return posted;
+}
+
+}  // namespace tavrin::shell
