@@ -1,7 +1,7 @@
 // A page's binary message channel as the core knows it: the number the page
 // gave it (a command argument names one as the text "__CHANNEL__:<id>"), and
 // where the core's binary messages to such channels go. The shell implements
-// the sink; tests use the recording fake in tests/support/recording_shell.hpp.
+// the sink; tests use the recording fake in tests/support/recording_channel_sink.hpp.
 #pragma once
 #include "core/result.hpp"
 

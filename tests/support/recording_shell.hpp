@@ -1,20 +1,16 @@
-// A Shell that records every event and every page-channel message it is
-// asked to send.
+// A Shell that records every event it is asked to send.
 #pragma once
 #include "app/shell.hpp"
-#include "core/page_channel.hpp"
 
 #include <mutex>
 #include <optional>
-#include <span>
-#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 namespace tavrin::test {
 
-class RecordingShell : public app::Shell, public core::PageChannelSink {
+class RecordingShell : public app::Shell {
  public:
   struct Event {
     std::string name;
@@ -26,30 +22,6 @@ class RecordingShell : public app::Shell, public core::PageChannelSink {
     std::lock_guard lock(mutex_);
     events_.push_back({std::string(event), nlohmann::json::parse(payload_json), std::string(payload_json)});
     return !fail_emits_;
-  }
-
-  // Records the message; refused (and still recorded) while the channel is
-  // not open, see open_channel.
-  bool send_to_channel(core::PageChannelId channel, std::span<const std::uint8_t> bytes) override {
-    std::lock_guard lock(mutex_);
-    channel_messages_.push_back({channel, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
-    return open_channel_ && *open_channel_ == channel;
-  }
-
-  struct ChannelMessage {
-    core::PageChannelId channel;
-    std::vector<std::uint8_t> bytes;
-  };
-
-  // Makes sends to `channel` accepted; none: every send is refused.
-  void open_channel(std::optional<core::PageChannelId> channel) {
-    std::lock_guard lock(mutex_);
-    open_channel_ = channel;
-  }
-
-  std::vector<ChannelMessage> channel_messages() const {
-    std::lock_guard lock(mutex_);
-    return channel_messages_;
   }
 
   core::Result<void> install_menu() override {
@@ -108,8 +80,6 @@ class RecordingShell : public app::Shell, public core::PageChannelSink {
  private:
   mutable std::mutex mutex_;
   std::vector<Event> events_;
-  std::vector<ChannelMessage> channel_messages_;
-  std::optional<core::PageChannelId> open_channel_;
   bool fail_emits_ = false;
   std::optional<std::string> menu_error_;
   int recording_windows_opened_ = 0;

@@ -1,7 +1,7 @@
 #include "ndi/page_link.hpp"
 
 #include "ndi/ndi_log.hpp"
-#include "support/recording_shell.hpp"
+#include "support/recording_channel_sink.hpp"
 #include "support/test_support.hpp"
 #include "support/text_files.hpp"
 
@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 struct LinkFixture : ::testing::Test {
   test::TempDir dir;
   NdiLog log;
-  std::shared_ptr<test::RecordingShell> shell = std::make_shared<test::RecordingShell>();
+  std::shared_ptr<test::RecordingChannelSink> sink = std::make_shared<test::RecordingChannelSink>();
   PageLink::Clock::time_point base = PageLink::Clock::now();
-  PageLink link{shell, base, log};
+  PageLink link{sink, base, log};
 
   LinkFixture() { log.set_path(dir.path() / "ndi.log"); }
   std::string log_text() { return test::read_text_file(dir.path() / "ndi.log"); }
@@ -30,7 +30,7 @@ TEST_F(LinkFixture, NeverReadyWithoutAChannelWhateverTheHeartbeat) {
   link.beat(base + 5ms);
   EXPECT_FALSE(page_link_is_ready(link, base + 6ms));
   send_to_page(link, kMessage);
-  EXPECT_TRUE(shell->channel_messages().empty());
+  EXPECT_TRUE(sink->messages().empty());
   EXPECT_EQ(link.sent() + link.failed(), 0u);
 }
 
@@ -48,16 +48,16 @@ TEST_F(LinkFixture, AHeartbeat12000MsOldCountsAnd12001MsDoesNot) {
 
 TEST_F(LinkFixture, ARefusalDetachesTheChannelAndIsLoggedOnce) {
   link.attach({3});
-  shell->open_channel(core::PageChannelId{3});
+  sink->open_channel(core::PageChannelId{3});
   send_to_page(link, kMessage);
   EXPECT_EQ(link.sent(), 1u);
 
-  shell->open_channel(std::nullopt);
+  sink->open_channel(std::nullopt);
   send_to_page(link, kMessage);
   EXPECT_EQ(link.failed(), 1u);
   EXPECT_FALSE(page_link_is_ready(link));
   send_to_page(link, kMessage);
-  EXPECT_EQ(shell->channel_messages().size(), 2u);  // nothing more reached the sink
+  EXPECT_EQ(sink->messages().size(), 2u);  // nothing more reached the sink
 
   // The next ndi_start brings messages back; a second refusal is not logged.
   link.attach({4});
@@ -69,7 +69,7 @@ TEST_F(LinkFixture, ARefusalDetachesTheChannelAndIsLoggedOnce) {
   EXPECT_NE(text.find(line), std::string::npos);
   EXPECT_EQ(text.find(line), text.rfind(line));
 
-  const auto messages = shell->channel_messages();
+  const auto messages = sink->messages();
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].channel, core::PageChannelId{3});
   EXPECT_EQ(messages[0].bytes, kMessage);
