@@ -55,7 +55,7 @@ fuzz: deps
 bench: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench --target $(patsubst bench/%.cpp,bench_%,$(wildcard bench/*.cpp))
-	for program in build/bench/bench_*; do $$program; done
+	status=0; for program in build/bench/bench_*; do $$program || status=1; done; exit $$status
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 	TAVRIN_EXE=build/release/tavrin node bench/ptz_latency.mjs

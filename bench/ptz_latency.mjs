@@ -10,8 +10,19 @@ const PRESSES = Number(process.env.PRESSES ?? 200);
 const UP = '81 01 06 01 0C 0A 03 01 FF';
 const STOP = '81 01 06 01 0C 0A 03 03 FF';
 
+// A wall-clock limit on the whole run (TAVRIN_BENCH_LIMIT_S seconds): past it
+// the program says so, stops the application and ends with status 124.
+const LIMIT_S = Number(process.env.TAVRIN_BENCH_LIMIT_S ?? 900);
+let app;
+const watchdog = setTimeout(async () => {
+  console.error(`ptz_latency: still running after ${LIMIT_S} s; stopped by the benchmark watchdog`);
+  await app?.stop().catch(() => {});
+  process.exit(124);
+}, LIMIT_S * 1000);
+watchdog.unref();
+
 const camera = await start_visca_stand_in();
-const app = await start_app({ home: home_with_visca_channel(camera.port) });
+app = await start_app({ home: home_with_visca_channel(camera.port) });
 try {
   const { page } = app;
   await page.waitForFunction(() => document.querySelector('.pad-button[data-direction="up"]')?.disabled === false, null, { timeout: 30000 });
@@ -40,6 +51,7 @@ try {
   console.log(`pad pointer-down to VISCA packet over ${latencies.length} presses: ` +
     `median ${at(0.5).toFixed(2)} ms, p99 ${at(0.99).toFixed(2)} ms, max ${latencies.at(-1).toFixed(2)} ms`);
 } finally {
+  clearTimeout(watchdog);
   await app.stop();
   remove_home(app.home);
   await camera.close();

@@ -173,7 +173,10 @@ struct ViscaCamera::Server {
       boost::system::error_code ignored;
       if (reply.connection) {
         asio::write(*reply.connection, asio::buffer(send.bytes), ignored);
-        wait_until_acknowledged(*reply.connection);
+        // Only a late write is held until the link's system acknowledges it
+        // (what wait_for_sent promises). Holding every write would cost each
+        // exchange the link's delayed acknowledgement, up to 40 ms.
+        if (send.delay.count() > 0) wait_until_acknowledged(*reply.connection);
       } else if (transport == Transport::EncapsulatedUdp && !send.bare) {
         const auto sequence = static_cast<std::uint32_t>(reply.sequence + send.sequence_shift);
         auto datagram = transport::encapsulate_visca(send.bytes, sequence, transport::ViscaPayloadType::Reply);

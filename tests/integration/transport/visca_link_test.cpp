@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/use_future.hpp>
 
 #include "core/runtime.hpp"
@@ -210,6 +212,29 @@ TEST_F(ViscaLinkTest, SilenceIsNoReplyOnceTheExchangeLimitPasses) {
       EXPECT_EQ(format_visca_error(outcome.error()), "No reply from camera");
       EXPECT_GE(took, timing.exchange);
     }
+  }
+}
+
+// A raw TCP peer that takes the connection and then neither reads nor writes:
+// every exchange still ends at its own deadline, and the link stays usable.
+TEST_F(ViscaLinkTest, ARawTcpPeerThatNeverAnswersEndsEachExchangeAtItsDeadline) {
+  boost::asio::io_context peer_context;
+  boost::asio::ip::tcp::acceptor acceptor(peer_context, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  const auto timing = quick_timing(100ms);
+  auto opening = boost::asio::co_spawn(runtime_.executor(),
+                                       open_visca_link("127.0.0.1", acceptor.local_endpoint().port(),
+                                                       ProtocolKind::GenericVisca, ViscaTransport::RawTCP, timing),
+                                       boost::asio::use_future);
+  boost::asio::ip::tcp::socket mute(peer_context);
+  acceptor.accept(mute);
+  auto link = opening.get();
+  ASSERT_TRUE(link.has_value()) << link.error();
+  for (int i = 0; i < 3; ++i) {
+    const auto started = Clock::now();
+    const auto outcome = command(*link, build_visca_home());
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(format_visca_error(outcome.error()), "No reply from camera");
+    EXPECT_GE(Clock::now() - started, timing.exchange);
   }
 }
 
