@@ -32,10 +32,12 @@ TEST(RtMidiPorts, ListsOpensAndDeliversAndRefusesAPortThatWent) {
   auto ports = platform::make_rtmidi_ports(platform::MidiApi::Jack);
   EXPECT_TRUE(ports->list_ports().empty());
 
-  std::optional<test::BackgroundProcess> first(std::in_place, sender("tavrin-first"));
-  test::BackgroundProcess second(sender("tavrin-second"));
+  // One after the other, so that the listing's order is known.
   const std::vector<platform::MidiPortListing> both{{"tavrin-first:out", "tavrin-first:out"},
                                                     {"tavrin-second:out", "tavrin-second:out"}};
+  std::optional<test::BackgroundProcess> first(std::in_place, sender("tavrin-first"));
+  ASSERT_TRUE(test::eventually([&] { return ports->list_ports().size() == 1; }, seconds(30)));
+  test::BackgroundProcess second(sender("tavrin-second"));
   ASSERT_TRUE(test::eventually([&] { return ports->list_ports() == both; }, seconds(30)));
 
   std::mutex mutex;
