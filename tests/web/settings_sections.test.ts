@@ -5,10 +5,11 @@ import type { ControlStatus, MidiStatus, TallySnapshot } from '../../web/src/sto
 import { control_help_text, control_status_text, midi_note_text, RELVO_PAGE_URL } from '../../web/src/settings/section_texts';
 import { current_control_config } from '../../web/src/tables/catalogues';
 import { settle } from './support/fake_native';
-import { button_named, choose, open_settings, settings_native } from './support/settings_fixture';
+import { button_named, choose, close_settings, open_settings, settings_native } from './support/settings_fixture';
 
 afterEach(() => {
   document.body.innerHTML = '';
+  close_settings();
 });
 
 const cc7 = { kind: 'controlChange', channel: 0, number: 7 } as const;
