@@ -19,5 +19,8 @@ target_link_libraries(tavrin_core PUBLIC
   PkgConfig::TURBOJPEG
   Threads::Threads
   ${CMAKE_DL_LIBS})
+# Only src/platform/rtmidi_ports.cpp includes RtMidi; its header needs none of
+# the package's compile flags, so the other objects keep theirs.
+target_link_libraries(tavrin_core PRIVATE ${RTMIDI_LINK_LIBRARIES})
 # The heavy headers are compiled once per target.
 target_precompile_headers(tavrin_core PRIVATE ${PROJECT_SOURCE_DIR}/src/core/pch.hpp)

@@ -1,5 +1,6 @@
 #include "app/app_handle.hpp"
 
+#include "app/app_state.hpp"
 #include "app/state_tasks_end.hpp"
 #include "core/runtime.hpp"
 
@@ -10,7 +11,11 @@ void AppHandle::spawn(boost::asio::awaitable<void> task) const { tasks->spawn(ru
 void shut_down(const AppHandle& app, std::chrono::steady_clock::duration grace) {
   // Once is enough: after the first call the runtime no longer runs tasks.
   if (app.tasks->closed()) return;
-  if (auto state = app.states ? app.states->get() : nullptr) end_state_tasks(*app.runtime, std::move(state), grace);
+  if (auto state = app.states ? app.states->get() : nullptr) {
+    // No MIDI callback reaches the shell after exit.
+    midi::stop_midi_input(*state->midi_state, state->midi_watcher);
+    end_state_tasks(*app.runtime, std::move(state), grace);
+  }
   app.tasks->close(grace);
   app.runtime->stop();
 }

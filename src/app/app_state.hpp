@@ -13,6 +13,7 @@
 #include "desk/desk_file.hpp"
 #include "desk/show_state.hpp"
 #include "midi/midi_input_state.hpp"
+#include "midi/midi_watcher.hpp"
 #include "ndi/ndi_engine.hpp"
 #include "ndi/ndi_recorder.hpp"
 #include "net/http_client.hpp"
@@ -61,6 +62,8 @@ struct AppState {
   desk::DeskFile desk_file;
   const std::shared_ptr<tally::TallyHub> tally_hub;
   const std::shared_ptr<midi::MidiInputState> midi_state;
+  // Rescans the MIDI ports from the start of MIDI input until exit.
+  midi::MidiWatcher midi_watcher;
   const std::shared_ptr<control::ControlServerState> control_server;
   const std::shared_ptr<ndi::NdiEngine> ndi_engine;
   const std::shared_ptr<ndi::NdiRecorder> recorder;

@@ -41,8 +41,9 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
       std::make_shared<tally::TallyHub>(app.runtime->executor(), make_tally_emitter(app.shell, control_server));
 
   auto midi_queue = std::make_shared<MidiQueue>();
-  auto midi_state = std::make_shared<midi::MidiInputState>(
-      make_midi_message_sink(midi_queue), make_midi_learned_emitter(app.shell), make_midi_status_emitter(app.shell));
+  auto midi_state =
+      std::make_shared<midi::MidiInputState>(make_midi_message_sink(midi_queue), make_midi_learned_emitter(app.shell),
+                                             make_midi_status_emitter(app.shell), options.midi_ports);
 
   const desk::TallyConfig desk_tally = working.desk.tally;
 
@@ -87,6 +88,9 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
   // The desk's tally settings take effect; applying returns at once, so it
   // runs here rather than as a task of its own.
   state->tally_hub->apply_tally_config(desk_tally);
+
+  // The first MIDI port scan runs here; the watcher thread scans from then on.
+  midi::start_midi_input(state->midi_state, state->midi_watcher);
 
   // Commands reach the shared state from here on.
   app.states->put(std::move(state));

@@ -7,6 +7,7 @@
 #include "core/result.hpp"
 #include "core/unbounded_queue.hpp"
 #include "midi/midi_status.hpp"
+#include "platform/midi_ports.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -28,6 +29,8 @@ struct SetupOptions {
       midi_input;
   // Every channel's waits (the program keeps the defaults).
   channel::ChannelTiming channel_timing;
+  // The system's MIDI input ports (none: no port is ever listed).
+  std::shared_ptr<platform::MidiPorts> midi_ports;
 };
 
 // `arguments` are the program's own, its path first. Fails only when the

@@ -5,10 +5,11 @@
 namespace tavrin::midi {
 
 MidiInputState::MidiInputState(MidiMessageSink message_sink, MidiLearnedSink learned_sink,
-                               MidiStatusSink status_sink)
+                               MidiStatusSink status_sink, std::shared_ptr<platform::MidiPorts> port_system)
     : message_sink(std::move(message_sink)),
       learned_sink(std::move(learned_sink)),
-      status_sink(std::move(status_sink)) {}
+      status_sink(std::move(status_sink)),
+      port_system(std::move(port_system)) {}
 
 MidiStatus build_midi_status(const MidiInputState::Values& values) {
   MidiStatus status;

@@ -5,12 +5,27 @@
 #include "commands/register_commands.hpp"
 #include "core/runtime.hpp"
 #include "app/show_loading.hpp"
+#include "platform/rtmidi_ports.hpp"
 #include "shell/run_application.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace {
+
+// MIDI input reads ALSA's sequencer; TAVRIN_MIDI_API=jack makes it read a
+// JACK server's ports instead, the MIDI system the tests can run anywhere.
+tavrin::platform::MidiApi midi_api() {
+  const char* chosen = std::getenv("TAVRIN_MIDI_API");
+  return chosen && std::string_view(chosen) == "jack" ? tavrin::platform::MidiApi::Jack
+                                                      : tavrin::platform::MidiApi::Alsa;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tavrin;
@@ -28,7 +43,9 @@ int main(int argc, char** argv) {
         handle.shell = std::shared_ptr<app::Shell>(&shell, [](app::Shell*) {});
         dispatcher = std::make_unique<app::Dispatcher>(handle);
         commands::register_commands(*dispatcher);
-        return app::setup_application(handle, arguments, {.midi_input = commands::run_midi_input_worker});
+        return app::setup_application(handle, arguments,
+                                      {.midi_input = commands::run_midi_input_worker,
+                                       .midi_ports = platform::make_rtmidi_ports(midi_api())});
       },
       .hooks = {
           .open_show = [&](std::string path) {

@@ -31,6 +31,13 @@ test('an unknown command rejects with "Command foo not found"', async () => {
   assert.deepEqual(await settle(app.page, "window.__TAVRIN__.invoke('foo', {})"), { error: 'Command foo not found' });
 });
 
+test('without a MIDI system the application starts with no MIDI sources', {
+  skip: existsSync('/dev/snd/seq') && 'this machine has an ALSA sequencer',
+}, async () => {
+  const reply = await settle(app.page, "window.__TAVRIN__.invoke('get_midi', {})");
+  assert.deepEqual(reply.value.status.sources, []);
+});
+
 test('the page learns the application name and version', async () => {
   assert.deepEqual(await settle(app.page, 'window.__TAVRIN__.app.getName()'), { value: 'Tavrin' });
   assert.deepEqual(await settle(app.page, 'window.__TAVRIN__.app.getVersion()'), { value: '0.8.6' });

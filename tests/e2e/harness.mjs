@@ -3,7 +3,7 @@
 // its own data, configuration and runtime folders; pass `home` to start again
 // on the data of an earlier run.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -31,6 +31,15 @@ export function free_port() {
 
 export function make_home() {
   return mkdtempSync(path.join(os.tmpdir(), 'tavrin-e2e-'));
+}
+
+/** Writes `desk` as the working desk of `home`; returns the path of its desk.json. */
+export function write_desk_json(home, desk) {
+  const folder = path.join(home, 'config', 'com.kelmworks.tavrin2');
+  mkdirSync(folder, { recursive: true });
+  const desk_file = path.join(folder, 'desk.json');
+  writeFileSync(desk_file, JSON.stringify(desk));
+  return desk_file;
 }
 
 /**

@@ -2,11 +2,10 @@
 // applied reaches desk.json, and its strip goes online at a loopback stand-in
 // Panasonic camera without a restart.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import http from 'node:http';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { make_home, remove_home, start_app, wait_for } from './harness.mjs';
+import { make_home, remove_home, start_app, wait_for, write_desk_json } from './harness.mjs';
 
 // Channel 1 has a tally key of spaces to be dropped; channel 2 a stored preset no edit may lose.
 const DESK = {
@@ -28,10 +27,7 @@ let desk_file;
 before(async () => {
   camera = await start_aw_stand_in();
   const home = make_home();
-  const folder = path.join(home, 'config', 'com.kelmworks.tavrin2');
-  mkdirSync(folder, { recursive: true });
-  desk_file = path.join(folder, 'desk.json');
-  writeFileSync(desk_file, JSON.stringify(DESK));
+  desk_file = write_desk_json(home, DESK);
   app = await start_app({ home });
   await app.page.waitForSelector('.rack .strip');
 });

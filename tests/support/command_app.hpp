@@ -8,6 +8,7 @@
 #include "commands/midi_input_worker.hpp"
 #include "commands/register_commands.hpp"
 #include "platform/data_folders.hpp"
+#include "platform/midi_ports.hpp"
 #include "support/run_async.hpp"
 #include "support/scoped_env.hpp"
 #include "support/test_app.hpp"
@@ -43,9 +44,12 @@ class CommandApp {
 
   // Starts the application. The tally hub's first state, which start-up sends,
   // and start-up's notices are set aside, so tests see what their commands send.
-  void start(std::vector<std::string> arguments = {"tavrin"}, channel::ChannelTiming channel_timing = {}) {
+  void start(std::vector<std::string> arguments = {"tavrin"}, channel::ChannelTiming channel_timing = {},
+             std::shared_ptr<platform::MidiPorts> midi_ports = nullptr) {
     auto done = app::setup_application(app_.handle(), arguments,
-                                       {.midi_input = commands::run_midi_input_worker, .channel_timing = channel_timing});
+                                       {.midi_input = commands::run_midi_input_worker,
+                                        .channel_timing = channel_timing,
+                                        .midi_ports = std::move(midi_ports)});
     ASSERT_TRUE(done) << done.error();
     app_.shell->forget("tally");
     notices();

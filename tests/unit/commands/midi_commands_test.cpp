@@ -2,6 +2,8 @@
 
 #include "desk/desk_json_read.hpp"
 #include "support/command_app.hpp"
+#include "support/eventually.hpp"
+#include "support/fake_midi_ports.hpp"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,35 @@ TEST_F(MidiCommands, LearnSetsAndCancelClearsTheSlotEachTimeWithAStatus) {
   for (const auto& e : app_.shell().events_named("midi-status")) learning.push_back(e.payload["learningFor"]);
   EXPECT_EQ(learning, (std::vector<json>{-1, 3, nullptr, nullptr}));
   EXPECT_FALSE(app_.state().midi_state->values.get().learning);
+}
+
+// A controller's messages through the application: learn mode swallows
+// releases and captures the press; later presses reach the worker.
+TEST(MidiInput, LearnsFromAPortFoundAtStartAndThenDrivesTheWorker) {
+  test::CommandApp app;
+  app.write_desk_json(R"({"channels":[{"id":1},{"id":2,"midiBinding":{"kind":"note","channel":0,"number":60}}]})");
+  auto ports = std::make_shared<test::FakeMidiPorts>();
+  ports->set_ports({{"Pad", "pad-1"}, {"Pad", "pad-2"}});
+  app.start({"tavrin"}, {}, ports);
+  EXPECT_EQ(app.ok("get_midi")["status"]["sources"], json::parse(R"(["Pad","Pad"])"));
+
+  app.ok("midi_learn", {{"slot", 3}});
+  ASSERT_TRUE(ports->deliver("pad-1", {0x80, 0x3C, 0x40}));
+  ASSERT_TRUE(ports->deliver("pad-2", {0x90, 0x3C, 0x00}));
+  EXPECT_EQ(app.ok("get_midi")["status"]["learningFor"], 3);
+  ASSERT_TRUE(ports->deliver("pad-1", {0x90, 0x3C, 0x01}));
+  const auto learned = app.shell().events_named("midi-learned");
+  ASSERT_EQ(learned.size(), 1u);
+  EXPECT_EQ(learned[0].text, R"({"slot":3,"binding":{"kind":"note","channel":0,"number":60}})");
+  EXPECT_TRUE(app.shell().events_named("selected").empty());
+
+  ASSERT_TRUE(ports->deliver("pad-2", {0xBF, 0x4A, 0x7F}));
+  const auto status = app.shell().events_named("midi-status").back().payload;
+  EXPECT_EQ(status, json::parse(R"({"sources":["Pad","Pad"],"learningFor":null,"lastReceived":"CC 74 · CH 16"})"));
+
+  ASSERT_TRUE(ports->deliver("pad-1", {0x90, 0x3C, 0x40}));
+  ASSERT_TRUE(test::eventually([&] { return !app.shell().events_named("selected").empty(); }));
+  EXPECT_EQ(app.state().selected_channel.load(), 1u);
 }
 
 }  // namespace

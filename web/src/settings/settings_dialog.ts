@@ -4,7 +4,11 @@
 // and asks for the NDI sources every 2 s.
 import { error_text, text_button } from './builders';
 import { ChannelTable, type ChannelTableContext, type NdiSourceList } from './channel_table';
+import { ControlPortSection } from './control_port_section';
 import { DiscoveryPanel } from './discovery_panel';
+import { MidiMapSection } from './midi_map_section';
+import { NdiNoticeSection } from './ndi_notice_section';
+import { TallySection } from './tally_section';
 import { bind_catalogue_entry, enable_all_with_address, learn_channel_binding, make_working_copy, records_for_apply, reset_ports, trim_for_apply } from './working_copy';
 import { ModalDialog } from '../modal_dialog';
 import type { PanelStore } from '../store';
@@ -125,9 +129,19 @@ export class SettingsDialog implements ChannelTableContext {
     this.refresh();
   }
 
-  // The MIDI map, tally, remote-control and NDI sections stand between these dividers.
+  // Each change in these sections is sent at once; Cancel does not undo it.
   #sections(): HTMLElement[] {
-    return [divider()];
+    return [
+      divider(),
+      MidiMapSection(this.refreshers, this.store),
+      divider(),
+      TallySection(this.refreshers, this.store),
+      divider(),
+      ControlPortSection(this.refreshers, this.store),
+      divider(),
+      NdiNoticeSection(),
+      divider(),
+    ];
   }
 
   #action_row(): HTMLDivElement {

@@ -44,6 +44,13 @@ export function bind_catalogue_entry(map: MidiControlMap, key: string, binding: 
   return { bindings };
 }
 
+/** The map without the binding of catalogue entry `key`. */
+export function unbind_catalogue_entry(map: MidiControlMap, key: string): MidiControlMap {
+  const bindings = { ...map.bindings };
+  delete bindings[key];
+  return { bindings };
+}
+
 export function enable_all_with_address(channels: ChannelConfig[]): void {
   for (const channel of channels) if (channel.host.trim() !== '') channel.isEnabled = true;
 }

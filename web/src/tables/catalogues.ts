@@ -2,7 +2,7 @@
 // sources with their labels and default ports, and the ranges of the speed
 // and delay controls.
 
-import type { ProtocolKind, TallyKind, ViscaTransport } from '../store/native_types';
+import type { ControlConfig, ProtocolKind, TallyKind, ViscaTransport } from '../store/native_types';
 
 export type { ProtocolKind, TallyKind, ViscaTransport };
 
@@ -57,6 +57,11 @@ export const PresetTrackingDelayRange = { min: 0, max: 5, step: 0.25, default: 1
 /** The delay a desk stands for: its own, or the default when it has none. */
 export function current_preset_tracking_delay(desk: { presetTrackingDelay?: number | null }): number {
   return desk.presetTrackingDelay ?? PresetTrackingDelayRange.default;
+}
+
+/** The remote-control port's settings; a desk without them has the port on at 9110. */
+export function current_control_config(desk: { control?: ControlConfig | null }): ControlConfig {
+  return desk.control ?? { enabled: true, port: 9110 };
 }
 
 /** The top of the fader's ISO scale. */
