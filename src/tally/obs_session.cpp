@@ -97,6 +97,7 @@ void handle_scene_items(ObsSession& session, const ObsPendingRequest& request, c
       send_obs_request(session, "GetGroupSceneItemList", source, ObsRequestPurpose::GroupList, request.bus, actions);
     }
   }
+  if (session.given_up) return;
   auto& sources = sources_of(session, request.bus);
   if (request.purpose == ObsRequestPurpose::GroupList)
     extend_obs_source_set(sources, names);

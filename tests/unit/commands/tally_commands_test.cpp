@@ -60,15 +60,17 @@ TEST_F(TallyCommands, ApplyStoresSavesAndRestartsOnlyOnAChange) {
 // Each call stores, saves and applies under one lock: whichever comes last
 // holds in desk.json, the desk and the hub alike.
 TEST_F(TallyCommands, ConcurrentAppliesLeaveDeskJsonAndTheHubAgreeing) {
-  std::vector<std::thread> callers;
-  for (int i = 0; i < 20; ++i) {
-    const json config = {{"kind", "obs"}, {"host", "obs/" + std::to_string(i)}, {"port", 4455 + i}};
-    callers.emplace_back([this, config] { app_.ok("apply_tally", {{"config", config}}); });
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 20; ++i) {
+      const json config = {{"kind", "obs"}, {"host", "obs/" + std::to_string(round)}, {"port", 4455 + i}};
+      callers.emplace_back([this, config] { app_.ok("apply_tally", {{"config", config}}); });
+    }
+    for (auto& caller : callers) caller.join();
+    const json running = app_.ok("get_tally")["config"];
+    EXPECT_EQ(json::parse(test::read_text_file(app_.desk_json()))["tally"], running) << round;
+    EXPECT_EQ(json::parse(desk::serialize_tally_config(app_.desk().tally)), running) << round;
   }
-  for (auto& caller : callers) caller.join();
-  const json running = app_.ok("get_tally")["config"];
-  EXPECT_EQ(json::parse(test::read_text_file(app_.desk_json()))["tally"], running);
-  EXPECT_EQ(json::parse(desk::serialize_tally_config(app_.desk().tally)), running);
 }
 
 TEST_F(TallyCommands, AnEmptyConfigIsTheDefaultAndStopsTheSource) {

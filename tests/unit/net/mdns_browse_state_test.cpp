@@ -63,7 +63,7 @@ struct Browse {
 TEST(MdnsBrowseState, RecordsExpireAtTheirTimeToLive) {
   Browse browse;
   EXPECT_EQ(browse.take({pointer(100), service(10), address("10.0.0.1", 10)}, t0),
-            (std::vector<BrowseEvent>{ServiceFound{kTypeText, kStudio}, resolved({"10.0.0.1"})}));
+            ((std::vector<BrowseEvent>{ServiceFound{kTypeText, kStudio}, resolved({"10.0.0.1"})})));
   EXPECT_TRUE(browse.expire(t0 + 9s).empty());
   // The port and the address go first: reported once without an address.
   EXPECT_EQ(browse.expire(t0 + 10s), std::vector<BrowseEvent>{resolved({})});
@@ -73,12 +73,12 @@ TEST(MdnsBrowseState, RecordsExpireAtTheirTimeToLive) {
   // A pointer heard again lives on from then.
   browse.take({pointer(100), service(100), address("10.0.0.2", 100)}, t0 + 50s);
   EXPECT_TRUE(browse.expire(t0 + 149s).empty());
-  EXPECT_EQ(browse.expire(t0 + 150s), std::vector<BrowseEvent>{ServiceRemoved{kTypeText, kStudio}});
+  EXPECT_EQ(browse.expire(t0 + 150s), (std::vector<BrowseEvent>{ServiceRemoved{kTypeText, kStudio}}));
   EXPECT_FALSE(browse.state.next_deadline());
 
   // A goodbye withdraws at once.
   browse.take({pointer(100), service(100), address("10.0.0.2", 100)}, t0 + 200s);
-  EXPECT_EQ(browse.take({pointer(0)}, t0 + 201s), std::vector<BrowseEvent>{ServiceRemoved{kTypeText, kStudio}});
+  EXPECT_EQ(browse.take({pointer(0)}, t0 + 201s), (std::vector<BrowseEvent>{ServiceRemoved{kTypeText, kStudio}}));
 }
 
 TEST(MdnsBrowseState, AsksAgainAtEightyToNinetyFivePercentOfTheTimeToLive) {
@@ -106,8 +106,8 @@ TEST(MdnsBrowseState, ANewAddressReplacesTheOldOne) {
   flushed.take({pointer(4500), service(120), address("10.0.0.1", 120), address("fe80::1", 120)}, t0);
   // The cache-flush bit: the other address of that family goes a second later.
   EXPECT_EQ(flushed.take({address("10.0.0.2", 120)}, t0 + 5s),
-            std::vector<BrowseEvent>{resolved({"10.0.0.1", "fe80::1", "10.0.0.2"})});
-  EXPECT_EQ(flushed.expire(t0 + 6s), std::vector<BrowseEvent>{resolved({"fe80::1", "10.0.0.2"})});
+            (std::vector<BrowseEvent>{resolved({"10.0.0.1", "fe80::1", "10.0.0.2"})}));
+  EXPECT_EQ(flushed.expire(t0 + 6s), (std::vector<BrowseEvent>{resolved({"fe80::1", "10.0.0.2"})}));
 
   // Without it, a full list gives up the address that would expire first.
   Browse shared;
