@@ -1,6 +1,6 @@
 # The two entry points of the README. Each installs what is missing first.
 SHELL := /bin/bash
-export CCACHE_MAXSIZE ?= 5G
+export CCACHE_MAXSIZE ?= 20G
 
 .PHONY: deps build run test check-layers test-debug test-asan test-tsan test-fuzz fuzz bench clean
 

@@ -1,7 +1,9 @@
 // The main panel: loads the store, draws the toolbar and the rack of the
 // eight channel strips from it, then follows the native events. Without a
-// native side it still draws, from the store's initial values.
+// native side it still draws, from the store's initial values. The recording
+// store loads beside it, unwaited.
 import { build_ptz_bar } from '../ptz/ptz_bar';
+import { RecordingStore } from '../recording/recording_store';
 import { SettingsDialog } from '../settings/settings_dialog';
 import { ChannelStrip } from '../strip/channel_strip';
 import { flush_speeds_on_pagehide, subscribe_panel_events, type PanelStore } from '../store';
@@ -10,7 +12,12 @@ import { StripRack } from '../toolbar/rack_arrangement';
 import { build_toolbar } from '../toolbar/toolbar';
 import type { RedrawList } from '../widgets/dom';
 
-export async function build_main_panel(root: HTMLElement, store: PanelStore): Promise<void> {
+export async function build_main_panel(
+  root: HTMLElement,
+  store: PanelStore,
+  recording: RecordingStore = new RecordingStore(store.native),
+): Promise<void> {
+  void recording.recording_load();
   try {
     await store.load();
   } catch (error) {
