@@ -20,6 +20,9 @@ std::string get_tally(const app::AppState& state) {
 }
 
 boost::asio::awaitable<void> apply_tally(app::AppState& state, desk::TallyConfig config) {
+  // Held across both, so that desk.json and the hub end up on the same
+  // settings whatever the order calls and show loads take.
+  auto held = co_await state.desk_apply.lock();
   co_await store_desk_value(state, &desk::Desk::tally, config);
   state.tally_hub->apply_tally_config(std::move(config));
 }

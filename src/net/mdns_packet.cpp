@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint16_t kClassIn = 1;
 constexpr std::uint16_t kResponseFlag = 0x8000;
+constexpr std::uint16_t kCacheFlushBit = 0x8000;
 
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -102,8 +103,9 @@ std::optional<std::optional<MdnsRecord>> read_record(MessageReader& in) {
   auto length = ttl ? in.u16() : std::nullopt;
   if (!length) return std::nullopt;
   const std::size_t end = in.position() + *length;
-  MdnsRecord record{std::move(*name), static_cast<DnsType>(*type), *ttl, {}, 0, std::nullopt};
-  bool wanted = (*klass & 0x7FFF) == kClassIn;
+  MdnsRecord record{std::move(*name), static_cast<DnsType>(*type), *ttl, (*klass & kCacheFlushBit) != 0, {}, 0,
+                    std::nullopt};
+  bool wanted = (*klass & ~kCacheFlushBit) == kClassIn;
   if (wanted && record.type == DnsType::Ptr) {
     auto target = in.name();
     if (!target) return std::nullopt;

@@ -47,6 +47,8 @@ struct MdnsRecord {
   DnsName name;
   DnsType type;
   std::uint32_t ttl = 0;
+  // Set on a unique record: it replaces what was known of its name and type.
+  bool cache_flush = false;
   DnsName target;                                     // PTR and SRV
   std::uint16_t port = 0;                             // SRV
   std::optional<boost::asio::ip::address> address;  // A and AAAA

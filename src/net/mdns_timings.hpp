@@ -11,6 +11,8 @@ struct MdnsTimings {
   std::chrono::steady_clock::duration max_query_interval = std::chrono::seconds(60);
   // From finding an instance whose address or port is missing to asking for it.
   std::chrono::steady_clock::duration resolve_delay = std::chrono::milliseconds(100);
+  // How often the interfaces are listed again (and at once after a failed send).
+  std::chrono::steady_clock::duration interface_check_interval = std::chrono::seconds(5);
 };
 
 }  // namespace tavrin::net

@@ -22,7 +22,8 @@ struct ServiceFound {
   std::string full_name;
   bool operator==(const ServiceFound&) const = default;
 };
-// An instance's addresses (at least one) and port, first known or changed.
+// An instance's addresses and port, first known or changed; no address once
+// they (or the port) have expired.
 struct ServiceResolved {
   std::string full_name;
   std::vector<boost::asio::ip::address> addresses;

@@ -43,7 +43,9 @@ asio::awaitable<boost::system::error_code> send(udp::socket& socket, std::span<c
 asio::awaitable<std::string> follow_atem(const std::string& host, std::uint16_t port,
                                          const std::weak_ptr<TallyHub>& hub, std::uint64_t generation,
                                          const AtemTimings& timings) {
-  auto addresses = co_await net::resolve_camera_addresses(host, port);
+  auto looked_up = co_await net::resolve_camera_addresses_within(host, port, timings.lookup_limit);
+  if (!looked_up) co_return "name lookup timed out";
+  auto& addresses = *looked_up;
   if (!addresses) co_return addresses.error();
   const auto v4 = std::ranges::find_if(*addresses, [](const auto& found) { return found.ip.is_v4(); });
   if (v4 == addresses->end()) co_return "no IPv4 address";

@@ -13,6 +13,8 @@ namespace tavrin::tally {
 class TallyHub;
 
 struct AtemTimings {
+  // The switcher's name look-up.
+  std::chrono::steady_clock::duration lookup_limit = std::chrono::seconds(5);
   // Without a datagram for this long the session has ended.
   std::chrono::steady_clock::duration silence_limit = std::chrono::seconds(5);
   // After a session or an attempt has ended.
@@ -20,7 +22,7 @@ struct AtemTimings {
 };
 
 // Opens a session with the switcher at `host` (trimmed, not empty; its first
-// IPv4 address) and `port`, acknowledges what it asks to have acknowledged and
+// IPv4 address, looked up within the time limit) and `port`, acknowledges what it asks to have acknowledged and
 // reports "ATEM handshaking…", "ATEM connected", the tally it announces, and
 // failures as "ATEM: " and the reason, through the hub's setters under
 // `generation`. A new session follows 3 s after every failure, announced

@@ -29,8 +29,16 @@ const std::string* text_member(const json& object, std::string_view key) {
 bool is_true(const json* value) { return value && value->is_boolean() && value->get<bool>(); }
 bool is_false(const json* value) { return value && value->is_boolean() && !value->get<bool>(); }
 
-std::string& scene_list_of(ObsSession& session, ObsBus bus) {
-  return bus == ObsBus::Program ? session.program_scene_list : session.preview_scene_list;
+std::uint64_t& generation_of(ObsSession& session, ObsBus bus) {
+  return bus == ObsBus::Program ? session.program_generation : session.preview_generation;
+}
+
+// Moves the bus on: what was asked about it before no longer counts.
+void advance_bus(ObsSession& session, ObsBus bus) {
+  const std::uint64_t generation = ++generation_of(session, bus);
+  std::erase_if(session.pending_requests, [&](const auto& entry) {
+    return entry.second.bus == bus && entry.second.generation != generation;
+  });
 }
 
 std::set<std::string>& sources_of(ObsSession& session, ObsBus bus) {
@@ -60,14 +68,13 @@ void handle_obs_hello(ObsSession& session, const json& data, ObsActions& actions
 
 void handle_obs_identified(ObsSession& session, ObsActions& actions) {
   actions.emplace_back(ObsSetStatus{"OBS connected"});
-  send_obs_request(session, "GetCurrentProgramScene", nullptr, ObsRequestPurpose::Untracked, ObsBus::Program,
+  send_obs_request(session, "GetCurrentProgramScene", nullptr, ObsRequestPurpose::Current, ObsBus::Program,
                    actions);
-  send_obs_request(session, "GetStudioModeEnabled", nullptr, ObsRequestPurpose::Untracked, ObsBus::Program,
-                   actions);
+  send_obs_request(session, "GetStudioModeEnabled", nullptr, ObsRequestPurpose::Current, ObsBus::Preview, actions);
 }
 
 void ask_for_preview_scene(ObsSession& session, ObsActions& actions) {
-  send_obs_request(session, "GetCurrentPreviewScene", nullptr, ObsRequestPurpose::Untracked, ObsBus::Preview,
+  send_obs_request(session, "GetCurrentPreviewScene", nullptr, ObsRequestPurpose::Current, ObsBus::Preview,
                    actions);
 }
 
@@ -80,9 +87,6 @@ const std::string* current_scene_name(const json& response, std::string_view key
 
 void handle_scene_items(ObsSession& session, const ObsPendingRequest& request, const json& items,
                         ObsActions& actions) {
-  // An answer for a scene list that a later one has replaced (the bus moved to
-  // another scene, or asked again) describes what the bus no longer shows.
-  if (request.scene_list.empty() || request.scene_list != scene_list_of(session, request.bus)) return;
   std::set<std::string> names;
   for (const json& item : items) {
     if (!item.is_object() || is_false(member(item, "sceneItemEnabled"))) continue;
@@ -90,10 +94,10 @@ void handle_scene_items(ObsSession& session, const ObsPendingRequest& request, c
     if (!source) continue;
     names.insert(*source);
     if (is_true(member(item, "isGroup"))) {
-      send_obs_request(session, "GetGroupSceneItemList", source, ObsRequestPurpose::GroupList, request.bus, actions,
-                       request.scene_list);
+      send_obs_request(session, "GetGroupSceneItemList", source, ObsRequestPurpose::GroupList, request.bus, actions);
     }
   }
+  if (session.given_up) return;
   auto& sources = sources_of(session, request.bus);
   if (request.purpose == ObsRequestPurpose::GroupList)
     extend_obs_source_set(sources, names);
@@ -108,25 +112,32 @@ void handle_obs_response(ObsSession& session, const json& data, ObsActions& acti
   const std::string type = type_text ? *type_text : std::string();
   const json* response = member(data, "responseData");
 
+  if (session.unanswered > 0) --session.unanswered;
+  // Only the answer to a request of the bus's current generation counts: one
+  // without its entry was asked before a newer request or event about its bus
+  // (or was never asked).
   std::optional<ObsPendingRequest> request;
   if (auto pending = session.pending_requests.find(id_text ? *id_text : std::string());
       pending != session.pending_requests.end()) {
     request = std::move(pending->second);
     session.pending_requests.erase(pending);
   }
+  if (!request || !response) return;
+  const bool current = request->purpose == ObsRequestPurpose::Current;
 
   if (type == "GetCurrentProgramScene" || type == "GetCurrentPreviewScene") {
     const bool program = type == "GetCurrentProgramScene";
-    if (!response) return;
+    const ObsBus bus = program ? ObsBus::Program : ObsBus::Preview;
+    if (!current || request->bus != bus) return;
     const std::string* scene =
         current_scene_name(*response, program ? "currentProgramSceneName" : "currentPreviewSceneName");
-    if (scene) request_obs_scene_items(session, program ? ObsBus::Program : ObsBus::Preview, *scene, actions);
+    if (scene) request_obs_scene_items(session, bus, *scene, actions);
   } else if (type == "GetStudioModeEnabled") {
-    if (response && is_true(member(*response, "studioModeEnabled"))) ask_for_preview_scene(session, actions);
+    if (current && request->bus == ObsBus::Preview && is_true(member(*response, "studioModeEnabled")))
+      ask_for_preview_scene(session, actions);
   } else if (type == "GetSceneItemList" || type == "GetGroupSceneItemList") {
-    const json* items = response ? member(*response, "sceneItems") : nullptr;
-    if (items && items->is_array() && request && request->purpose != ObsRequestPurpose::Untracked)
-      handle_scene_items(session, *request, *items, actions);
+    const json* items = member(*response, "sceneItems");
+    if (items && items->is_array() && !current) handle_scene_items(session, *request, *items, actions);
   }
 }
 
@@ -152,7 +163,7 @@ void handle_obs_event(ObsSession& session, const json& data, ObsActions& actions
       return;
     }
     session.preview_scene.reset();
-    session.preview_scene_list.clear();
+    advance_bus(session, ObsBus::Preview);
     session.preview_sources.clear();
     compute_obs_tally_states(session, actions);
   }
@@ -162,6 +173,7 @@ void handle_obs_event(ObsSession& session, const json& data, ObsActions& actions
 
 ObsActions handle_obs_message(ObsSession& session, std::string_view text) {
   ObsActions actions;
+  if (session.given_up) return actions;
   const auto parsed = core::parse_json(text);
   if (!parsed || !parsed->is_object()) return actions;
   const json& message = *parsed;
@@ -186,14 +198,20 @@ ObsActions handle_obs_message(ObsSession& session, std::string_view text) {
   return actions;
 }
 
-std::string send_obs_request(ObsSession& session, std::string_view request_type, const std::string* scene,
-                             ObsRequestPurpose purpose, ObsBus bus, ObsActions& actions, std::string_view scene_list) {
-  ++session.request_counter;
-  std::string id = "tavrin-" + std::to_string(session.request_counter);
-  if (purpose != ObsRequestPurpose::Untracked) {
-    ObsPendingRequest pending{purpose, bus, std::string(purpose == ObsRequestPurpose::SceneList ? id : scene_list)};
-    session.pending_requests.insert_or_assign(id, std::move(pending));
+void send_obs_request(ObsSession& session, std::string_view request_type, const std::string* scene,
+                      ObsRequestPurpose purpose, ObsBus bus, ObsActions& actions) {
+  if (session.given_up) return;
+  // Counted both ways: answers with unknown requestIds do not make room for
+  // more entries.
+  if (session.unanswered >= kObsMaxUnanswered || session.pending_requests.size() >= kObsMaxUnanswered) {
+    session.given_up = true;
+    actions.emplace_back(ObsEndConnection{"too many requests without an answer"});
+    return;
   }
+  if (purpose != ObsRequestPurpose::GroupList) advance_bus(session, bus);
+  ++session.request_counter;
+  ++session.unanswered;
+  std::string id = "tavrin-" + std::to_string(session.request_counter);
   // Written straight out: the same text as a JSON tree would give, without
   // building one for every request.
   std::string text = R"({"op":6,"d":{"requestType":)";
@@ -206,14 +224,13 @@ std::string send_obs_request(ObsSession& session, std::string_view request_type,
     text += '}';
   }
   text += "}}";
+  session.pending_requests.insert_or_assign(std::move(id), ObsPendingRequest{purpose, bus, generation_of(session, bus)});
   actions.emplace_back(ObsSendText{std::move(text)});
-  return id;
 }
 
 void request_obs_scene_items(ObsSession& session, ObsBus bus, const std::string& scene, ObsActions& actions) {
   (bus == ObsBus::Program ? session.program_scene : session.preview_scene) = scene;
-  scene_list_of(session, bus) =
-      send_obs_request(session, "GetSceneItemList", &scene, ObsRequestPurpose::SceneList, bus, actions);
+  send_obs_request(session, "GetSceneItemList", &scene, ObsRequestPurpose::SceneList, bus, actions);
 }
 
 void compute_obs_tally_states(const ObsSession& session, ObsActions& actions) {

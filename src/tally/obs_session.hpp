@@ -9,6 +9,7 @@
 #pragma once
 #include "tally/tally_snapshot.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -27,19 +28,22 @@ inline constexpr int kObsEventSubscriptions = 1 | 4 | 128 | 1024;
 enum class ObsRequestPurpose {
   SceneList,  // the top-level items of a scene
   GroupList,  // the items of a group
-  Untracked,  // not entered among the pending requests
+  Current,    // the bus's current scene, or (preview bus) whether studio mode is on
 };
+
+// The most requests left without an answer before the connection is given up:
+// a peer that lets them pile up is not answering.
+inline constexpr std::size_t kObsMaxUnanswered = 256;
 
 enum class ObsBus { Program, Preview };
 
 struct ObsPendingRequest {
   ObsRequestPurpose purpose = ObsRequestPurpose::SceneList;
   ObsBus bus = ObsBus::Program;
-  // The requestId of the scene list this request belongs to: its own for a
-  // scene list, the one that named the group (directly or through other
-  // groups) for a group list. Its answer counts only while that scene list is
-  // still the bus's latest.
-  std::string scene_list;
+  // The bus's generation when it was asked (a group list shares the one of
+  // the scene list that named it). Its answer counts only while the bus is
+  // still at that generation.
+  std::uint64_t generation = 0;
 };
 
 struct ObsSession {
@@ -48,11 +52,18 @@ struct ObsSession {
   std::string password;  // untrimmed; empty means none
   std::optional<std::string> program_scene;  // the scene last asked for as program
   std::optional<std::string> preview_scene;   // the scene last asked for as preview
-  // The requestId of the latest scene list asked for on each bus; empty when
-  // none is current.
-  std::string program_scene_list;
-  std::string preview_scene_list;
-  std::map<std::string, ObsPendingRequest> pending_requests;  // by requestId
+  // Advanced by every request about the bus other than a group list, and by
+  // studio mode turning off (the preview bus): an answer asked for before
+  // describes what the bus no longer shows.
+  std::uint64_t program_generation = 0;
+  std::uint64_t preview_generation = 0;
+  // Requests of the buses' current generations not yet answered, by requestId;
+  // those of older generations are dropped as the bus moves on.
+  std::map<std::string, ObsPendingRequest> pending_requests;
+  // Requests sent and not yet matched by an answer (any answer counts).
+  std::size_t unanswered = 0;
+  // Set once too many requests went unanswered: the connection is to end.
+  bool given_up = false;
   std::set<std::string> program_sources;
   std::set<std::string> preview_sources;
   std::uint64_t request_counter = 0;  // requests sent on this connection
@@ -71,7 +82,12 @@ struct ObsSetStates {
   TallyStates states;
   bool operator==(const ObsSetStates&) const = default;
 };
-using ObsAction = std::variant<ObsSendText, ObsSetStatus, ObsSetStates>;
+// The connection is to end, with `reason` as its error text.
+struct ObsEndConnection {
+  std::string reason;
+  bool operator==(const ObsEndConnection&) const = default;
+};
+using ObsAction = std::variant<ObsSendText, ObsSetStatus, ObsSetStates, ObsEndConnection>;
 using ObsActions = std::vector<ObsAction>;
 
 // The actions one received text calls for, in order. Never fails: a message
@@ -79,12 +95,13 @@ using ObsActions = std::vector<ObsAction>;
 ObsActions handle_obs_message(ObsSession& session, std::string_view text);
 
 // Appends the Request (op 6) with the next requestId ("tavrin-1", "tavrin-2",
-// …), its requestData naming `scene` when there is one, and enters it among
-// the pending requests unless it is untracked; a group list belongs to
-// `scene_list`. The requestId.
-std::string send_obs_request(ObsSession& session, std::string_view request_type, const std::string* scene,
-                             ObsRequestPurpose purpose, ObsBus bus, ObsActions& actions,
-                             std::string_view scene_list = {});
+// …) and its requestData naming `scene` when there is one, and enters it among
+// the pending requests. Any request but a group list advances the bus's
+// generation first, dropping the bus's older pending requests; a group list
+// takes the bus's generation as it is. With kObsMaxUnanswered requests
+// unanswered it sends nothing and ends the connection instead.
+void send_obs_request(ObsSession& session, std::string_view request_type, const std::string* scene,
+                      ObsRequestPurpose purpose, ObsBus bus, ObsActions& actions);
 
 // Makes `scene` the bus's scene and asks for its items.
 void request_obs_scene_items(ObsSession& session, ObsBus bus, const std::string& scene, ObsActions& actions);

@@ -39,8 +39,10 @@ asio::awaitable<std::string> run_obs_session(const std::string& url, ObsSession&
         if (!sent) co_return std::move(sent.error());
       } else if (auto* status = std::get_if<ObsSetStatus>(&action)) {
         set_tally_status(hub, generation, std::move(status->text));
+      } else if (auto* states = std::get_if<ObsSetStates>(&action)) {
+        set_tally_states(hub, generation, std::move(states->states));
       } else {
-        set_tally_states(hub, generation, std::move(std::get<ObsSetStates>(action).states));
+        co_return std::move(std::get<ObsEndConnection>(action).reason);
       }
     }
   }

@@ -237,8 +237,8 @@ void ObsServer::set_studio_mode(bool on) {
   impl_->run([&] { impl_->studio_mode = on; });
 }
 
-void ObsServer::hold_answers() {
-  impl_->run([&] { impl_->holding = true; });
+void ObsServer::hold_answers(bool on) {
+  impl_->run([&] { impl_->holding = on; });
 }
 
 void ObsServer::release(const std::string& request_id) {

@@ -57,8 +57,9 @@ class ObsServer : public PeerRecords {
   void set_preview(const std::string& name);
   void set_studio_mode(bool on);
 
-  // From now on, answers wait until `release` sends them.
-  void hold_answers();
+  // From now on, answers wait until `release` sends them (with `on`), or go
+  // out at once again (without; those held stay held).
+  void hold_answers(bool on = true);
   // Sends the held answer to the request `request_id`.
   void release(const std::string& request_id);
 

@@ -80,6 +80,12 @@ NetnsPair::~NetnsPair() {
   if (!second_.empty()) ip({"netns", "del", second_});
 }
 
+bool NetnsPair::set_first_link_up(bool up) const {
+  if (!ip({"-n", first_, "link", "set", "va", up ? "up" : "down"})) return false;
+  // Going down took the route with it.
+  return !up || ip({"-n", first_, "route", "replace", "224.0.0.0/4", "dev", "va"});
+}
+
 bool run_in_netns(const std::string& name, const std::function<void()>& body) {
   bool entered = false;
   std::thread thread([&] {

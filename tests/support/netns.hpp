@@ -27,6 +27,10 @@ class NetnsPair {
   const std::string& first() const { return first_; }
   const std::string& second() const { return second_; }
 
+  // Takes the first namespace's end of the pair down, or brings it up again
+  // with its multicast route; true on success.
+  bool set_first_link_up(bool up) const;
+
  private:
   NetnsPair(std::string first, std::string second);
   std::string first_;

@@ -1,4 +1,5 @@
 #include "peers/obs_server.hpp"
+#include "tally/obs_session.hpp"
 #include "tally/obs_tally.hpp"
 #include "tally_rig.hpp"
 
@@ -207,6 +208,87 @@ TEST(ObsTally, AnswersForASceneTheProgramHasLeftAreIgnored) {
   ASSERT_EQ(messages(server, before + 3).size(), before + 3);
   EXPECT_FALSE(std::ranges::any_of(rig.emitted(), [](const auto& snapshot) { return snapshot.states.contains("Cam3"); }));
   EXPECT_EQ(rig.emitted().back().states, (TallyStates{{"Cam4", Program}}));
+}
+
+// The requestId of the request at `index` of the last connection, once it is in.
+std::string request_id(const ObsServer& server, std::size_t index) {
+  const auto sent = messages(server, index + 1);
+  return sent.size() > index ? sent[index]["d"].value("requestId", "") : "";
+}
+
+TEST(ObsTally, StudioModeTurnedOffWinsOverALatePreviewAnswer) {
+  ObsServer server;
+  set_up_scenes(server);
+  server.set_preview("Scene2");
+  TallyRig rig;
+  rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
+  const auto before = messages(server, 5).size();
+
+  // Studio mode on: the preview scene's answer (naming Scene2) is held back
+  // while studio mode goes off again.
+  server.hold_answers();
+  server.set_studio_mode(true);
+  server.send_event("StudioModeStateChanged", {{"studioModeEnabled", true}});
+  const auto preview = request_id(server, before);
+  ASSERT_FALSE(preview.empty());
+  server.set_studio_mode(false);
+  server.send_event("StudioModeStateChanged", {{"studioModeEnabled", false}});
+  server.hold_answers(false);
+  server.release(preview);
+
+  // A cut after it: its tally arrives with no preview entry beside it.
+  server.set_program("Scene3");
+  server.send_event("CurrentProgramSceneChanged", {{"sceneName", "Scene3"}});
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, {{"Cam4", Program}}); }));
+  for (const auto& snapshot : rig.emitted()) EXPECT_FALSE(snapshot.states.contains("Cam3"));
+}
+
+TEST(ObsTally, ACutRightAfterConnectingWinsOverTheFirstProgramAnswer) {
+  for (const bool late_answer_first : {true, false}) {
+    ObsServer server;
+    set_up_scenes(server);
+    server.set_scene("Scene3", {{"Cam4"}, {"Cam5"}});
+    server.hold_answers();
+    TallyRig rig;
+    rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+    // Identify, GetCurrentProgramScene (answered with Scene1, held), GetStudioModeEnabled.
+    const auto program = request_id(server, 1);
+    ASSERT_FALSE(program.empty());
+    server.set_program("Scene3");
+    server.send_event("CurrentProgramSceneChanged", {{"sceneName", "Scene3"}});
+    const auto cut = request_id(server, 3);
+    ASSERT_FALSE(cut.empty());
+    server.hold_answers(false);
+    server.release(late_answer_first ? program : cut);
+    server.release(late_answer_first ? cut : program);
+
+    // An item of Scene3 shown: only a source that follows Scene3 asks for it.
+    server.set_scene("Scene3", {{"Cam4"}, {"Cam5"}, {"Cam6"}});
+    server.send_event("SceneItemEnableStateChanged", {{"sceneName", "Scene3"}});
+    ASSERT_TRUE(rig.wait_for([](const auto& all) {
+      return has_states(all, {{"Cam4", Program}, {"Cam5", Program}, {"Cam6", Program}});
+    })) << late_answer_first;
+    for (const auto& snapshot : rig.emitted()) EXPECT_FALSE(snapshot.states.contains("Cam1")) << late_answer_first;
+  }
+}
+
+TEST(ObsTally, APeerThatAnswersNothingEndsTheConnection) {
+  ObsServer server;
+  set_up_scenes(server);
+  TallyRig rig;
+  rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
+  const auto before = messages(server, 5).size();  // all answered
+  server.hold_answers();
+  for (int n = 0; n < 1000; ++n)
+    server.send_event("CurrentProgramSceneChanged", {{"sceneName", "Scene" + std::to_string(n % 3 + 1)}});
+  ASSERT_TRUE(server.wait_for([&] { return server.connections() >= 2; }));
+  const auto statuses = source_statuses(rig);
+  const auto failure = std::ranges::find(statuses, "OBS reconnecting…") - 1;
+  EXPECT_EQ(*failure, "OBS: too many requests without an answer");
+  // The requests stopped at the limit.
+  EXPECT_LE(server.received().at(0).size(), before + kObsMaxUnanswered);
 }
 
 TEST(ObsTally, ACloseIsReportedAndTheStatesStayUntilTheNextConnection) {

@@ -1,8 +1,11 @@
 #include "desk/desk_json_read.hpp"
+#include "desk/desk_json_write.hpp"
 #include "support/command_app.hpp"
 #include "support/eventually.hpp"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace tavrin::commands {
 namespace {
@@ -52,6 +55,22 @@ TEST_F(TallyCommands, ApplyStoresSavesAndRestartsOnlyOnAChange) {
 
   EXPECT_EQ(app_.ok("show_state"), json::parse(R"({"name":"Untitled","path":null,"dirty":false})"));
   EXPECT_TRUE(app_.notices().size() >= 2) << "every snapshot tells the control port's clients";
+}
+
+// Each call stores, saves and applies under one lock: whichever comes last
+// holds in desk.json, the desk and the hub alike.
+TEST_F(TallyCommands, ConcurrentAppliesLeaveDeskJsonAndTheHubAgreeing) {
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 20; ++i) {
+      const json config = {{"kind", "obs"}, {"host", "obs/" + std::to_string(round)}, {"port", 4455 + i}};
+      callers.emplace_back([this, config] { app_.ok("apply_tally", {{"config", config}}); });
+    }
+    for (auto& caller : callers) caller.join();
+    const json running = app_.ok("get_tally")["config"];
+    EXPECT_EQ(json::parse(test::read_text_file(app_.desk_json()))["tally"], running) << round;
+    EXPECT_EQ(json::parse(desk::serialize_tally_config(app_.desk().tally)), running) << round;
+  }
 }
 
 TEST_F(TallyCommands, AnEmptyConfigIsTheDefaultAndStopsTheSource) {

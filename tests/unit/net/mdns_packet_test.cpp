@@ -45,7 +45,7 @@ TEST(DnsNames, ParseJoinAndCompareWithoutCase) {
 }
 
 // PTR, SRV, A and AAAA with names compressed against earlier ones, a TXT
-// record skipped and the cache-flush bit ignored.
+// record skipped and the cache-flush bit read apart from the class.
 TEST(MdnsResponse, ReadsRecordsThroughCompression) {
   Bytes message = header(2, 3);
   const int type_at = static_cast<int>(message.size());  // "_relvotally._tcp.local"
@@ -73,10 +73,12 @@ TEST(MdnsResponse, ReadsRecordsThroughCompression) {
   EXPECT_EQ(dns_name_text(ptr.name), "_relvotally._tcp.local.");
   EXPECT_EQ(dns_name_text(ptr.target), "Studio A ✓._relvotally._tcp.local.");
   EXPECT_EQ(ptr.ttl, 4500u);
+  EXPECT_FALSE(ptr.cache_flush);
   const auto& srv = (*records)[1];
   EXPECT_EQ(srv.type, DnsType::Srv);
   EXPECT_EQ(srv.port, 4242);
   EXPECT_EQ(dns_name_text(srv.target), "host.local.");
+  EXPECT_TRUE(srv.cache_flush);
   EXPECT_EQ((*records)[2].address->to_string(), "fe80::1");
   EXPECT_EQ(dns_name_text((*records)[3].name), "host.local.");
   EXPECT_EQ((*records)[3].address->to_string(), "10.250.0.2");

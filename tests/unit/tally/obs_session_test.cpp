@@ -131,7 +131,7 @@ TEST(ObsSession, IdentifiedAsksForTheProgramSceneAndStudioMode) {
   EXPECT_EQ(actions[0], ObsAction(ObsSetStatus{"OBS connected"}));
   EXPECT_EQ(sent(actions),
             (std::vector<json>{request("tavrin-1", "GetCurrentProgramScene"), request("tavrin-2", "GetStudioModeEnabled")}));
-  EXPECT_TRUE(session.pending_requests.empty());
+  EXPECT_EQ(session.pending_requests.size(), 2u);
   // The texts are compact.
   EXPECT_EQ(std::get<ObsSendText>(actions[1]).text,
             R"({"op":6,"d":{"requestType":"GetCurrentProgramScene","requestId":"tavrin-1"}})");
@@ -155,17 +155,23 @@ TEST(ObsSession, SentTextsAreCompactWithTheirStringsEscaped) {
 }
 
 TEST(ObsSession, SceneNamesComeFromTheirAnswersAndEvents) {
+  const std::string studio_on = event("StudioModeStateChanged", {{"studioModeEnabled", true}});  // tavrin-3
   struct Case {
     std::string message;
     std::optional<json> request;  // the GetSceneItemList asked for, if any
+    bool studio_mode = false;     // studio mode turned on first
   } cases[] = {
-      {response("x", "GetCurrentProgramScene", {{"currentProgramSceneName", "A"}, {"sceneName", "B"}}),
+      {response("tavrin-1", "GetCurrentProgramScene", {{"currentProgramSceneName", "A"}, {"sceneName", "B"}}),
        request("tavrin-3", "GetSceneItemList", "A")},
-      {response("x", "GetCurrentProgramScene", {{"sceneName", "B"}}), request("tavrin-3", "GetSceneItemList", "B")},
-      {response("x", "GetCurrentProgramScene", {{"currentProgramSceneName", nullptr}, {"sceneName", "B"}}),
+      {response("tavrin-1", "GetCurrentProgramScene", {{"sceneName", "B"}}),
+       request("tavrin-3", "GetSceneItemList", "B")},
+      {response("tavrin-1", "GetCurrentProgramScene", {{"currentProgramSceneName", nullptr}, {"sceneName", "B"}}),
        std::nullopt},
-      {response("x", "GetCurrentPreviewScene", {{"currentPreviewSceneName", "P"}}),
-       request("tavrin-3", "GetSceneItemList", "P")},
+      // Only the request's own answer counts.
+      {response("x", "GetCurrentProgramScene", {{"currentProgramSceneName", "A"}}), std::nullopt},
+      {response("tavrin-2", "GetCurrentProgramScene", {{"currentProgramSceneName", "A"}}), std::nullopt},
+      {response("tavrin-3", "GetCurrentPreviewScene", {{"currentPreviewSceneName", "P"}}),
+       request("tavrin-4", "GetSceneItemList", "P"), true},
       {event("CurrentProgramSceneChanged", {{"sceneName", "C"}}), request("tavrin-3", "GetSceneItemList", "C")},
       {event("CurrentPreviewSceneChanged", {{"sceneName", "D"}}), request("tavrin-3", "GetSceneItemList", "D")},
       {event("CurrentProgramSceneChanged", {{"sceneName", 3}}), std::nullopt},
@@ -173,6 +179,7 @@ TEST(ObsSession, SceneNamesComeFromTheirAnswersAndEvents) {
   for (const auto& c : cases) {
     ObsSession session("");
     handle_obs_message(session, R"({"op":2})");
+    if (c.studio_mode) handle_obs_message(session, studio_on);
     const auto actions = handle_obs_message(session, c.message);
     EXPECT_EQ(sent(actions), c.request ? std::vector<json>{*c.request} : std::vector<json>{}) << c.message;
   }
@@ -279,6 +286,79 @@ TEST(ObsSession, LateAnswersForAReplacedSceneListAreIgnored) {
   handle_obs_message(session, event("StudioModeStateChanged", {{"studioModeEnabled", false}}));
   EXPECT_TRUE(handle_obs_message(session, items("tavrin-8", "GetSceneItemList", json::array({item("CamP")}))).empty());
   EXPECT_TRUE(session.preview_sources.empty());
+}
+
+// An answer about a bus's scene or studio mode counts only when no newer
+// request or event about that bus came in since it was asked.
+TEST(ObsSession, LateAnswersAboutTheCurrentScenesAreIgnored) {
+  const std::string studio_on = event("StudioModeStateChanged", {{"studioModeEnabled", true}});
+  const std::string studio_off = event("StudioModeStateChanged", {{"studioModeEnabled", false}});
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;  // after Identified (tavrin-1 program scene, tavrin-2 studio mode)
+    std::string late;
+  } cases[] = {
+      {"preview scene answered after studio mode went off", {studio_on, studio_off},
+       response("tavrin-3", "GetCurrentPreviewScene", {{"currentPreviewSceneName", "P"}})},
+      {"preview scene answered after a preview cut", {studio_on, event("CurrentPreviewSceneChanged", {{"sceneName", "Q"}})},
+       response("tavrin-3", "GetCurrentPreviewScene", {{"currentPreviewSceneName", "P"}})},
+      {"program scene answered after a cut", {event("CurrentProgramSceneChanged", {{"sceneName", "New"}})},
+       response("tavrin-1", "GetCurrentProgramScene", {{"currentProgramSceneName", "Old"}})},
+      {"studio mode answered after it went off", {studio_off},
+       response("tavrin-2", "GetStudioModeEnabled", {{"studioModeEnabled", true}})},
+  };
+  for (const auto& c : cases) {
+    ObsSession session("");
+    handle_obs_message(session, R"({"op":2})");
+    for (const auto& message : c.before) handle_obs_message(session, message);
+    const auto scenes = std::pair(session.program_scene, session.preview_scene);
+    EXPECT_TRUE(handle_obs_message(session, c.late).empty()) << c.what;
+    EXPECT_EQ(std::pair(session.program_scene, session.preview_scene), scenes) << c.what;
+  }
+
+  // In the other order the answer is used and the later event still wins.
+  ObsSession session("");
+  handle_obs_message(session, R"({"op":2})");
+  handle_obs_message(session, response("tavrin-1", "GetCurrentProgramScene", {{"currentProgramSceneName", "Old"}}));
+  handle_obs_message(session, event("CurrentProgramSceneChanged", {{"sceneName", "New"}}));  // tavrin-4
+  EXPECT_TRUE(handle_obs_message(session, items("tavrin-3", "GetSceneItemList", json::array({item("A")}))).empty());
+  EXPECT_EQ(last_states(handle_obs_message(session, items("tavrin-4", "GetSceneItemList", json::array({item("B")})))),
+            (TallyStates{{"B", Program}}));
+}
+
+// Requests a newer one has replaced leave the pending entries; a peer that
+// answers nothing ends the connection once kObsMaxUnanswered requests wait.
+TEST(ObsSession, PendingRequestsStayBoundedAndSilenceEndsTheConnection) {
+  const auto cut = [](int n) { return event("CurrentProgramSceneChanged", {{"sceneName", "S" + std::to_string(n)}}); };
+  ObsSession answered = on_program("S");  // tavrin-1 answered, tavrin-2 waiting
+  for (int n = 0; n < 1000; ++n) {
+    handle_obs_message(answered, cut(n));
+    handle_obs_message(answered, items("tavrin-" + std::to_string(answered.request_counter), "GetSceneItemList",
+                                       json::array({item("Cam")})));
+  }
+  EXPECT_EQ(answered.pending_requests.size(), 1u);
+  EXPECT_FALSE(answered.given_up);
+
+  ObsSession silent("");
+  handle_obs_message(silent, R"({"op":2})");
+  std::size_t sends = 2;
+  ObsActions last;
+  for (int n = 0; n < 1000 && !silent.given_up; ++n) {
+    last = handle_obs_message(silent, cut(n));
+    sends += sent(last).size();
+    EXPECT_LE(silent.pending_requests.size(), 2u);
+  }
+  EXPECT_EQ(sends, kObsMaxUnanswered);
+  EXPECT_EQ(last, (ObsActions{ObsEndConnection{"too many requests without an answer"}}));
+  EXPECT_TRUE(handle_obs_message(silent, cut(0)).empty());
+
+  // A scene full of groups asks no more than that either.
+  ObsSession groups = on_program("S");
+  json list = json::array();
+  for (std::size_t n = 0; n < 2 * kObsMaxUnanswered; ++n) list.push_back(item("G" + std::to_string(n), true, true));
+  const auto asked = handle_obs_message(groups, items("tavrin-3", "GetSceneItemList", list));
+  EXPECT_EQ(groups.pending_requests.size(), kObsMaxUnanswered);  // group lists and the studio-mode request
+  EXPECT_EQ(asked.back(), ObsAction(ObsEndConnection{"too many requests without an answer"}));
 }
 
 }  // namespace
