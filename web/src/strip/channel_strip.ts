@@ -13,6 +13,7 @@ import { copy_menu_model, run_copy_flow } from './copy_menu';
 import { build_main_tab } from './main_tab';
 import { fader_drives_iris, fader_offers_choice, iris_rule, iso_rule, type FaderMode, type FaderRule } from './fader_rules';
 import { link_badge, rec_label, status_label, tally_text } from './strip_texts';
+import { create_meter } from './strip_meter';
 import type { StripStore } from './strip_types';
 
 export type TabId = 'main' | 'paint' | 'ai' | 'audio' | 'data';
@@ -137,7 +138,7 @@ export class ChannelStrip {
     status.append(label, link);
 
     const top = row('strip-header-top');
-    top.append(number, ident, spacer(), badge, status);
+    top.append(number, ident, spacer(), create_meter(this.index), badge, status);
     return top;
   }
 

@@ -4,6 +4,7 @@
 import { build_ptz_bar } from '../ptz/ptz_bar';
 import { SettingsDialog } from '../settings/settings_dialog';
 import { ChannelStrip } from '../strip/channel_strip';
+import { start_meters } from '../strip/strip_meter';
 import { flush_speeds_on_pagehide, subscribe_panel_events, type PanelStore } from '../store';
 import { empty_ndi_view } from '../toolbar/ndi_slots';
 import { StripRack } from '../toolbar/rack_arrangement';
@@ -39,5 +40,6 @@ export async function build_main_panel(root: HTMLElement, store: PanelStore): Pr
   window.addEventListener('resize', () => arrange());
 
   flush_speeds_on_pagehide(store, window);
+  void start_meters(store.native);
   await subscribe_panel_events(store);
 }
