@@ -1,6 +1,6 @@
 // Read-only cells: readouts, steppers, feedback rows and captions that
 // shorten in the 1080 layout.
-import { column, el, fixed_width, row, section_caption, type RedrawList } from './dom';
+import { column, el, fixed_width, read, row, section_caption, type Live, type RedrawList } from './dom';
 import { IconButton } from './buttons';
 
 export interface ReadoutCellOptions {
@@ -60,16 +60,18 @@ export function StepperCell(redraw: RedrawList, options: StepperCellOptions): HT
 }
 
 export interface FeedbackRowOptions {
-  name: string;
+  name: Live<string>;
   value: () => string;
   unsupported?: () => boolean;
 }
 
 export function FeedbackRow(redraw: RedrawList, options: FeedbackRowOptions): HTMLDivElement {
   const line = row('feedback-row');
+  const name = el('span', 'fb-name');
   const value = el('span', 'fb-value');
-  line.append(el('span', 'fb-name', options.name), el('span', 'fb-rule'), value);
+  line.append(name, el('span', 'fb-rule'), value);
   const update = (): void => {
+    name.textContent = read(options.name);
     value.textContent = options.value();
     line.classList.toggle('unsupported', options.unsupported?.() ?? false);
   };
