@@ -1,6 +1,7 @@
 // The main panel: loads the store, draws the toolbar and the rack of the
 // eight channel strips from it, then follows the native events. Without a
 // native side it still draws, from the store's initial values.
+import { start_gamepad_driver } from '../gamepad/gamepad_driver';
 import { build_ptz_bar } from '../ptz/ptz_bar';
 import { SettingsDialog } from '../settings/settings_dialog';
 import { ChannelStrip } from '../strip/channel_strip';
@@ -40,6 +41,7 @@ export async function build_main_panel(root: HTMLElement, store: PanelStore): Pr
   window.addEventListener('resize', () => arrange());
 
   flush_speeds_on_pagehide(store, window);
+  start_gamepad_driver(store);
   void start_meters(store.native);
   await subscribe_panel_events(store);
 }
