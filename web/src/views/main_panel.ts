@@ -1,8 +1,10 @@
 // The main panel: loads the store, draws the toolbar and the rack of the
 // eight channel strips from it, then follows the native events. Without a
-// native side it still draws, from the store's initial values.
+// native side it still draws, from the store's initial values. The recording
+// store loads beside it, unwaited.
 import { start_gamepad_driver } from '../gamepad/gamepad_driver';
 import { build_ptz_bar } from '../ptz/ptz_bar';
+import { RecordingStore } from '../recording/recording_store';
 import { SettingsDialog } from '../settings/settings_dialog';
 import { ChannelStrip } from '../strip/channel_strip';
 import { start_meters } from '../strip/strip_meter';
@@ -12,7 +14,12 @@ import { StripRack } from '../toolbar/rack_arrangement';
 import { build_toolbar } from '../toolbar/toolbar';
 import type { RedrawList } from '../widgets/dom';
 
-export async function build_main_panel(root: HTMLElement, store: PanelStore): Promise<void> {
+export async function build_main_panel(
+  root: HTMLElement,
+  store: PanelStore,
+  recording: RecordingStore = new RecordingStore(store.native),
+): Promise<void> {
+  void recording.recording_load();
   try {
     await store.load();
   } catch (error) {
