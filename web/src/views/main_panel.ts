@@ -4,6 +4,8 @@
 // store loads beside it, unwaited.
 import { start_gamepad_driver } from '../gamepad/gamepad_driver';
 import { build_ptz_bar } from '../ptz/ptz_bar';
+import { build_record_bar } from '../record/record_bar';
+import { recall_camera_state, record_alert } from '../record/record_operations';
 import { RecordingStore } from '../recording/recording_store';
 import { SettingsDialog } from '../settings/settings_dialog';
 import { ChannelStrip } from '../strip/channel_strip';
@@ -35,7 +37,7 @@ export async function build_main_panel(
   const bottom = document.createElement('footer');
   bottom.className = 'bottom-stack';
   const ptz_bar = build_ptz_bar(store);
-  bottom.append(ptz_bar.root);
+  bottom.append(build_record_bar(store, bars), ptz_bar.root);
   bars.push(() => ptz_bar.redraw());
 
   root.append(build_toolbar(store, bars, () => void SettingsDialog.open(store)), rack, bottom);
@@ -47,6 +49,8 @@ export async function build_main_panel(
   if (typeof ResizeObserver !== 'undefined') new ResizeObserver(() => arrange()).observe(rack);
   window.addEventListener('resize', () => arrange());
 
+  store.hooks.offer_camera_state = () => void recall_camera_state(store, true);
+  store.hooks.recording_stopped = (index) => record_alert(store, index);
   flush_speeds_on_pagehide(store, window);
   start_gamepad_driver(store);
   void start_meters(store.native);
