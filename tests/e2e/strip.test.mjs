@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { remove_home, STAND_IN_APP, start_app, wait_for } from './harness.mjs';
-import { emit_native, recorded_calls, script_stand_in_core } from './page_tools.mjs';
+import { emit_native, pause, recorded_calls, script_stand_in_core } from './page_tools.mjs';
 
 let app;
 before(async () => {
@@ -59,6 +59,7 @@ function desk_replies() {
     connect_channel: null,
     disconnect_channel: null,
     set_selected: null,
+    set_view_mode: null,
   };
 }
 
@@ -174,4 +175,93 @@ test('a Tail 2 strip copies only to Tail 2 channels, after the "Copy Settings" c
   );
   assert.deepEqual(actions.at(-1)[1].action, { type: 'setHue', value: 61 });
   assert.equal(await menu.inputValue(), '');
+});
+
+// Sends "ndi-levels" with `entries` (channel index → entry) and null elsewhere.
+const levels = (entries) => emit('ndi-levels', Array.from({ length: 8 }, (_, index) => entries[index] ?? null));
+
+// How a strip's meter is drawn now: its classes, and per lane the fill's width and
+// class and the tick's place (widths and places in percent).
+const meter = (index) =>
+  app.page.evaluate((index) => {
+    // Kept, so that a meter stays readable while its strip is out of the rack.
+    window.meters ??= new Map();
+    if (!window.meters.has(index)) window.meters.set(index, document.querySelector(`.strip[data-index="${index}"] .strip-meter`));
+    const element = window.meters.get(index);
+    const lanes = [...element.querySelectorAll('.meter-lane')].map((lane) => {
+      const fill = lane.querySelector('.meter-fill');
+      const tick = lane.querySelector('.meter-tick');
+      return {
+        fill: Number.parseFloat(fill.style.width || '0'),
+        hot: fill.classList.contains('hot'),
+        tick: tick.style.visibility === 'visible' ? Number.parseFloat(tick.style.left) : null,
+        drawn: getComputedStyle(lane).display !== 'none',
+      };
+    });
+    return {
+      quiet: element.classList.contains('quiet'),
+      mono: element.classList.contains('mono'),
+      lanes,
+      connected: element.isConnected,
+      at: performance.now(),
+    };
+  }, index);
+
+test('"ndi-levels" draws strip 03\'s meter, a null entry keeps it, and a second later it is quiet and falling', async () => {
+  await levels({ 2: { channels: 2, peak: [255, 128], rms: [230, 100] } });
+  await wait_for('the drawn levels', async () => (await meter(2)).lanes[0].fill > 0);
+  const drawn = await meter(2);
+  assert.equal(await app.page.locator(`${strip(2)} .strip-meter`).getAttribute('title'), "Audio in this camera's NDI stream");
+  assert.ok(Math.abs(drawn.lanes[0].fill - 90.2) < 1, `left fill ${drawn.lanes[0].fill}`);
+  assert.ok(Math.abs(drawn.lanes[1].fill - 39.2) < 1, `right fill ${drawn.lanes[1].fill}`);
+  assert.deepEqual([drawn.lanes[0].hot, drawn.lanes[1].hot], [true, false]);
+  assert.equal(drawn.lanes[0].tick, 100);
+  assert.equal(drawn.quiet, false);
+
+  // An event with null for camera 3, heard once strip 01 draws its entry: within
+  // the second after the first, strip 03 still draws its levels.
+  await levels({ 0: { channels: 2, peak: [10, 10], rms: [10, 10] } });
+  await wait_for('strip 01 drawn', async () => (await meter(0)).lanes[0].fill > 0);
+  const kept = await meter(2);
+  if (await app.page.evaluate((since) => performance.now() - since < 500, drawn.at)) {
+    assert.equal(kept.quiet, false);
+    assert.equal(kept.lanes[0].fill, drawn.lanes[0].fill);
+  }
+  await app.page.waitForFunction(() => document.querySelector('.strip[data-index="2"] .strip-meter').classList.contains('quiet'));
+  const first = (await meter(2)).lanes[0].fill;
+  await wait_for('the falling bar', async () => (await meter(2)).lanes[0].fill < first);
+});
+
+test('a one-channel stream draws one lane until it goes stale', async () => {
+  await levels({ 7: { channels: 1, peak: [200, 0], rms: [150, 0] } });
+  await wait_for('the mono meter', async () => (await meter(7)).mono);
+  assert.deepEqual((await meter(7)).lanes.map((lane) => lane.drawn), [true, false]);
+  await wait_for('the stale meter', async () => (await meter(7)).quiet);
+  const stale = await meter(7);
+  assert.equal(stale.mono, false);
+  assert.deepEqual(stale.lanes.map((lane) => lane.drawn), [true, true]);
+});
+
+test('strip 06\'s meter draws nothing in the 1–4 view and does not jump when back in view', async () => {
+  await levels({ 5: { channels: 2, peak: [200, 200], rms: [200, 200] } });
+  await wait_for('strip 06 drawn', async () => (await meter(5)).lanes[0].fill > 0);
+  // Leaves the view in the same task as the reading, so no frame comes between.
+  const left_at = await app.page.evaluate(() => {
+    const fill = document.querySelector('.strip[data-index="5"] .meter-fill');
+    document.querySelector('.view-group [data-mode="four"]').click();
+    return Number.parseFloat(fill.style.width);
+  });
+  assert.equal((await meter(5)).connected, false);
+  // Well past stale: a meter that kept stepping would have fallen.
+  await pause(1500);
+  assert.equal((await meter(5)).lanes[0].fill, left_at);
+
+  // Back in view, the first frame steps by nothing; later ones fall as usual.
+  const first_frame = await app.page.evaluate(async () => {
+    document.querySelector('.view-group [data-mode="eight"]').click();
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    return Number.parseFloat(document.querySelector('.strip[data-index="5"] .meter-fill').style.width);
+  });
+  assert.equal(first_frame, left_at);
+  await wait_for('the falling bar', async () => (await meter(5)).lanes[0].fill < left_at);
 });

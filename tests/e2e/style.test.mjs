@@ -113,6 +113,9 @@ async function mount_strip(rack_classes) {
       status: 'online', statusDetail: '', awLegacy: false, wbChannel: '', iris: 13, isRecording: false, recordSeconds: 0, card: null,
       aiTracking: false, exposureAuto: true, shutterCode: 30, iso: 100, exposureCompensation: 9, backlight: false, flicker: 1, wbMode: 0,
       rbRed: 18, rbBlue: 18, colorTemperature: 5600, imageStyle: 0, brightness: 50, contrast: 50, saturation: 50, sharpness: 50, hue: 50,
+      zoomRatio: 1, orientation: 0, trackMode: 0, trackSpeed: 0, trackPanAuto: true, trackPanSpeed: 0, trackPitchAuto: true,
+      trackPitchSpeed: 0, autoZoom: 0, onlyMe: false, gainRaw: 0, gainLabel: '', supportsDirectShutter: null, lastError: null,
+      diagnostics: { feedback: {}, unsupported: [], repliesReceived: 0, requestsFailed: 0, staleReplies: 0, roundTripMs: 0, lastReplyAt: null, lastReplyHex: '' },
     };
     const store = {
       desk: { channels: Array.from({ length: 8 }, (_, i) => ({ name: `CAM ${i + 1}`, host: '10.0.0.9', isEnabled: true, protocolKind: 'obsbotTail2' })) },

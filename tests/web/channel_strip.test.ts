@@ -259,7 +259,8 @@ describe('copy menu and flow', () => {
     const alert = vi.fn(async () => {});
     await run_copy_flow(store, 0, 2, { confirm: async () => false, alert });
     expect(store.sent).toEqual([]);
-    vi.useFakeTimers();
+    // Not the animation frames: the strip meters' frame loop never ends.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
     try {
       const flow = run_copy_flow(store, 0, 2, { confirm: async () => true, alert });
       await vi.runAllTimersAsync();

@@ -50,7 +50,8 @@ describe('rack of strips', () => {
     expect(texts(root, '.channel-name')).toEqual(['CAM 1', 'CAM 2', 'Wide', 'CAM 4', 'CAM 5', '  ', 'CAM 7', 'CAM 8']);
     expect(statuses(root)[4]).toBe('connecting');
     expect(texts(root, '.status-label')[4]).toBe('CONNECTING');
-    expect(native.subscribed).toHaveLength(16);
+    expect(native.subscribed[0]).toBe('ndi-levels');
+    expect(native.subscribed).toHaveLength(17);
   });
 
   it('a "channel-state" for index 2 redraws strip 03 only', async () => {

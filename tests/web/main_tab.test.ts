@@ -1,93 +1,27 @@
 // @vitest-environment jsdom
 // The strip's Main tab: which controls each protocol shows, when they can be
-// used, what they show and what they send. Mouse events stand in for
-// pointer events and rectangles are given (the document has no layout).
+// used, what they show and what they send.
 import { afterEach, describe, expect, it } from 'vitest';
 import { ChannelStrip } from '../../web/src/strip/channel_strip';
-import { exposure_time_step, main_tab_channel, main_tab_outline, rb_gain_step } from '../../web/src/strip/main_tab_rules';
-import { initial_channel_state } from '../../web/src/store/initial';
-import type { ChannelConfig, ChannelState } from '../../web/src/store/native_types';
-import { PanelStore } from '../../web/src/store/panel_store';
+import { exposure_time_step, main_tab_outline, rb_gain_step } from '../../web/src/strip/main_tab_rules';
+import { tab_channel } from '../../web/src/strip/tab_rules';
+import type { ChannelState } from '../../web/src/store/native_types';
 import type { ProtocolKind } from '../../web/src/tables/catalogues';
-import { FakeNative } from './support/fake_native';
+import { cslider, drag, drawn, drawn_controls, mount_strip, online } from './support/strip_mount';
 
 afterEach(() => {
   document.body.innerHTML = '';
 });
 
-// The page store over a native side that takes every action; `actions` lists
-// the actions sent as [type, value].
-class ActStore extends PanelStore {
-  readonly fake: FakeNative;
-
-  constructor() {
-    const fake = new FakeNative().answer('act', null).answer('set_selected', null);
-    super(fake);
-    this.fake = fake;
-  }
-
-  take_actions(): [string, unknown][] {
-    const actions = this.fake.calls_of('act').map((args) => {
-      const action = args.action as { type: string; value?: unknown };
-      return [action.type, action.value] as [string, unknown];
-    });
-    this.fake.calls.length = 0;
-    return actions;
-  }
-
-  set(change: Partial<ChannelState>, desk: Partial<ChannelConfig> = {}): void {
-    this.states[0] = { ...this.states[0], ...change };
-    this.desk.channels[0] = { ...this.desk.channels[0], ...desk };
-  }
-}
-
-const online = (change: Partial<ChannelState> = {}): ChannelState => ({ ...initial_channel_state(), status: 'online', ...change });
-
-function mount(kind: ProtocolKind, change: Partial<ChannelState> = {}) {
-  const store = new ActStore();
-  store.set(online(change), { protocolKind: kind, host: '10.0.0.5', isEnabled: true });
-  const strip = new ChannelStrip(store, 0);
-  document.body.append(strip.root);
-  const control = <T extends HTMLElement = HTMLElement>(id: string): T =>
-    strip.root.querySelector<T>(`.pane-main [data-control="${id}"]`) as T;
-  const buttons = (id: string): HTMLButtonElement[] => [...control(id).querySelectorAll('button')];
-  const update = (next: Partial<ChannelState>, desk: Partial<ChannelConfig> = {}): void => {
-    store.set(next, desk);
-    strip.redraw();
-  };
-  return { store, strip, control, buttons, update };
-}
-
-// Drawn: neither it nor a parent inside the pane is hidden or invisible.
-function drawn(element: HTMLElement): boolean {
-  for (let at: HTMLElement | null = element; at && !at.classList.contains('pane-main'); at = at.parentElement) {
-    if (at.hidden || at.classList.contains('invisible')) return false;
-  }
-  return true;
-}
+const mount = (kind: ProtocolKind, change: Partial<ChannelState> = {}) => mount_strip('main', kind, change);
 
 function drawn_outline(strip: ChannelStrip): { controls: string[]; whiteBalance: string[] } {
   const pane = strip.panes.get('main') as HTMLElement;
-  const controls = [...pane.querySelectorAll<HTMLElement>('[data-control]')]
-    .filter((element) => !element.classList.contains('wb-row') && drawn(element))
-    .map((element) => element.dataset.control as string);
+  const controls = drawn_controls(pane, (element) => element.classList.contains('wb-row'));
   const whiteBalance = [...pane.querySelectorAll<HTMLElement>('.wb-row button')].filter(drawn).map((button) => button.textContent as string);
   return { controls, whiteBalance };
 }
 
-function pointer(target: EventTarget, type: string, init: MouseEventInit = {}): void {
-  target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0, ...init }));
-}
-
-// Presses a slider of the given width at `x` and lets go there.
-function drag(slider: HTMLElement, x: number, width = 100): void {
-  slider.getBoundingClientRect = () => new DOMRect(0, 0, width, 26);
-  pointer(slider, 'pointerdown', { clientX: x });
-  pointer(slider, 'pointermove', { clientX: x });
-  pointer(slider, 'pointerup', { clientX: x });
-}
-
-const cslider = (element: HTMLElement): HTMLElement => element.querySelector('.cslider') as HTMLElement;
 const stepper_value = (element: HTMLElement): string | null => element.querySelector('.stepper-value')?.textContent ?? null;
 const arrows = (element: HTMLElement): HTMLButtonElement[] => [...element.querySelectorAll<HTMLButtonElement>('.icon-button')];
 
@@ -112,7 +46,7 @@ const OUTLINES: [ProtocolKind, string[], string[]][] = [
 
 describe('controls of each protocol', () => {
   it.each(OUTLINES)('%s: the rules and the drawn tab agree with the table', (kind, controls, whiteBalance) => {
-    expect(main_tab_outline(main_tab_channel(kind, online(), true))).toEqual({ controls, whiteBalance });
+    expect(main_tab_outline(tab_channel(kind, online(), true))).toEqual({ controls, whiteBalance });
     expect(drawn_outline(mount(kind).strip)).toEqual({ controls, whiteBalance });
   });
 

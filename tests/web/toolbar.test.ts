@@ -120,7 +120,9 @@ describe('toolbar texts and groups', () => {
     await settle();
     expect(find('.wordmark').textContent).toBe('TAVRIN');
     expect(find('.app-version').textContent).toBe('v0.8.6');
-    expect(native.calls_of('ndi_log')).toEqual([{ line: 'toolbar shows version v0.8.6' }]);
+    // This document has no gamepad interface, which the gamepad driver logs too.
+    const toolbar_lines = native.calls_of('ndi_log').filter(({ line }) => !String(line).startsWith('joystick: '));
+    expect(toolbar_lines).toEqual([{ line: 'toolbar shows version v0.8.6' }]);
   });
 
   it('leaves the version empty without a shell', async () => {

@@ -10,9 +10,13 @@ import { ReadoutCell } from '../widgets/readouts';
 import { VerticalFader } from '../widgets/vertical_fader';
 import { two_digits } from '../widgets/values';
 import { copy_menu_model, run_copy_flow } from './copy_menu';
+import { build_ai_tab } from './ai_tab';
+import { build_data_tab } from './data_tab';
 import { build_main_tab } from './main_tab';
+import { build_paint_tab } from './paint_tab';
 import { fader_drives_iris, fader_offers_choice, iris_rule, iso_rule, type FaderMode, type FaderRule } from './fader_rules';
 import { link_badge, rec_label, status_label, tally_text } from './strip_texts';
+import { create_meter } from './strip_meter';
 import type { StripStore } from './strip_types';
 
 export type TabId = 'main' | 'paint' | 'ai' | 'audio' | 'data';
@@ -41,7 +45,11 @@ export class ChannelStrip {
     this.root.dataset.index = String(index);
     this.root.addEventListener('pointerdown', () => store.select(index));
     this.root.append(this.#header(), this.#body());
-    build_main_tab(this.panes.get('main') as HTMLElement, store, index, this.#scope);
+    const pane = (id: TabId): HTMLElement => this.panes.get(id) as HTMLElement;
+    build_main_tab(pane('main'), store, index, this.#scope);
+    build_paint_tab(pane('paint'), store, index, this.#scope);
+    build_ai_tab(pane('ai'), store, index, this.#scope);
+    build_data_tab(pane('data'), store, index, this.#scope);
     this.redraw();
   }
 
@@ -137,7 +145,7 @@ export class ChannelStrip {
     status.append(label, link);
 
     const top = row('strip-header-top');
-    top.append(number, ident, spacer(), badge, status);
+    top.append(number, ident, spacer(), create_meter(this.index), badge, status);
     return top;
   }
 

@@ -19,7 +19,6 @@ import {
   FOCUS_POSITION_RANGE,
   gain_text,
   MAIN_TAB_CONTROLS,
-  main_tab_channel,
   rb_gain_range,
   rb_gain_step,
   red_gain_text,
@@ -31,58 +30,20 @@ import {
   wb_note_text,
   WB_ROWS,
   type ControlId,
-  type MainTabChannel,
-  type Presence,
   type WbRow,
 } from './main_tab_rules';
 import type { StripStore } from './strip_types';
-
-const TINTS = {
-  auto: 'var(--auto-lit)',
-  manual: 'var(--manual-lit)',
-  amber: 'var(--auto-amber)',
-  purple: 'var(--brand-purple)',
-  red: 'var(--red-trim)',
-  blue: 'var(--blue-trim)',
-} as const;
-
-/** What every control of the tab reads and sends through. */
-interface TabContext {
-  scope: RedrawList;
-  /** The channel as the last redraw read it. */
-  channel(): MainTabChannel;
-  act(type: string, value?: unknown): void;
-}
-
-function apply_presence(element: HTMLElement, presence: Presence): void {
-  element.hidden = presence === 'hidden';
-  element.classList.toggle('invisible', presence === 'invisible');
-}
+import { apply_presence, gesture, governed as governed_by, tab_context, TINTS, type TabContext } from './tab_parts';
 
 // Tags the element with its control id and keeps its presence up to date.
-function governed<T extends HTMLElement>(tab: TabContext, id: ControlId, element: T): T {
-  element.dataset.control = id;
-  const update = (): void => apply_presence(element, MAIN_TAB_CONTROLS[id].presence(tab.channel()));
-  update();
-  tab.scope.push(update);
-  return element;
-}
+const governed = <T extends HTMLElement>(tab: TabContext, id: ControlId, element: T): T =>
+  governed_by(tab, id, MAIN_TAB_CONTROLS[id].presence, element);
 
 const enabled = (tab: TabContext, id: ControlId) => (): boolean => MAIN_TAB_CONTROLS[id].enabled(tab.channel());
-const gesture = (tab: TabContext) => (on: boolean): void => tab.act('setInteracting', on);
 
 /** Builds the Main tab into `pane`; its updates join the strip's redraw list. */
 export function build_main_tab(pane: HTMLElement, store: StripStore, index: number, scope: RedrawList): void {
-  const read = (): MainTabChannel =>
-    main_tab_channel(store.desk.channels[index].protocolKind, store.states[index], store.is_controllable(index));
-  let current = read();
-  // Runs before every update of the tab, so that they all read one channel.
-  scope.push(() => (current = read()));
-  const tab: TabContext = {
-    scope,
-    channel: () => current,
-    act: (type, value) => void store.act(index, type, value),
-  };
+  const tab = tab_context(store, index, scope);
   pane.append(exposure_group(tab), white_balance_group(tab), focus_group(tab), spacer());
 }
 

@@ -4,67 +4,47 @@
 // protocol, capabilities and published state, evaluated on every redraw.
 import type { ChannelState, ProtocolKind } from '../store/native_types';
 import {
-  capabilities_of,
   has_rb_gain_cells_of,
   rb_gain_editable_of,
   rb_gain_range_of,
-  type ChannelCapabilities,
   type NeutralRange,
 } from '../tables/capabilities';
 import { shutter_label_of, shutter_position_of, shutter_table, type ShutterRow } from '../tables/shutter';
 import { signed_offset_text } from '../tables/texts';
 import { exposure_compensation_text } from '../widgets/values';
+import { drawn_if, shown_if, type Presence, type TabChannel } from './tab_rules';
 
-/** Hidden takes no room; invisible keeps its room so that rows of different strips stay aligned. */
-export type Presence = 'shown' | 'hidden' | 'invisible';
-
-/** One channel as the Main tab reads it. */
-export interface MainTabChannel {
-  kind: ProtocolKind;
-  capabilities: ChannelCapabilities;
-  state: ChannelState;
-  /** Online and the panel not locked. */
-  can: boolean;
-}
-
-export function main_tab_channel(kind: ProtocolKind, state: ChannelState, can: boolean): MainTabChannel {
-  return { kind, capabilities: capabilities_of(kind, state), state, can };
-}
-
-const shown_if = (condition: boolean): Presence => (condition ? 'shown' : 'hidden');
-const drawn_if = (condition: boolean): Presence => (condition ? 'shown' : 'invisible');
-
-const manual_exposure = (c: MainTabChannel): boolean => !c.state.exposureAuto;
-const manual_focus = (c: MainTabChannel): boolean => !c.state.focusAuto;
+const manual_exposure = (c: TabChannel): boolean => !c.state.exposureAuto;
+const manual_focus = (c: TabChannel): boolean => !c.state.focusAuto;
 
 /** The camera takes a colour temperature in its current white-balance mode. */
-export function colour_temperature_usable(c: MainTabChannel): boolean {
+export function colour_temperature_usable(c: TabChannel): boolean {
   if (!c.capabilities.colorTemperature) return false;
   const mode = c.state.wbMode;
   return c.kind === 'panasonicAW' ? mode === 9 : mode === 5 || mode === 3;
 }
 
-const rb_editable = (c: MainTabChannel): boolean => rb_gain_editable_of(c.kind, c.state);
+const rb_editable = (c: TabChannel): boolean => rb_gain_editable_of(c.kind, c.state);
 
 /** The R/B gain cells exist; Kato Vision takes gains only in R/B mode (16). */
-function rb_gain_presence(c: MainTabChannel): Presence {
+function rb_gain_presence(c: TabChannel): Presence {
   return shown_if(has_rb_gain_cells_of(c.kind) && (c.kind !== 'katoVision' || c.state.wbMode === 16));
 }
 
 /** The camcorder picks its white balance by channel (PRE, A, B), and its R/B gains apply only to A and B. */
-const wb_channel_picked = (c: MainTabChannel): boolean => c.state.wbChannel === 'A' || c.state.wbChannel === 'B';
+const wb_channel_picked = (c: TabChannel): boolean => c.state.wbChannel === 'A' || c.state.wbChannel === 'B';
 
 export interface ControlRule {
-  presence(c: MainTabChannel): Presence;
-  enabled(c: MainTabChannel): boolean;
+  presence(c: TabChannel): Presence;
+  enabled(c: TabChannel): boolean;
 }
 
 const always = (): Presence => 'shown';
-const can = (c: MainTabChannel): boolean => c.can;
-const can_manual = (c: MainTabChannel): boolean => c.can && manual_exposure(c);
-const can_focus = (c: MainTabChannel): boolean => c.can && manual_focus(c);
-const can_rb = (c: MainTabChannel): boolean => c.can && rb_editable(c);
-const can_colour = (c: MainTabChannel): boolean => c.can && colour_temperature_usable(c);
+const can = (c: TabChannel): boolean => c.can;
+const can_manual = (c: TabChannel): boolean => c.can && manual_exposure(c);
+const can_focus = (c: TabChannel): boolean => c.can && manual_focus(c);
+const can_rb = (c: TabChannel): boolean => c.can && rb_editable(c);
+const can_colour = (c: TabChannel): boolean => c.can && colour_temperature_usable(c);
 
 /** Every single control of the tab, by the id its element carries (`data-control`). */
 export const MAIN_TAB_CONTROLS = {
@@ -116,20 +96,20 @@ export interface WbChoice {
   label: string;
   tint: 'auto' | 'manual';
   /** Absent: the button is there whenever its row is. */
-  shown?: (c: MainTabChannel) => boolean;
+  shown?: (c: TabChannel) => boolean;
 }
 
 /** A row of white-balance modes, optionally ended by a "Set" button that sends `onePushWb`. */
 export interface WbRow {
   id: string;
-  presence(c: MainTabChannel): Presence;
+  presence(c: TabChannel): Presence;
   choices: readonly WbChoice[];
-  set?: { tooltip: string; enabled(c: MainTabChannel): boolean };
+  set?: { tooltip: string; enabled(c: TabChannel): boolean };
 }
 
-const with_wb_modes = (c: MainTabChannel): boolean => c.capabilities.wbModes;
-const not_kind = (...kinds: ProtocolKind[]) => (c: MainTabChannel): Presence => shown_if(!kinds.includes(c.kind));
-const only_kind = (kind: ProtocolKind) => (c: MainTabChannel): Presence => shown_if(c.kind === kind);
+const with_wb_modes = (c: TabChannel): boolean => c.capabilities.wbModes;
+const not_kind = (...kinds: ProtocolKind[]) => (c: TabChannel): Presence => shown_if(!kinds.includes(c.kind));
+const only_kind = (kind: ProtocolKind) => (c: TabChannel): Presence => shown_if(c.kind === kind);
 
 /** The rows of white-balance modes, top to bottom; every mode button is enabled while the channel is controllable. */
 export const WB_ROWS: readonly WbRow[] = [
@@ -193,7 +173,7 @@ export const WB_CHANNELS: readonly { value: string; label: string }[] = [
 ];
 
 /** The labels of a white-balance row's buttons that the channel shows, "Set" included. */
-export function wb_row_labels(row: WbRow, c: MainTabChannel): string[] {
+export function wb_row_labels(row: WbRow, c: TabChannel): string[] {
   const labels = row.choices.filter((choice) => choice.shown?.(c) ?? true).map((choice) => choice.label);
   return row.set ? [...labels, 'Set'] : labels;
 }
@@ -210,7 +190,7 @@ const FOCUS_CONTROLS: readonly ControlId[] = [
 ];
 
 /** What the tab shows of a channel: the ids of its drawn controls and the labels of its white-balance buttons. */
-export function main_tab_outline(c: MainTabChannel): { controls: ControlId[]; whiteBalance: string[] } {
+export function main_tab_outline(c: TabChannel): { controls: ControlId[]; whiteBalance: string[] } {
   const focus_drawn = MAIN_TAB_CONTROLS['focus-group'].presence(c) === 'shown';
   const controls = (Object.keys(MAIN_TAB_CONTROLS) as ControlId[]).filter(
     (id) => MAIN_TAB_CONTROLS[id].presence(c) === 'shown' && (focus_drawn || !FOCUS_CONTROLS.includes(id)),
@@ -227,7 +207,7 @@ export function wb_note_text(state: Pick<ChannelState, 'wbChannel'>): string {
   return `R/B gain needs white balance A or B — the camera is on ${wb_channel_of(state)}.`;
 }
 
-export function shutter_text(c: MainTabChannel): string {
+export function shutter_text(c: TabChannel): string {
   return c.state.shutterLabel !== '' ? c.state.shutterLabel : shutter_label_of(c.kind, c.state.shutterCode);
 }
 
@@ -239,9 +219,9 @@ export const colour_temperature_cell_text = (state: Pick<ChannelState, 'colorTem
 export const colour_temperature_slider_text = (state: Pick<ChannelState, 'colorTemperature'>): string => `${state.colorTemperature} K`;
 export const focus_distance_text = (state: Pick<ChannelState, 'focusLabel'>): string => (state.focusLabel !== '' ? state.focusLabel : '—');
 
-export const rb_gain_range = (c: MainTabChannel): NeutralRange => rb_gain_range_of(c.kind);
-export const red_gain_text = (c: MainTabChannel): string => signed_offset_text(c.state.rbRed, rb_gain_range(c).neutral);
-export const blue_gain_text = (c: MainTabChannel): string => signed_offset_text(c.state.rbBlue, rb_gain_range(c).neutral);
+export const rb_gain_range = (c: TabChannel): NeutralRange => rb_gain_range_of(c.kind);
+export const red_gain_text = (c: TabChannel): string => signed_offset_text(c.state.rbRed, rb_gain_range(c).neutral);
+export const blue_gain_text = (c: TabChannel): string => signed_offset_text(c.state.rbBlue, rb_gain_range(c).neutral);
 
 // ---- Values sent ----
 
@@ -260,5 +240,5 @@ export function rb_gain_step(value: number, range: NeutralRange, up: boolean): n
 }
 
 /** The rows of the Shutter Speed slider: the channel's current shutter table. */
-export const shutter_rows = (c: MainTabChannel): readonly ShutterRow[] => shutter_table(c.kind);
-export const shutter_slider_position = (c: MainTabChannel): number => shutter_position_of(c.kind, c.state.shutterCode);
+export const shutter_rows = (c: TabChannel): readonly ShutterRow[] => shutter_table(c.kind);
+export const shutter_slider_position = (c: TabChannel): number => shutter_position_of(c.kind, c.state.shutterCode);

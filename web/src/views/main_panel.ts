@@ -2,12 +2,14 @@
 // eight channel strips from it, then follows the native events. Without a
 // native side it still draws, from the store's initial values. The recording
 // store loads beside it, unwaited.
+import { start_gamepad_driver } from '../gamepad/gamepad_driver';
 import { build_ptz_bar } from '../ptz/ptz_bar';
 import { build_record_bar } from '../record/record_bar';
 import { recall_camera_state, record_alert } from '../record/record_operations';
 import { RecordingStore } from '../recording/recording_store';
 import { SettingsDialog } from '../settings/settings_dialog';
 import { ChannelStrip } from '../strip/channel_strip';
+import { start_meters } from '../strip/strip_meter';
 import { flush_speeds_on_pagehide, subscribe_panel_events, type PanelStore } from '../store';
 import { empty_ndi_view } from '../toolbar/ndi_slots';
 import { StripRack } from '../toolbar/rack_arrangement';
@@ -50,5 +52,7 @@ export async function build_main_panel(
   store.hooks.offer_camera_state = () => void recall_camera_state(store, true);
   store.hooks.recording_stopped = (index) => record_alert(store, index);
   flush_speeds_on_pagehide(store, window);
+  start_gamepad_driver(store);
+  void start_meters(store.native);
   await subscribe_panel_events(store);
 }

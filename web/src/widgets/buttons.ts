@@ -1,5 +1,5 @@
 // Console buttons, square icon buttons and rows of segmented choices.
-import { el, read, row, type Live, type RedrawList } from './dom';
+import { el, read, row, set_text, type Live, type RedrawList } from './dom';
 
 export interface ConsoleButtonOptions {
   label: Live<string>;
@@ -26,7 +26,7 @@ export function ConsoleButton(redraw: RedrawList, options: ConsoleButtonOptions)
     if (!button.disabled) options.onClick(event);
   });
   const update = (): void => {
-    label.textContent = read(options.label);
+    set_text(label, read(options.label));
     if (options.tint !== undefined) button.style.setProperty('--lit', read(options.tint));
     button.classList.toggle('active', options.active?.() ?? false);
     button.classList.toggle('just-triggered', options.justTriggered?.() ?? false);

@@ -19,6 +19,11 @@ export function el<K extends keyof HTMLElementTagNameMap>(tag: K, className?: st
   return element;
 }
 
+/** Sets the element's text when it differs: a redraw that changes nothing writes nothing. */
+export function set_text(element: HTMLElement, text: string): void {
+  if (element.textContent !== text) element.textContent = text;
+}
+
 export function append<T extends HTMLElement>(parent: T, ...children: (Node | string)[]): T {
   parent.append(...children);
   return parent;

@@ -1,6 +1,6 @@
 // Read-only cells: readouts, steppers, feedback rows and captions that
 // shorten in the 1080 layout.
-import { column, el, fixed_width, row, section_caption, type RedrawList } from './dom';
+import { column, el, fixed_width, read, row, section_caption, set_text, type Live, type RedrawList } from './dom';
 import { IconButton } from './buttons';
 
 export interface ReadoutCellOptions {
@@ -20,7 +20,7 @@ export function ReadoutCell(redraw: RedrawList, options: ReadoutCellOptions): HT
   readout.style.fontSize = `${options.fontSize ?? 14}px`;
   cell.append(readout);
   const update = (): void => {
-    readout.textContent = options.value();
+    set_text(readout, options.value());
   };
   update();
   redraw.push(update);
@@ -50,7 +50,7 @@ export function StepperCell(redraw: RedrawList, options: StepperCellOptions): HT
     IconButton(redraw, { symbol: '▼', size: 26, onClick: options.onDown, disabled }),
   );
   const update = (): void => {
-    value.textContent = options.value();
+    set_text(value, options.value());
     cell.classList.toggle('disabled', disabled());
     cell.classList.toggle('busy', options.busy?.() ?? false);
   };
@@ -60,17 +60,19 @@ export function StepperCell(redraw: RedrawList, options: StepperCellOptions): HT
 }
 
 export interface FeedbackRowOptions {
-  name: string;
+  name: Live<string>;
   value: () => string;
   unsupported?: () => boolean;
 }
 
 export function FeedbackRow(redraw: RedrawList, options: FeedbackRowOptions): HTMLDivElement {
   const line = row('feedback-row');
+  const name = el('span', 'fb-name');
   const value = el('span', 'fb-value');
-  line.append(el('span', 'fb-name', options.name), el('span', 'fb-rule'), value);
+  line.append(name, el('span', 'fb-rule'), value);
   const update = (): void => {
-    value.textContent = options.value();
+    set_text(name, read(options.name));
+    set_text(value, options.value());
     line.classList.toggle('unsupported', options.unsupported?.() ?? false);
   };
   update();

@@ -2,7 +2,7 @@
 // and brackets itself with onGesture(true) and onGesture(false); values that
 // arrive during a drag never move the handle.
 import { DragGesture } from './drag_gesture';
-import { clamp, column, el, read, row, type Live, type RedrawList } from './dom';
+import { clamp, column, el, read, row, set_text, type Live, type RedrawList } from './dom';
 
 const HANDLE_WIDTH = 12;
 
@@ -45,9 +45,13 @@ export function Slider(redraw: RedrawList, options: SliderOptions): HTMLDivEleme
   slider.append(el('div', 'cslider-track'), fill, handle);
   const step = options.step ?? 1;
 
+  // What the last draw placed, so that a redraw that moves nothing writes nothing.
+  let placed = { fraction: Number.NaN, width: Number.NaN };
   const draw = (value: number): void => {
     const fraction = slider_fraction(value, read(options.min), read(options.max));
     const width = slider.clientWidth;
+    if (fraction === placed.fraction && width === placed.width) return;
+    placed = { fraction, width };
     fill.style.width = `${fraction * width}px`;
     handle.style.left = `${Math.max(0, Math.min(width - HANDLE_WIDTH, fraction * width - HANDLE_WIDTH / 2))}px`;
   };
@@ -95,8 +99,8 @@ export function LabeledSlider(redraw: RedrawList, options: LabeledSliderOptions)
   gap.style.flex = '1 1 auto';
   head.append(caption, gap, value);
   const update = (): void => {
-    caption.textContent = read(options.caption);
-    value.textContent = options.valueText();
+    set_text(caption, read(options.caption));
+    set_text(value, options.valueText());
     value.classList.toggle('disabled', !options.enabled());
   };
   update();

@@ -1,6 +1,8 @@
-// The Main tab of the real application against a VISCA camera stand-in on
-// channel 01 (raw VISCA over UDP on loopback): the operator's clicks reach
-// the camera as VISCA packets, and the strip shows what the camera reads back.
+// The Main and Data tabs of the real application against a VISCA camera
+// stand-in on channel 01 (raw VISCA over UDP on loopback): the operator's
+// clicks reach the camera as VISCA packets, and the strip shows what the
+// camera reads back. The stand-in refuses every inquiry it has no answer for
+// with a syntax error, as a camera does an inquiry it lacks.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { remove_home, start_app, wait_for } from './harness.mjs';
@@ -50,4 +52,30 @@ test('Manual, then Shutter ▲: the camera gets the exposure-mode and shutter pa
   const label = { 29: '1/80', 31: '1/50' }[code];
   assert.ok(label, `one step from 1/60, not code ${code}`);
   await wait_for(`the read-back shutter ${label}`, async () => (await shutter('.stepper-value').textContent()) === label);
+});
+
+// The Data tab's rows: name → {value, unsupported}.
+const rows = () =>
+  app.page.evaluate(
+    (strip) =>
+      Object.fromEntries(
+        [...document.querySelectorAll(`${strip} .pane-data .feedback-row`)].map((row) => [
+          row.querySelector('.fb-name').textContent,
+          { value: row.querySelector('.fb-value').textContent, unsupported: row.classList.contains('unsupported') },
+        ]),
+      ),
+    strip,
+  );
+
+test('a refused inquiry is struck through, the answered one reads its text, and Replies grows with each poll', async () => {
+  const { page } = app;
+  await page.waitForFunction((s) => document.querySelector(`${s} .status-dot`)?.dataset.status === 'online', strip, { timeout: 30000 });
+  await page.click(`${strip} .tab-data`);
+  await wait_for('a refused reading', async () => (await rows()).Backlight?.unsupported);
+  const first = await rows();
+  assert.equal(first.Exposure.unsupported, false);
+  assert.notEqual(first.Exposure.value, '—');
+  const replies = Number(first.Replies.value);
+  await wait_for('more replies', async () => Number((await rows()).Replies.value) > replies);
+  assert.match((await rows()).RTT.value, /^\d+\.\d ms$/);
 });
