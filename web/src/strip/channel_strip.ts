@@ -11,6 +11,8 @@ import { VerticalFader } from '../widgets/vertical_fader';
 import { two_digits } from '../widgets/values';
 import { copy_menu_model, run_copy_flow } from './copy_menu';
 import { build_main_tab } from './main_tab';
+import { build_setup_tab } from './setup_tab';
+import type { StripRecording } from './setup_rules';
 import { fader_drives_iris, fader_offers_choice, iris_rule, iso_rule, type FaderMode, type FaderRule } from './fader_rules';
 import { link_badge, rec_label, status_label, tally_text } from './strip_texts';
 import type { StripStore } from './strip_types';
@@ -34,7 +36,8 @@ export class ChannelStrip {
   readonly #scope: RedrawList = [];
   readonly #store: StripStore;
 
-  constructor(store: StripStore, index: number) {
+  /** `recording`: the window's NDI recording, which locks the output of the channels it records. */
+  constructor(store: StripStore, index: number, recording?: StripRecording) {
     this.#store = store;
     this.index = index;
     this.root = el('section', 'strip');
@@ -42,6 +45,7 @@ export class ChannelStrip {
     this.root.addEventListener('pointerdown', () => store.select(index));
     this.root.append(this.#header(), this.#body());
     build_main_tab(this.panes.get('main') as HTMLElement, store, index, this.#scope);
+    build_setup_tab(this.panes.get('audio') as HTMLElement, store, index, this.#scope, recording);
     this.redraw();
   }
 
