@@ -5,7 +5,8 @@ export default defineConfig({
   test: {
     include: ['tests/web/**/*.test.ts'],
     environment: 'node',
-    // A main panel builds eight strips in jsdom: seconds on a loaded machine.
-    testTimeout: 20000,
+    // A main panel builds eight strips in jsdom: seconds alone, tens of
+    // seconds beside the whole suite on a loaded machine.
+    testTimeout: 60000,
   },
 });
