@@ -1,6 +1,6 @@
 // The recording-settings window in the application's web view: over the
 // stand-in core, which answers the recording commands from a script, and over
-// the real core, which today answers only the stored settings.
+// the real core, which answers with the stored settings and the status.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -82,17 +82,13 @@ test('a refused start shows until the next successful change; while recording th
   assert.equal(await message.textContent(), NONE_ARMED);
 });
 
-test('over the real core the window shows the stored settings, a Mac format with the way back, and logs the missing recorder', async () => {
+test('over the real core the window shows the stored settings and a Mac format with the way back', async () => {
   const home = make_home();
   const folder = path.join(home, 'config', 'com.kelmworks.tavrin2');
   mkdirSync(folder, { recursive: true });
   writeFileSync(path.join(folder, 'recording.json'), JSON.stringify(config({ format: 'h264', splitMinutes: 1 })));
   const real = await start_app({ home });
   try {
-    const warnings = [];
-    real.page.on('console', (entry) => {
-      if (entry.type() === 'warning') warnings.push(entry.text());
-    });
     await load_fragment(real.page, '#recording', '.rec-window');
     await real.page.waitForFunction(() => document.querySelector('.rec-fixed')?.textContent === 'H.264 (MP4)');
     assert.equal(await real.page.locator('.rec-split input').inputValue(), '1');
@@ -101,7 +97,6 @@ test('over the real core the window shows the stored settings, a Mac format with
       'A new file starts every 1 minute, named “part 2”, “part 3”…',
     );
     assert.equal(await real.page.getByRole('button', { name: 'Use NDI pass-through' }).isVisible(), true);
-    await wait_for('the warning', () => warnings.find((text) => text.startsWith('no recording backend:')));
   } finally {
     await real.stop();
     remove_home(home);
