@@ -6,7 +6,7 @@ export default defineConfig({
     include: ['tests/web/**/*.test.ts'],
     environment: 'node',
     // A main panel builds eight strips with all their tabs in jsdom: tens of
-    // seconds on a loaded machine.
+    // seconds beside the whole suite on a loaded machine.
     testTimeout: 60000,
   },
 });

@@ -121,6 +121,10 @@ async function mount_strip(rack_classes) {
       desk: { channels: Array.from({ length: 8 }, (_, i) => ({ name: `CAM ${i + 1}`, host: '10.0.0.9', isEnabled: true, protocolKind: 'obsbotTail2' })) },
       states: Array.from({ length: 8 }, () => ({ ...state })),
       link: Array(8).fill(null),
+      audio: Array(8).fill(null),
+      stream: Array(8).fill(null),
+      streamBusy: Array(8).fill(false),
+      streamError: Array(8).fill(''),
       detailsHidden: classes.includes('details-hidden'),
       is_controllable: () => true,
       is_configured: () => true,
@@ -129,6 +133,8 @@ async function mount_strip(rack_classes) {
       channel_tally: () => null,
       act: async () => {},
       select: () => {},
+      audio_change: () => {},
+      stream_change: async () => {},
     };
     const rack = document.createElement('div');
     rack.className = `rack ${classes}`;

@@ -14,6 +14,8 @@ import { build_ai_tab } from './ai_tab';
 import { build_data_tab } from './data_tab';
 import { build_main_tab } from './main_tab';
 import { build_paint_tab } from './paint_tab';
+import { build_setup_tab } from './setup_tab';
+import type { StripRecording } from './setup_rules';
 import { fader_drives_iris, fader_offers_choice, iris_rule, iso_rule, type FaderMode, type FaderRule } from './fader_rules';
 import { link_badge, rec_label, status_label, tally_text } from './strip_texts';
 import { create_meter } from './strip_meter';
@@ -38,7 +40,8 @@ export class ChannelStrip {
   readonly #scope: RedrawList = [];
   readonly #store: StripStore;
 
-  constructor(store: StripStore, index: number) {
+  /** `recording`: the window's NDI recording, which locks the output of the channels it records. */
+  constructor(store: StripStore, index: number, recording?: StripRecording) {
     this.#store = store;
     this.index = index;
     this.root = el('section', 'strip');
@@ -50,6 +53,7 @@ export class ChannelStrip {
     build_paint_tab(pane('paint'), store, index, this.#scope);
     build_ai_tab(pane('ai'), store, index, this.#scope);
     build_data_tab(pane('data'), store, index, this.#scope);
+    build_setup_tab(pane('audio'), store, index, this.#scope, recording);
     this.redraw();
   }
 

@@ -6,6 +6,11 @@ export type StripStore = Pick<
   | 'desk'
   | 'states'
   | 'link'
+  | 'audio'
+  | 'stream'
+  | 'streamBusy'
+  | 'streamError'
+  | 'native'
   | 'detailsHidden'
   | 'is_controllable'
   | 'is_configured'
@@ -14,4 +19,6 @@ export type StripStore = Pick<
   | 'select'
   | 'connect'
   | 'disconnect'
+  | 'audio_change'
+  | 'stream_change'
 >;

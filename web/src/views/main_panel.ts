@@ -32,7 +32,8 @@ export async function build_main_panel(
   const bars: RedrawList = [];
   const rack = document.createElement('main');
   rack.className = 'rack';
-  const strips = store.desk.channels.map((_, index) => new ChannelStrip(store, index));
+  const strips = store.desk.channels.map((_, index) => new ChannelStrip(store, index, recording));
+  recording.recording_on_change(() => strips.forEach((strip) => strip.redraw()));
 
   const bottom = document.createElement('footer');
   bottom.className = 'bottom-stack';
