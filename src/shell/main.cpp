@@ -1,6 +1,7 @@
 // The process entry: runs the desktop application over the core.
 #include "app/dispatcher.hpp"
 #include "app/setup.hpp"
+#include "commands/control_port.hpp"
 #include "commands/midi_input_worker.hpp"
 #include "commands/register_commands.hpp"
 #include "core/runtime.hpp"
@@ -28,7 +29,9 @@ int main(int argc, char** argv) {
         handle.shell = std::shared_ptr<app::Shell>(&shell, [](app::Shell*) {});
         dispatcher = std::make_unique<app::Dispatcher>(handle);
         commands::register_commands(*dispatcher);
-        return app::setup_application(handle, arguments, {.midi_input = commands::run_midi_input_worker});
+        return app::setup_application(handle, arguments,
+                                      {.midi_input = commands::run_midi_input_worker,
+                                       .control_server = commands::run_control_server_task});
       },
       .hooks = {
           .open_show = [&](std::string path) {
