@@ -22,3 +22,12 @@ endfunction()
 tavrin_ndi_stand_in(tavrin_ndi_stand_in v6)
 tavrin_ndi_stand_in(tavrin_ndi_stand_in_no_cpu no-cpu STAND_IN_INITIALIZE_FAILS)
 tavrin_ndi_stand_in(tavrin_ndi_stand_in_no_connect no-connect STAND_IN_WITHOUT_RECV_CONNECT)
+
+# The stand-in for NDI's recording program, in recorder/ under the same
+# folder, so that tests find it through TAVRIN_NDI_STAND_IN_DIR too.
+add_executable(tavrin_recorder_stand_in ${PROJECT_SOURCE_DIR}/tests/peers/recording_program/stand_in_recorder.cpp)
+target_link_libraries(tavrin_recorder_stand_in PRIVATE nlohmann_json::nlohmann_json)
+set_target_properties(tavrin_recorder_stand_in PROPERTIES
+  OUTPUT_NAME "ndi-record"
+  RUNTIME_OUTPUT_DIRECTORY ${TAVRIN_NDI_STAND_IN_DIR}/recorder)
+add_dependencies(tavrin_peers tavrin_recorder_stand_in)

@@ -18,6 +18,7 @@
 #include "core/runtime.hpp"
 #include "ndi/ndi_log.hpp"
 #include "ndi/ndi_engine.hpp"
+#include "ndi/record/recording_status.hpp"
 #include "ndi/recording_config.hpp"
 
 #include <nlohmann/json.hpp>
@@ -91,6 +92,15 @@ void register_ndi_commands(app::Dispatcher& dispatcher) {
     auto state = call.state();
     if (!state) co_return core::fail(state.error());
     co_return ndi::serialize_recording_config((*state)->recorder->snapshot_settings());
+  });
+  // The status asks the file system for sizes and free space.
+  dispatcher.add_async("rec_status", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    auto build = [recorder = (*state)->recorder] {
+      return ndi::serialize_recording_status(ndi::build_recording_status(*recorder));
+    };
+    co_return co_await core::run_blocking(call.app().runtime->blocking(), std::move(build));
   });
 }
 

@@ -1,5 +1,6 @@
 #include "ndi/ndi_recorder.hpp"
 
+#include "platform/disk_space.hpp"
 #include "platform/settings_file.hpp"
 
 #include <cstdio>
@@ -18,13 +19,18 @@ void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()
 
 NdiRecorder::NdiRecorder(std::shared_ptr<core::EventSink> shell, std::optional<fs::path> settings_path,
                          std::shared_ptr<NdiEngine> engine, DeskNotice desk_notice, RecordingConfig settings,
-                         std::optional<std::string> unreadable)
+                         std::optional<std::string> unreadable, RecorderOptions options)
     : shell_(std::move(shell)),
       settings_path_(std::move(settings_path)),
       engine_(std::move(engine)),
       desk_notice_(std::move(desk_notice)),
       settings_(std::move(settings)),
-      unreadable_(std::move(unreadable)) {}
+      unreadable_(std::move(unreadable)),
+      free_space_(options.free_space ? std::move(options.free_space) : FreeSpaceQuery(platform::free_bytes_available)) {}
+
+NdiRecorder::~NdiRecorder() {
+  if (run_) run_->stop->store(true);
+}
 
 RecordingConfig NdiRecorder::snapshot_settings() const {
   std::lock_guard lock(settings_mutex_);
@@ -38,5 +44,17 @@ void NdiRecorder::write_settings_file(const RecordingConfig& settings) {
       !saved)
     report("recording.json: the recording settings were not saved: " + saved.error());
 }
+
+std::string NdiRecorder::last_start_error() const {
+  std::lock_guard lock(error_mutex_);
+  return last_start_error_;
+}
+
+void NdiRecorder::set_last_start_error(std::string text) {
+  std::lock_guard lock(error_mutex_);
+  last_start_error_ = std::move(text);
+}
+
+bool is_ndi_recording_running(NdiRecorder& recorder) { return recorder.lock_run().slot.has_value(); }
 
 }  // namespace tavrin::ndi

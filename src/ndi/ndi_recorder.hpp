@@ -1,10 +1,14 @@
-// The NDI recorder: the recording settings and where they are kept. Nothing
-// records at first.
+// The NDI recorder: the recording settings and where they are kept, the
+// recording run while one lasts, and the last start's error. Nothing records
+// at first.
 #pragma once
 #include "core/event_sink.hpp"
+#include "core/result.hpp"
 #include "ndi/ndi_engine.hpp"
+#include "ndi/record/recording_run.hpp"
 #include "ndi/recording_config.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +21,13 @@ namespace tavrin::ndi {
 // Tells the control port that the desk message may have changed.
 using DeskNotice = std::function<void()>;
 
+// The bytes the user may still write in a folder; the error is the system's.
+using FreeSpaceQuery = std::function<core::Result<std::uint64_t>(const std::filesystem::path&)>;
+
+struct RecorderOptions {
+  FreeSpaceQuery free_space;  // empty: the file system's own answer
+};
+
 class NdiRecorder {
  public:
   // `settings_path` absent: the settings are never written. `unreadable` is
@@ -24,7 +35,11 @@ class NdiRecorder {
   // as "recording.json.unreadable" before the first write replaces it.
   NdiRecorder(std::shared_ptr<core::EventSink> shell, std::optional<std::filesystem::path> settings_path,
               std::shared_ptr<NdiEngine> engine, DeskNotice desk_notice, RecordingConfig settings,
-              std::optional<std::string> unreadable = std::nullopt);
+              std::optional<std::string> unreadable = std::nullopt, RecorderOptions options = {});
+  // A run still in the slot is told to stop; its sessions are waited for.
+  ~NdiRecorder();
+  NdiRecorder(const NdiRecorder&) = delete;
+  NdiRecorder& operator=(const NdiRecorder&) = delete;
 
   const std::optional<std::filesystem::path>& settings_path() const { return settings_path_; }
 
@@ -35,6 +50,22 @@ class NdiRecorder {
   // creating its folder first. Failures are reported on standard error only.
   void write_settings_file(const RecordingConfig& settings);
 
+  NdiEngine& engine() const { return *engine_; }
+  core::EventSink& shell() const { return *shell_; }
+  // Tells the control port that the desk message may have changed.
+  void notify_desk_change() const { desk_notice_(); }
+  core::Result<std::uint64_t> free_space(const std::filesystem::path& folder) const { return free_space_(folder); }
+
+  // The run slot, held under the run lock for as long as the value lives.
+  struct LockedRun {
+    std::unique_lock<std::mutex> lock;
+    std::optional<ActiveRun>& slot;
+  };
+  LockedRun lock_run() { return {std::unique_lock(run_mutex_), run_}; }
+
+  std::string last_start_error() const;
+  void set_last_start_error(std::string text);
+
  private:
   const std::shared_ptr<core::EventSink> shell_;
   const std::optional<std::filesystem::path> settings_path_;
@@ -44,6 +75,14 @@ class NdiRecorder {
   RecordingConfig settings_;
   std::mutex file_mutex_;
   std::optional<std::string> unreadable_;
+  const FreeSpaceQuery free_space_;
+  std::mutex run_mutex_;
+  std::optional<ActiveRun> run_;
+  mutable std::mutex error_mutex_;
+  std::string last_start_error_;
 };
+
+// True while a run is in the slot.
+bool is_ndi_recording_running(NdiRecorder& recorder);
 
 }  // namespace tavrin::ndi

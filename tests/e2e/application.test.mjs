@@ -71,7 +71,7 @@ test('the fragment picks the view', async () => {
   const { page } = app;
   await load_fragment(page, '#clips=3', '.clips-window');
   assert.equal(await page.locator('.clips-window').getAttribute('data-channel'), '3');
-  await load_fragment(page, '#recording', '.recording-window');
+  await load_fragment(page, '#recording', '.rec-window');
   await load_fragment(page, '#clips=3a', '.rack .strip');
   assert.equal(await page.locator('.clips-window').count(), 0);
 });

@@ -67,7 +67,7 @@ test('accelerators reach every window once as "menu"; the recording window opens
     await pause(800);
     assert.equal(find_windows('Recording Settings').length, 1);
     const recording = await wait_for('the recording page', () => app.pages().find((page) => page.url().endsWith('#recording')));
-    await recording.waitForSelector('.recording-window');
+    await recording.waitForSelector('.rec-window');
     assert.deepEqual(await recording.evaluate(() => [innerWidth, innerHeight]), [640, 640]);
     assert.match(x_tool('xprop', ['-id', recording_id, 'WM_NORMAL_HINTS']), /minimum size: 560 by 520/);
     assert.deepEqual((await seen(main)).menu, ['show-four', 'next-page', 'save-show-as']);

@@ -3,6 +3,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { WebSocket } from 'ws';
+import { wait_for } from './harness.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -131,19 +132,56 @@ export const idle_core_replies = {
   link_all: Array(8).fill(null),
 };
 
+/** A scripted answer other than one fixed reply; see the helpers below. */
+class Scripted {
+  constructor(answers) {
+    this.answers = answers;
+  }
+}
+
+/** Every call rejects with `text`. */
+export const rejection = (text) => new Scripted([{ error: text }]);
+/** Every call gets `reply` after `delay_ms`. */
+export const delayed = (delay_ms, reply) => new Scripted([{ reply, delayMs: delay_ms }]);
+/** Every call waits with `reply` (or `rejection(text)`) until `release` lets it go. */
+export const held = (reply) =>
+  new Scripted((reply instanceof Scripted ? reply.answers : [{ reply }]).map((answer) => ({ ...answer, hold: true })));
+/** The calls get these answers (replies or the helpers above) in turn; the last one repeats. */
+export const in_turn = (...answers) =>
+  new Scripted(answers.flatMap((answer) => (answer instanceof Scripted ? answer.answers : [{ reply: answer }])));
+
 /**
- * Scripts the stand-in core's replies (command → reply, over the idle ones)
- * and gives the page `window.emit_native(event, payload)`, which sends an
- * event from the native side.
+ * Scripts the stand-in core's answers (command → a reply or one of the
+ * helpers above, over the idle replies) and gives the page
+ * `window.emit_native(event, payload)`, which sends an event from the native
+ * side.
  */
 export async function script_stand_in_core(page, replies) {
-  await page.evaluate(async (replies) => {
+  const scripts = Object.entries({ ...idle_core_replies, ...replies }).map(([command, reply]) =>
+    reply instanceof Scripted ? { command, answers: reply.answers } : { command, reply },
+  );
+  await page.evaluate(async (scripts) => {
     const shell = window.__TAVRIN__;
-    for (const [command, reply] of Object.entries(replies)) await shell.invoke('script', { command, reply });
+    for (const script of scripts) await shell.invoke('script', script);
     window.emit_native = (event, payload) => shell.invoke('emit', { event, payload });
-  }, { ...idle_core_replies, ...replies });
+  }, scripts);
+}
+
+/** Answers the oldest held call of `command`, waiting until there is one. */
+export const release = (page, command) =>
+  wait_for(`a held call of ${command}`, () =>
+    page.evaluate((command) => window.__TAVRIN__.invoke('release', { command }).then(() => true), command),
+  );
+
+/**
+ * The scripted commands called since the last look, as [command, args],
+ * only those named in `commands` when given.
+ */
+export async function recorded_calls(page, commands) {
+  const calls = await page.evaluate(() => window.__TAVRIN__.invoke('recorded', {}));
+  return commands ? calls.filter(([command]) => commands.includes(command)) : calls;
 }
 
 /** Sends `event` from the stand-in core's native side. */
 export const emit_native = (page, event, payload) =>
-  page.evaluate(([event, payload]) => window.emit_native(event, payload), [event, payload]);
+  page.evaluate(([event, payload]) => window.__TAVRIN__.invoke('emit', { event, payload }), [event, payload]);

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
 import { remove_home, STAND_IN_APP, start_app, wait_for } from './harness.mjs';
-import { emit_native, inject_page_modules, script_stand_in_core } from './page_tools.mjs';
+import { emit_native, inject_page_modules, recorded_calls, script_stand_in_core } from './page_tools.mjs';
 
 let app;
 before(async () => {
@@ -44,10 +44,10 @@ function desk_replies() {
 }
 
 const emit = (event, payload) => emit_native(app.page, event, payload);
-const recorded = () => app.page.evaluate(() => window.__TAVRIN__.invoke('recorded', {}));
+const recorded = (commands) => recorded_calls(app.page, commands);
 /** The camera actions sent since the last look, as [index, type, value]. */
 const actions = async () =>
-  (await recorded()).filter(([command]) => command === 'act').map(([, { index, action }]) => [index, action.type, action.value]);
+  (await recorded(['act'])).map(([, { index, action }]) => [index, action.type, action.value]);
 /** Waits until `count` camera actions have been sent since the last look. */
 async function actions_until(count) {
   const seen = [];
@@ -161,7 +161,7 @@ test('Track Delay "+" from 1.00s shows 1.25s and sends it', async () => {
   assert.equal(await value.textContent(), '1.25s');
   const sent = [];
   await wait_for('the delay', async () => {
-    sent.push(...(await recorded()).filter(([command]) => command === 'set_preset_tracking_delay'));
+    sent.push(...(await recorded(['set_preset_tracking_delay'])));
     return sent.length > 0;
   });
   assert.deepEqual(sent, [['set_preset_tracking_delay', { seconds: 1.25 }]]);

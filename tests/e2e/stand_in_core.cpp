@@ -2,17 +2,22 @@
 // its commands answer from the main thread or from other threads, emit events
 // from other threads and open and close windows; a later launch's show comes
 // back as the event "opened-show", and the exit handling says that it ran.
-// A test may script replies to the real core's commands and read their calls.
+// A test may script answers to the real core's commands and read their calls.
 #include "shell/app_window.hpp"
 #include "shell/qt_shell.hpp"
 #include "shell/run_application.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace tavrin;
 
@@ -20,18 +25,64 @@ namespace {
 
 shell::QtShell* the_shell = nullptr;
 
-// Replies a test scripts for commands of the real core ("script"), and the
-// calls of those commands in order ("recorded" hands them over once).
-std::mutex script_mutex;
-std::map<std::string, nlohmann::json> scripted;
-nlohmann::json recorded = nlohmann::json::array();
-
 // Runs `work` on a thread of its own, as the core's runtime would.
-void elsewhere(std::function<void()> work) {
-  std::thread([work = std::move(work)] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+void elsewhere(std::function<void()> work, std::chrono::milliseconds delay = std::chrono::milliseconds(20)) {
+  std::thread([work = std::move(work), delay] {
+    std::this_thread::sleep_for(delay);
     work();
   }).detach();
+}
+
+// One scripted answer: {"reply": value} or {"error": text}, given after
+// "delayMs" milliseconds, or held until the test calls "release" when "hold"
+// is true.
+struct Answer {
+  nlohmann::json entry;
+
+  void give(const app::Invocation& call) const {
+    if (entry.contains("error"))
+      call.reply(core::fail(entry.at("error").get<std::string>()));
+    else
+      call.reply(entry.value("reply", nlohmann::json()).dump());
+  }
+};
+
+// A command's answers, taken in turn; the last one repeats.
+struct Script {
+  std::vector<Answer> answers;
+  std::size_t taken = 0;
+
+  const Answer& next() { return answers[std::min(taken++, answers.size() - 1)]; }
+};
+
+// Answers a test scripts for commands of the real core ("script"), the calls
+// of those commands in order ("recorded" hands them over once), and the calls
+// held until released ("release" answers the oldest of a command).
+std::mutex script_mutex;
+std::map<std::string, Script> scripted;
+std::map<std::string, std::deque<std::pair<app::Invocation, Answer>>> held;
+nlohmann::json recorded = nlohmann::json::array();
+
+// "script" takes {command, reply} for a fixed reply, or {command, answers}
+// with a list of answer entries.
+Script script_from(const nlohmann::json& args) {
+  Script script;
+  if (args.contains("answers")) {
+    for (const auto& entry : args.at("answers")) script.answers.push_back({entry});
+  } else {
+    script.answers.push_back({nlohmann::json{{"reply", args.at("reply")}}});
+  }
+  return script;
+}
+
+void answer_scripted(const app::Invocation& call, const Answer& answer) {
+  if (answer.entry.value("hold", false)) {
+    held[call.command].emplace_back(call, answer);
+  } else if (const auto delay = answer.entry.value("delayMs", 0); delay > 0) {
+    elsewhere([call, answer] { answer.give(call); }, std::chrono::milliseconds(delay));
+  } else {
+    answer.give(call);
+  }
 }
 
 bool handle(app::Invocation call) {
@@ -61,8 +112,29 @@ bool handle(app::Invocation call) {
       window->close();
     call.reply("null");
   } else if (call.command == "script") {
+    auto script = script_from(args);
+    if (script.answers.empty()) {
+      call.reply(core::fail("a script needs at least one answer"));
+      return true;
+    }
     const std::lock_guard lock(script_mutex);
-    scripted[args.at("command").get<std::string>()] = args.at("reply");
+    scripted[args.at("command").get<std::string>()] = std::move(script);
+    call.reply("null");
+  } else if (call.command == "release") {
+    const auto command = args.at("command").get<std::string>();
+    std::optional<std::pair<app::Invocation, Answer>> oldest;
+    {
+      const std::lock_guard lock(script_mutex);
+      if (auto& waiting = held[command]; !waiting.empty()) {
+        oldest = std::move(waiting.front());
+        waiting.pop_front();
+      }
+    }
+    if (!oldest) {
+      call.reply(core::fail("no call of " + command + " is held"));
+      return true;
+    }
+    oldest->second.give(oldest->first);
     call.reply("null");
   } else if (call.command == "recorded") {
     const std::lock_guard lock(script_mutex);
@@ -73,7 +145,7 @@ bool handle(app::Invocation call) {
     const auto found = scripted.find(call.command);
     if (found == scripted.end()) return false;
     recorded.push_back(nlohmann::json::array({call.command, args}));
-    call.reply(found->second.dump());
+    answer_scripted(call, found->second.next());
   }
   return true;
 }

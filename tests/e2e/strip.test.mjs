@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { remove_home, STAND_IN_APP, start_app, wait_for } from './harness.mjs';
-import { emit_native, script_stand_in_core } from './page_tools.mjs';
+import { emit_native, recorded_calls, script_stand_in_core } from './page_tools.mjs';
 
 let app;
 before(async () => {
@@ -73,8 +73,7 @@ async function channel_state(index, change, drawn) {
 const strip = (index) => `.rack .strip[data-index="${index}"]`;
 // The camera commands the page sent since the last look.
 const CAMERA_COMMANDS = ['act', 'connect_channel', 'disconnect_channel', 'set_selected'];
-const sent = async () =>
-  (await app.page.evaluate(() => window.__TAVRIN__.invoke('recorded', {}))).filter(([command]) => CAMERA_COMMANDS.includes(command));
+const sent = () => recorded_calls(app.page, CAMERA_COMMANDS);
 const text = (selector) => app.page.locator(selector).textContent();
 
 test('an online channel with a status detail shows it in amber, and "Online"', async () => {

@@ -2,7 +2,8 @@
 // measurements of the whole application. It answers every command with an
 // acknowledgement and a completion (two datagrams); an inquiry
 // (81 09 04 <code> FF) with the completion payload set for it, or a syntax
-// error when none is; and it notes each datagram with the time it arrived.
+// error when none is; and it notes each datagram with the time it arrived
+// and the time it was answered, which may be late for a chosen packet.
 // Like a camera, a direct setting (81 01 04 <code> <payload> FF) changes what
 // the inquiry of the same code reads back afterwards.
 import dgram from 'node:dgram';
@@ -46,11 +47,20 @@ export async function start_visca_stand_in({ answers = {}, port = 0 } = {}) {
     if (known && known.length === packet.length - 5) payloads.set(inquiry, [...packet.subarray(4, -1)]);
     return [ACK, COMPLETION];
   };
+  const delays = new Map();
+  let closed = false;
   socket.on('message', (packet, from) => {
-    const at = process.hrtime.bigint();
-    received.push({ hex: hex(packet), at });
+    const entry = { hex: hex(packet), at: process.hrtime.bigint() };
+    received.push(entry);
     for (const waiter of [...waiters]) waiter();
-    for (const datagram of reply(packet)) socket.send(datagram, from.port, from.address);
+    const send = () => {
+      if (closed) return;
+      entry.replied_at = process.hrtime.bigint();
+      for (const datagram of reply(packet)) socket.send(datagram, from.port, from.address);
+    };
+    const delay = delays.get(entry.hex);
+    if (delay) setTimeout(send, delay);
+    else send();
   });
   await new Promise((resolve, reject) => {
     socket.once('error', reject);
@@ -58,8 +68,15 @@ export async function start_visca_stand_in({ answers = {}, port = 0 } = {}) {
   });
   return {
     port: socket.address().port,
-    /** Every datagram so far: {hex, at} with `at` from process.hrtime.bigint(). */
+    /**
+     * Every datagram so far: {hex, at, replied_at}, the times from
+     * process.hrtime.bigint(); `replied_at` once the reply went out.
+     */
     received,
+    /** From now on the reply to the packet `text` goes out `ms` late. */
+    delay(text, ms) {
+      delays.set(text, ms);
+    },
     /** From now on the inquiry `text` reads back `payload`. */
     answer(text, payload) {
       payloads.set(text, payload);
@@ -83,7 +100,10 @@ export async function start_visca_stand_in({ answers = {}, port = 0 } = {}) {
         look();
       });
     },
-    close: () => new Promise((resolve) => socket.close(resolve)),
+    close: () => {
+      closed = true;
+      return new Promise((resolve) => socket.close(resolve));
+    },
   };
 }
 

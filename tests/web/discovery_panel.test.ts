@@ -4,9 +4,10 @@ import { initial_desk } from '../../web/src/store/initial';
 import type { DiscoveredCamera, DiscoveryResult } from '../../web/src/store/native_types';
 import { match_text } from '../../web/src/settings/discovery_rules';
 import { settle } from './support/fake_native';
-import { button_named, open_settings, settings_native } from './support/settings_fixture';
+import { button_named, close_settings, open_settings, settings_native } from './support/settings_fixture';
 
 afterEach(() => {
+  close_settings();
   document.body.innerHTML = '';
 });
 

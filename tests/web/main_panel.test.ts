@@ -84,11 +84,20 @@ describe('rack of strips', () => {
   });
 });
 
+describe('record bar', () => {
+  it('a camera that stopped recording by itself raises its alert on the body', async () => {
+    const native = desk_native();
+    await built(native);
+    native.emit('recording-stopped-unexpectedly', 2);
+    expect(document.querySelector('body > .record-alerts span')?.textContent).toBe('Wide — recording stopped');
+  });
+});
+
 describe('PTZ bar', () => {
   it('stands in the bottom stack and follows the selected channel\'s state', async () => {
     const native = desk_native();
     const { root } = await built(native);
-    expect(root.querySelector('.bottom-stack > .ptz-bar')).not.toBeNull();
+    expect([...root.querySelector('.bottom-stack')!.children].map((bar) => bar.classList[1])).toEqual(['record-bar', 'ptz-bar']);
     native.emit('selected', 2);
     expect(texts(root, '.selected-name')).toEqual(['03  Wide']);
     native.emit('channel-state', { index: 2, state: { ...initial_channel_state(), panDegrees: 41.25 } });

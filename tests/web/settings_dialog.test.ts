@@ -4,11 +4,12 @@ import { initial_desk } from '../../web/src/store/initial';
 import type { ChannelConfig } from '../../web/src/store/native_types';
 import { parse_port } from '../../web/src/settings/working_copy';
 import { settle } from './support/fake_native';
-import { button_named, choose, open_settings, press, settings_native, type_into } from './support/settings_fixture';
+import { button_named, choose, close_settings, open_settings, press, settings_native, type_into } from './support/settings_fixture';
 
 afterEach(() => {
   document.body.innerHTML = '';
   vi.useRealTimers();
+  close_settings();
   vi.restoreAllMocks();
 });
 

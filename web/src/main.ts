@@ -18,7 +18,7 @@ if (root) {
   const route = route_for(location.hash);
   switch (route.kind) {
     case 'recording':
-      build_recording_window(root);
+      build_recording_window(root, shell_native);
       break;
     case 'clips':
       build_clips_window(root, route.index);

@@ -36,3 +36,27 @@ TEST(NdiCommands, SourcesWithAndWithoutTheRuntimeAndPageLines) {
 
 }  // namespace
 }  // namespace tavrin::commands
+
+namespace tavrin::commands {
+namespace {
+
+TEST(NdiCommands, RecordingStatusWhileIdleFollowsTheSettings) {
+  test::CommandApp app;
+  std::filesystem::create_directories(app.app_folder());
+  test::write_text_file(app.app_folder() / "recording.json",
+                        nlohmann::json{{"folderA", app.files().string()}, {"armed", {false, true}}}.dump());
+  app.start();
+  const nlohmann::json status = app.ok("rec_status");
+  EXPECT_EQ(status["recording"], false);
+  EXPECT_EQ(status["activeSlot"], "A");
+  EXPECT_TRUE(status["freeA"].is_number_unsigned()) << status;
+  EXPECT_TRUE(status["freeB"].is_null());
+  ASSERT_EQ(status["channels"].size(), 8u);
+  EXPECT_EQ(status["channels"][1]["armed"], true);
+  EXPECT_EQ(status["channels"][0]["armed"], false);
+  EXPECT_EQ(status["channels"][1]["state"], "off");
+  EXPECT_EQ(status["error"], "");
+}
+
+}  // namespace
+}  // namespace tavrin::commands

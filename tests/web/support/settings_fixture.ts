@@ -38,11 +38,20 @@ export interface OpenSettings {
   row(id: number): HTMLElement;
 }
 
+// The dialogs the tests opened: each asks for NDI sources every 2 s while open.
+const opened: SettingsDialog[] = [];
+
+/** Closes every dialog a test opened, so that no poll outlives its test. */
+export function close_settings(): void {
+  for (const dialog of opened.splice(0)) dialog.close();
+}
+
 export async function open_settings(native: FakeNative = settings_native()): Promise<OpenSettings> {
   const store = new PanelStore(native);
   await store.load();
   await subscribe_panel_events(store);
   const dialog = SettingsDialog.open(store);
+  opened.push(dialog);
   await settle();
   const find = <T extends HTMLElement>(selector: string): T => dialog.overlay.querySelector<T>(selector)!;
   return { native, store, dialog, find, row: (id) => find(`.settings-row[data-channel="${id}"]`) };

@@ -357,7 +357,7 @@ export interface RecordingConfig {
 
 export interface RecordingChannelStatus {
   armed: boolean;
-  state: 'recording' | 'no signal' | 'no source' | 'off';
+  state: 'recording' | 'no signal' | 'no source' | 'error' | 'off';
   source: string;
   width: number;
   height: number;

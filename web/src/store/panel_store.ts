@@ -29,6 +29,7 @@ import type {
   MidiControlMap,
   MidiReply,
   NdiSource,
+  RecallReply,
   ShowState,
   SpeedAxis,
   StreamChange,
@@ -315,6 +316,16 @@ export class PanelStore {
   async set_armed(index: number, armed: boolean): Promise<void> {
     this.desk = await call(this.native, 'set_armed', { index, armed });
     this.render();
+  }
+
+  /** The reply is the desk with the new camera state. */
+  async store_camera_state(): Promise<void> {
+    this.desk = await call(this.native, 'store_camera_state');
+    this.render();
+  }
+
+  recall_camera_state(): Promise<RecallReply> {
+    return call(this.native, 'recall_camera_state');
   }
 
   async set_exposure_recall(index: number, enabled: boolean): Promise<void> {

@@ -1,7 +1,11 @@
 // The main panel: loads the store, draws the toolbar and the rack of the
 // eight channel strips from it, then follows the native events. Without a
-// native side it still draws, from the store's initial values.
+// native side it still draws, from the store's initial values. The recording
+// store loads beside it, unwaited.
 import { build_ptz_bar } from '../ptz/ptz_bar';
+import { build_record_bar } from '../record/record_bar';
+import { recall_camera_state, record_alert } from '../record/record_operations';
+import { RecordingStore } from '../recording/recording_store';
 import { SettingsDialog } from '../settings/settings_dialog';
 import { ChannelStrip } from '../strip/channel_strip';
 import { flush_speeds_on_pagehide, subscribe_panel_events, type PanelStore } from '../store';
@@ -10,7 +14,12 @@ import { StripRack } from '../toolbar/rack_arrangement';
 import { build_toolbar } from '../toolbar/toolbar';
 import type { RedrawList } from '../widgets/dom';
 
-export async function build_main_panel(root: HTMLElement, store: PanelStore): Promise<void> {
+export async function build_main_panel(
+  root: HTMLElement,
+  store: PanelStore,
+  recording: RecordingStore = new RecordingStore(store.native),
+): Promise<void> {
+  void recording.recording_load();
   try {
     await store.load();
   } catch (error) {
@@ -26,7 +35,7 @@ export async function build_main_panel(root: HTMLElement, store: PanelStore): Pr
   const bottom = document.createElement('footer');
   bottom.className = 'bottom-stack';
   const ptz_bar = build_ptz_bar(store);
-  bottom.append(ptz_bar.root);
+  bottom.append(build_record_bar(store, bars), ptz_bar.root);
   bars.push(() => ptz_bar.redraw());
 
   root.append(build_toolbar(store, bars, () => void SettingsDialog.open(store)), rack, bottom);
@@ -38,6 +47,8 @@ export async function build_main_panel(root: HTMLElement, store: PanelStore): Pr
   if (typeof ResizeObserver !== 'undefined') new ResizeObserver(() => arrange()).observe(rack);
   window.addEventListener('resize', () => arrange());
 
+  store.hooks.offer_camera_state = () => void recall_camera_state(store, true);
+  store.hooks.recording_stopped = (index) => record_alert(store, index);
   flush_speeds_on_pagehide(store, window);
   await subscribe_panel_events(store);
 }
