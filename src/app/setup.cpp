@@ -78,6 +78,9 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
 
   ndi_engine->set_channel_source_lister(make_channel_source_lister(state));
 
+  // The control port starts listening.
+  if (options.control_server) app.spawn(options.control_server(state));
+
   // The one task that takes MIDI messages off the queue.
   if (options.midi_input) app.spawn(options.midi_input(state, midi_queue));
 

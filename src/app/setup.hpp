@@ -27,6 +27,8 @@ struct SetupOptions {
   std::function<boost::asio::awaitable<void>(std::shared_ptr<AppState>,
                                              std::shared_ptr<core::UnboundedQueue<midi::MidiMessage>>)>
       midi_input;
+  // Takes the shared state and starts the control port.
+  std::function<boost::asio::awaitable<void>(std::shared_ptr<AppState>)> control_server;
   // Every channel's waits (the program keeps the defaults).
   channel::ChannelTiming channel_timing;
   // The system's MIDI input ports (none: no port is ever listed).

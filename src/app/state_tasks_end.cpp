@@ -12,6 +12,13 @@ namespace {
 
 boost::asio::awaitable<void> end_tasks(std::shared_ptr<AppState> state) {
   co_await state->tally_hub->stop_tally_source();
+  core::TaskHandle listener;
+  {
+    auto slot = co_await state->control_server->listener.lock();
+    listener = std::move(*slot);
+  }
+  listener.abort();
+  co_await listener.ended();
   for (const auto& channel : state->channels) co_await channel::disconnect_channel_session(channel);
 }
 

@@ -4,6 +4,7 @@
 #include "app/dispatcher.hpp"
 #include "commands/camera_feature_commands.hpp"
 #include "commands/channel_commands.hpp"
+#include "commands/control_port.hpp"
 #include "commands/desk_commands.hpp"
 #include "commands/midi_commands.hpp"
 #include "commands/run_action.hpp"
@@ -109,6 +110,7 @@ void register_control_commands(app::Dispatcher& dispatcher) {
     if (!state) return core::fail(state.error());
     return control::control_status_fields_json(control::control_status_snapshot(*(*state)->control_server));
   });
+  register_set_control_command(dispatcher);
 }
 
 }  // namespace tavrin::commands

@@ -14,7 +14,7 @@ void register_commands(app::Dispatcher& dispatcher);
 void register_panel_commands(app::Dispatcher& dispatcher);
 // ndi_log, ndi_sources, rec_open_settings, rec_get_config, rec_status.
 void register_ndi_commands(app::Dispatcher& dispatcher);
-// control_status.
+// control_status, set_control.
 void register_control_commands(app::Dispatcher& dispatcher);
 // discover_cameras.
 void register_discover_commands(app::Dispatcher& dispatcher);

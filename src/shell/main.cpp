@@ -1,6 +1,7 @@
 // The process entry: runs the desktop application over the core.
 #include "app/dispatcher.hpp"
 #include "app/setup.hpp"
+#include "commands/control_port.hpp"
 #include "commands/midi_input_worker.hpp"
 #include "commands/register_commands.hpp"
 #include "core/runtime.hpp"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         commands::register_commands(*dispatcher);
         return app::setup_application(handle, arguments,
                                       {.midi_input = commands::run_midi_input_worker,
+                                       .control_server = commands::run_control_server_task,
                                        .midi_ports = platform::make_rtmidi_ports(midi_api())});
       },
       .hooks = {

@@ -1,13 +1,12 @@
 #include "tally/tally_snapshot.hpp"
 
 #include "core/json_writer.hpp"
+#include "tally/tally_state_name.hpp"
 
 #include <nlohmann/json.hpp>
 
 namespace tavrin::tally {
-namespace {
-
-const char* state_name(TallyState state) {
+std::string_view tally_state_name(TallyState state) {
   switch (state) {
     case TallyState::Preview: return "preview";
     case TallyState::Program: return "program";
@@ -15,8 +14,6 @@ const char* state_name(TallyState state) {
   }
   return "off";
 }
-
-}  // namespace
 
 void insert_tally_state(TallyStates& states, std::string key, TallyState state) {
   states.insert_or_assign(std::move(key), state);
@@ -26,7 +23,7 @@ nlohmann::ordered_json to_json(const TallySnapshot& snapshot) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   out["status"] = snapshot.status;
   nlohmann::ordered_json states = nlohmann::ordered_json::object();
-  for (const auto& [key, state] : snapshot.states) states[key] = state_name(state);
+  for (const auto& [key, state] : snapshot.states) states[key] = tally_state_name(state);
   out["states"] = std::move(states);
   out["discoveredRelvo"] = nlohmann::ordered_json::array();
   for (const auto& name : snapshot.discoveredRelvo) out["discoveredRelvo"].push_back(name);

@@ -5,6 +5,7 @@
 #include "app/app_state.hpp"
 #include "app/dispatcher.hpp"
 #include "app/setup.hpp"
+#include "commands/control_port.hpp"
 #include "commands/midi_input_worker.hpp"
 #include "commands/register_commands.hpp"
 #include "platform/data_folders.hpp"
@@ -44,12 +45,14 @@ class CommandApp {
 
   // Starts the application. The tally hub's first state, which start-up sends,
   // and start-up's notices are set aside, so tests see what their commands send.
+  // With `control_port` the control port starts from desk.json's settings.
   void start(std::vector<std::string> arguments = {"tavrin"}, channel::ChannelTiming channel_timing = {},
-             std::shared_ptr<platform::MidiPorts> midi_ports = nullptr) {
-    auto done = app::setup_application(app_.handle(), arguments,
-                                       {.midi_input = commands::run_midi_input_worker,
-                                        .channel_timing = channel_timing,
-                                        .midi_ports = std::move(midi_ports)});
+             std::shared_ptr<platform::MidiPorts> midi_ports = nullptr, bool control_port = false) {
+    app::SetupOptions options{.midi_input = commands::run_midi_input_worker,
+                              .channel_timing = channel_timing,
+                              .midi_ports = std::move(midi_ports)};
+    if (control_port) options.control_server = commands::run_control_server_task;
+    auto done = app::setup_application(app_.handle(), arguments, options);
     ASSERT_TRUE(done) << done.error();
     app_.shell->forget("tally");
     notices();

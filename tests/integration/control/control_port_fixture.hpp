@@ -1,0 +1,54 @@
+// A whole application with its control port on a free loopback port, and
+// clients that read its greeting, replies and pushes.
+#pragma once
+#include "integration/control/line_client.hpp"
+#include "support/command_app.hpp"
+#include "support/eventually.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+namespace tavrin::test {
+
+class ControlPortApp : public ::testing::Test {
+ protected:
+  // Starts the application with the control port on a free port.
+  void start() {
+    port_ = free_port();
+    app_.write_desk_json(R"({"control":{"enabled":true,"port":)" + std::to_string(port_) + "}}");
+    app_.start({"tavrin"}, {}, nullptr, /*control_port=*/true);
+    ASSERT_TRUE(eventually([this] { return status().listening; }, std::chrono::seconds(20)));
+  }
+
+  control::ControlStatus status() { return control::control_status_snapshot(*app_.state().control_server); }
+  bool clients_become(std::uint64_t count) {
+    return eventually([&] { return status().clients == count; }, std::chrono::seconds(20));
+  }
+
+  // Connects and reads the ten lines of the greeting.
+  std::unique_ptr<LineClient> greeted_client(int receive_buffer = 0) {
+    auto client = std::make_unique<LineClient>(port_, receive_buffer);
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(client->line()) << "greeting line " << i;
+    return client;
+  }
+
+  // The next reply line, skipping pushed messages.
+  static std::string next_result(LineClient& client) {
+    while (auto line = client.line())
+      if (line->find(R"("type":"result")") != std::string::npos) return *line;
+    return "no reply";
+  }
+
+  std::string set_control(nlohmann::json config) {
+    auto reply = app_.call("set_control", {{"config", std::move(config)}});
+    return reply ? *reply : "rejected: " + reply.error();
+  }
+
+  CommandApp app_;
+  std::uint16_t port_ = 0;
+};
+
+}  // namespace tavrin::test
