@@ -30,8 +30,7 @@ boost::asio::awaitable<void> run_control_command(std::shared_ptr<app::AppState> 
                                                  std::shared_ptr<control::ReplyQueue> replies,
                                                  core::AsyncSemaphore::Permit permit) {
   const auto result = co_await dispatch_control_command(std::move(state), line);
-  replies->push(core::write_json_compact(result));
-  permit.release();
+  replies->push({.text = core::write_json_compact(result), .permit = std::move(permit)});
 }
 
 }  // namespace tavrin::commands

@@ -26,8 +26,8 @@ nlohmann::json control_result(nlohmann::json id, const core::Result<void>& outco
 boost::asio::awaitable<nlohmann::json> dispatch_control_command(std::shared_ptr<app::AppState> state,
                                                                 std::string_view line);
 
-// Dispatches the line and puts the result's compact text on `replies`
-// (dropped when the client's writer has ended).
+// Dispatches the line and puts the result's compact text on `replies` with
+// `permit` (both dropped when the client's writer has ended).
 boost::asio::awaitable<void> run_control_command(std::shared_ptr<app::AppState> state, std::string line,
                                                  std::shared_ptr<control::ReplyQueue> replies,
                                                  core::AsyncSemaphore::Permit permit);

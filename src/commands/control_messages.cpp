@@ -5,6 +5,7 @@
 #include "context/identity.hpp"
 #include "core/json_writer.hpp"
 #include "core/unicode.hpp"
+#include "ndi/ndi_recorder.hpp"
 
 #include <algorithm>
 
@@ -46,7 +47,7 @@ boost::asio::awaitable<nlohmann::json> desk_message_json(app::AppState& state) {
   out["configured"] = static_cast<std::uint64_t>(configured);
   out["locked"] = state.panel_locked.load();
   out["ndiArmed"] = state.recorder->snapshot_settings().armed;
-  out["ndiRecording"] = false;
+  out["ndiRecording"] = ndi::is_ndi_recording_running(*state.recorder);
   out["online"] = online;
   out["selected"] = state.selected_channel.load() + 1;
   out["type"] = "desk";

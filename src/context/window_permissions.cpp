@@ -39,17 +39,14 @@ core::Result<void> check_command(std::string_view command, const Caller& caller)
 }
 
 core::Result<void> check_shell_operation(std::string_view operation, const Caller& caller) {
-  if (operation == page_socket_operation) {
-    if (!is_application_page(caller))
-      return core::fail(std::string(operation) + " not allowed from " + std::string(caller.origin));
-    return {};
-  }
-  if (std::ranges::find(shell_operations, operation) == shell_operations.end())
+  const bool page_socket = operation == page_socket_operation;
+  if (!page_socket && std::ranges::find(shell_operations, operation) == shell_operations.end())
     return core::fail(std::string(operation) + " not allowed: the shell offers no such operation");
   if (!is_application_page(caller))
     return core::fail(std::string(operation) + " not allowed from " + std::string(caller.origin));
-  bool window_granted = std::ranges::any_of(
-      granted_windows, [&](std::string_view pattern) { return label_matches(pattern, caller.window_label); });
+  const bool window_granted = page_socket || std::ranges::any_of(granted_windows, [&](std::string_view pattern) {
+                                return label_matches(pattern, caller.window_label);
+                              });
   if (!window_granted)
     return core::fail(std::string(operation) + " not allowed on window " + std::string(caller.window_label));
   return {};

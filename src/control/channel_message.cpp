@@ -2,7 +2,7 @@
 
 #include "core/json_writer.hpp"
 #include "core/unicode.hpp"
-#include "tally/tally_state_name.hpp"
+#include "tally/tally_snapshot.hpp"
 #include "transport/visca/visca_exposure.hpp"
 
 #include <nlohmann/json.hpp>

@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kReadBuffer = 8192;
 
 void queue_all(ReplyQueue& replies, std::vector<std::string> texts) {
-  for (auto& text : texts) replies.push(std::move(text));
+  for (auto& text : texts) replies.push({.text = std::move(text), .permit = {}});
 }
 
 asio::awaitable<bool> write_line(tcp::socket& socket, const std::string& text) {
@@ -86,7 +86,10 @@ asio::awaitable<void> run_control_writer(std::shared_ptr<tcp::socket> socket, st
     tcp::socket& socket;
     ReplyQueue& replies;
     ~Ending() {
+      // Replies left unwritten give their permits back, so reading goes on.
       replies.close();
+      while (replies.try_pop()) {
+      }
       boost::system::error_code ignored;
       socket.shutdown(tcp::socket::shutdown_send, ignored);
     }
@@ -95,8 +98,9 @@ asio::awaitable<void> run_control_writer(std::shared_ptr<tcp::socket> socket, st
   for (;;) {
     const std::size_t source = co_await core::select_ready(*replies, pushes);
     if (source == 0) {
-      auto text = co_await replies->pop();
-      if (!text || !co_await write_line(*socket, *text)) co_return;
+      // The reply keeps its permit until it is written.
+      auto reply = co_await replies->pop();
+      if (!reply || !co_await write_line(*socket, reply->text)) co_return;
       continue;
     }
     auto item = co_await pushes.recv();

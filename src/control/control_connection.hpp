@@ -20,11 +20,20 @@
 
 namespace tavrin::control {
 
-// The texts written to one client besides the published ones, without line
-// end. Closed once its writer has ended: later texts are dropped.
-using ReplyQueue = core::UnboundedQueue<std::string>;
+// A text written to one client besides the published ones, without line
+// end, with the permit of the request line it answers (empty for greeting
+// texts). The permit is given back once the text is written.
+struct ControlReply {
+  std::string text;
+  core::AsyncSemaphore::Permit permit;
+};
 
-// Request lines of one client running at once; reading waits while this many run.
+// One client's replies. Closed once its writer has ended: later replies are
+// dropped.
+using ReplyQueue = core::UnboundedQueue<ControlReply>;
+
+// Request lines of one client running or waiting for their reply to be
+// written; reading waits while this many hold a permit.
 inline constexpr std::size_t kControlCommandLimit = 32;
 
 // What a connection needs of the rest of the program.
@@ -32,7 +41,7 @@ struct ControlClient {
   // The greeting's texts in order, built afresh at every call.
   std::function<boost::asio::awaitable<std::vector<std::string>>()> greeting;
   // Starts one request line as a task of its own, which puts its reply on
-  // `replies` and keeps `permit` until it ends.
+  // `replies` together with `permit`.
   std::function<void(std::string line, std::shared_ptr<ReplyQueue> replies, core::AsyncSemaphore::Permit permit)>
       run_line;
 };
@@ -49,8 +58,8 @@ boost::asio::awaitable<void> run_control_connection(std::shared_ptr<ControlServe
 // Writes the client's replies and the published messages, each followed by a
 // line feed, choosing afresh at random when both are waiting. After losing
 // published messages to a lag it queues a fresh greeting instead. Ends when
-// a write fails or when cancelled; then shuts the sending direction down and
-// closes `replies`.
+// a write fails or when cancelled; then shuts the sending direction down,
+// closes `replies` and drops the replies still queued.
 boost::asio::awaitable<void> run_control_writer(
     std::shared_ptr<boost::asio::ip::tcp::socket> socket, std::shared_ptr<ReplyQueue> replies,
     core::BroadcastChannel<std::string>::Receiver pushes,

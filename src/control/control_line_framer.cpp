@@ -11,7 +11,10 @@ std::vector<std::string> ControlLineFramer::push(std::string_view bytes) {
   while (!fault_ && !bytes.empty()) {
     const auto end = bytes.find('\n');
     const auto taken = end == std::string_view::npos ? bytes.size() : end;
-    if (pending_.size() + taken > limit_) {
+    // A carriage return at the end may belong to the line end, which the
+    // limit does not count.
+    const bool cr_last = taken > 0 ? bytes[taken - 1] == '\r' : pending_.ends_with('\r');
+    if (pending_.size() + taken - (cr_last ? 1 : 0) > limit_) {
       fault_ = LineFault::TooLong;
       break;
     }
@@ -32,8 +35,10 @@ std::vector<std::string> ControlLineFramer::push(std::string_view bytes) {
 
 std::optional<std::string> ControlLineFramer::finish() {
   if (fault_ || pending_.empty()) return std::nullopt;
-  if (!core::is_valid_utf8(pending_)) {
-    fault_ = LineFault::InvalidUtf8;
+  // Without a line feed a carriage return at the end counts.
+  if (pending_.size() > limit_) fault_ = LineFault::TooLong;
+  else if (!core::is_valid_utf8(pending_)) fault_ = LineFault::InvalidUtf8;
+  if (fault_) {
     pending_.clear();
     return std::nullopt;
   }

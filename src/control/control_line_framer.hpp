@@ -29,8 +29,9 @@ class ControlLineFramer {
   std::vector<std::string> push(std::string_view bytes);
 
   // At the end of the stream: the last line, which had no line feed, as it
-  // is (a carriage return at its end stays); none when nothing was pending or
-  // the framer has stopped.
+  // is (a carriage return at its end stays, and counts toward the limit);
+  // none when nothing was pending, the framer has stopped or the line is at
+  // fault.
   std::optional<std::string> finish();
 
   std::optional<LineFault> fault() const { return fault_; }

@@ -76,26 +76,21 @@ asio::awaitable<void> start_control_listener(ControlPort port, std::uint16_t por
   co_await slot->ended();
   *slot = {};
 
-  auto addresses = control_address_list(port.interfaces());
-  if (!enabled) {
-    server.status.set({.listening = false, .port = port_number, .error = std::nullopt, .addresses = addresses});
-    slot = {};
-    emit_control_status(server, *port.events);
-    co_return;
+  ControlServerState::StoredStatus status{.listening = false,
+                                          .port = port_number,
+                                          .error = std::nullopt,
+                                          .addresses = control_address_list(port.interfaces())};
+  std::optional<tcp::acceptor> acceptor;
+  if (enabled) {
+    auto bound = bind_listener(port.executor, port_number);
+    if (bound)
+      acceptor = std::move(*bound);
+    else
+      status.error = "Port " + std::to_string(port_number) + " is not available: " + bound.error();
   }
-  auto bound = bind_listener(port.executor, port_number);
-  if (!bound) {
-    server.status.set({.listening = false,
-                       .port = port_number,
-                       .error = "Port " + std::to_string(port_number) + " is not available: " + bound.error(),
-                       .addresses = addresses});
-    slot = {};
-    emit_control_status(server, *port.events);
-    co_return;
-  }
-  server.status.set({.listening = true, .port = port_number, .error = std::nullopt, .addresses = addresses});
-  auto executor = port.executor;
-  *slot = core::TaskHandle::spawn(executor, run_control_accept_loop(port, std::move(*bound)));
+  status.listening = acceptor.has_value();
+  server.status.set(std::move(status));
+  if (acceptor) *slot = core::TaskHandle::spawn(port.executor, run_control_accept_loop(port, std::move(*acceptor)));
   slot = {};
   emit_control_status(server, *port.events);
 }

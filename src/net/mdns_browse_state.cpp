@@ -41,19 +41,25 @@ bool MdnsBrowseState::take(const std::vector<MdnsRecord>& records, Clock::time_p
 }
 
 void MdnsBrowseState::expire(Clock::time_point now, std::vector<BrowseEvent>& events) {
+  bool removed = false;
   for (auto it = instances_.begin(); it != instances_.end();) {
     auto& instance = it->second;
     if (instance.pointer.expires() <= now) {
       events.emplace_back(ServiceRemoved{service_text_, instance.full_name});
       it = instances_.erase(it);
+      removed = true;
       continue;
     }
-    if (instance.service && instance.service->lease.expires() <= now) instance.service.reset();
+    if (instance.service && instance.service->lease.expires() <= now) {
+      instance.service.reset();
+      removed = true;
+    }
     ++it;
   }
   for (auto& [key, addresses] : hosts_)
-    std::erase_if(addresses, [&](const HostAddress& known) { return known.lease.expires() <= now; });
-  report_resolved(events);
+    removed |= std::erase_if(addresses, [&](const HostAddress& known) { return known.lease.expires() <= now; }) > 0;
+  // With nothing gone, what was reported last still holds.
+  if (removed) report_resolved(events);
 }
 
 std::vector<DnsQuestion> MdnsBrowseState::questions(Clock::time_point now, bool full_round) {
@@ -185,7 +191,10 @@ bool MdnsBrowseState::wanted_host(const std::string& key) const {
 }
 
 void MdnsBrowseState::report_resolved(std::vector<BrowseEvent>& events) {
-  std::erase_if(hosts_, [&](const auto& host) { return host.second.empty() || !wanted_host(host.first); });
+  std::set<std::string> wanted;
+  for (const auto& [key, instance] : instances_)
+    if (instance.service) wanted.insert(dns_name_key(instance.service->host));
+  std::erase_if(hosts_, [&](const auto& host) { return host.second.empty() || !wanted.contains(host.first); });
   for (auto& [key, instance] : instances_) {
     std::optional<ServiceResolved> resolved;
     if (instance.service) {

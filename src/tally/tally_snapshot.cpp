@@ -1,7 +1,6 @@
 #include "tally/tally_snapshot.hpp"
 
 #include "core/json_writer.hpp"
-#include "tally/tally_state_name.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrin::tally {
@@ -12,6 +13,9 @@ enum class TallyState : std::uint8_t { Off = 0, Preview = 1, Program = 2 };
 
 // Tally by tally key.
 using TallyStates = std::map<std::string, TallyState>;
+
+// The JSON name of a tally state: "off", "preview", "program".
+std::string_view tally_state_name(TallyState state);
 
 // Adds `key` to a map under construction; a key already there takes `state`.
 void insert_tally_state(TallyStates& states, std::string key, TallyState state);

@@ -72,20 +72,28 @@ nlohmann::ordered_json channel_json(const RecordingChannelStatus& status) {
 RecordingStatus build_recording_status(NdiRecorder& recorder) {
   const RecordingConfig settings = recorder.snapshot_settings();
   RecordingStatus status;
-  auto locked = recorder.lock_run();
+  // Only the run's shared parts are taken under the run lock: the file sizes
+  // and free space are asked for after it is released.
+  std::shared_ptr<const RecordingRun> run;
+  RecordingSessions sessions;
+  {
+    auto locked = recorder.lock_run();
+    status.error = recorder.last_start_error();
+    if (locked.slot) {
+      run = locked.slot->run;
+      sessions = locked.slot->sessions;
+    }
+  }
   const Clock::time_point now = Clock::now();
   const std::uint64_t now_ms = millis_since(recorder.engine().base(), now);
-  status.error = recorder.last_start_error();
-  if (locked.slot) {
-    const ActiveRun& active = *locked.slot;
-    const RecordingRun& run = *active.run;
+  if (run) {
     for (std::size_t i = 0; i < status.channels.size(); ++i)
-      if (active.sessions[i]) status.channels[i] = session_status(*active.sessions[i], now_ms);
+      if (sessions[i]) status.channels[i] = session_status(*sessions[i], now_ms);
     status.recording = true;
-    status.activeSlot = run.active_folder.load() == 1 ? "B" : "A";
-    status.elapsedSecs = millis_since(run.start, now) / 1000;
-    status.freeA = free_space(recorder, run.folder_a);
-    status.freeB = free_space(recorder, run.folder_b);
+    status.activeSlot = run->active_folder.load() == 1 ? "B" : "A";
+    status.elapsedSecs = millis_since(run->start, now) / 1000;
+    status.freeA = free_space(recorder, run->folder_a);
+    status.freeB = free_space(recorder, run->folder_b);
   } else {
     for (std::size_t i = 0; i < status.channels.size(); ++i)
       status.channels[i].armed = i < settings.armed.size() && settings.armed[i];

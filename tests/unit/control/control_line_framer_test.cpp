@@ -57,5 +57,19 @@ TEST(ControlLineFramer, StopsAtALineOverTheLimitWithoutWaitingForItsEnd) {
   EXPECT_EQ(framer.finish(), std::nullopt);
 }
 
+TEST(ControlLineFramer, CountsACarriageReturnOnlyWhenItIsNotPartOfTheLineEnd) {
+  const std::vector<Case> cases = {
+      {"CR LF after a full line", {"12345678\r\n"}, {"12345678"}, std::nullopt},
+      {"CR and LF in different pieces", {"12345678\r", "\n"}, {"12345678"}, std::nullopt},
+      {"a CR followed by more", {"12345678\r", "x\n"}, {}, LineFault::TooLong},
+      {"a CR at the end of the stream", {"12345678\r"}, {}, LineFault::TooLong},
+  };
+  for (const auto& c : cases) {
+    ControlLineFramer framer(8);
+    EXPECT_EQ(read_all(framer, c.pieces), c.lines) << c.what;
+    EXPECT_EQ(framer.fault(), c.fault) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tavrin::control
