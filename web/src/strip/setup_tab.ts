@@ -3,7 +3,6 @@
 // strip's pane; every redraw re-reads the channel through setup_rules.ts.
 // Audio changes go through the store's audio queue, output and recording
 // changes through its stream change; what shows is what the camera reports.
-import { call } from '../store/native';
 import type { AudioChange, StreamChange } from '../store/native_types';
 import { ConsoleButton, SegmentedControl } from '../widgets/buttons';
 import { divider, el, row, section_caption, type RedrawList } from '../widgets/dom';
@@ -219,9 +218,7 @@ export function build_setup_tab(pane: HTMLElement, store: StripStore, index: num
     tooltip: "Play back, copy, delete the camera's recordings, or format its card",
     compact: false,
     disabled: () => !tab.channel().controllable,
-    onClick: () => {
-      call(store.native, 'album_open', { index }).catch((error: unknown) => console.error('clips', error));
-    },
+    onClick: () => store.open_clips(index),
   });
   pane.append(
     ...audio_section(tab),
