@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { remove_home, STAND_IN_APP, start_app, wait_for } from './harness.mjs';
-import { inject_page_modules, script_stand_in_core } from './page_tools.mjs';
+import { emit_native, inject_page_modules, recorded_calls, script_stand_in_core } from './page_tools.mjs';
 
 const TALLY = { kind: 'relvo', host: '', port: 0, password: 'pw' };
 const stopped = { listening: false, port: 0, clients: 0, error: null, addresses: [] };
@@ -42,12 +42,8 @@ after(async () => {
   remove_home(app.home);
 });
 
-/** Sends `event` from the stand-in core (the page was reloaded since it was scripted). */
-const emit = (event, payload) => app.page.evaluate(([event, payload]) => window.__TAVRIN__.invoke('emit', { event, payload }), [event, payload]);
-/** The scripted commands sent since the last look, as [command, args]. */
-const recorded = () => app.page.evaluate(() => window.__TAVRIN__.invoke('recorded', {}));
 async function sent(command) {
-  return wait_for(`${command} sent`, async () => (await recorded()).filter(([name]) => name === command).map(([, args]) => args));
+  return wait_for(`${command} sent`, async () => (await recorded_calls(app.page, [command])).map(([, args]) => args));
 }
 
 test('Relvo offers both instances; a choice and then "vMix" are sent with host and password kept', async () => {
@@ -80,7 +76,7 @@ test('the control port: off disables the port; "control-status" counts the clien
   await control.locator('.switch').click();
   assert.deepEqual(await sent('set_control'), [{ config: { enabled: true, port: 9110 } }]);
   for (const [clients, text] of [[1, 'Listening · 1 client connected'], [2, 'Listening · 2 clients connected']]) {
-    await emit('control-status', listening(clients));
+    await emit_native(app.page, 'control-status', listening(clients));
     await wait_for(text, async () => (await status.textContent()) === text);
   }
 });

@@ -82,6 +82,23 @@ describe('fields', () => {
       '0 = one continuous file per camera, no splitting.',
     );
   });
+
+  it('a second quick edit waits for the first reply and builds on it; a refused one leaves the config', async () => {
+    const native = recording_backend();
+    const { find, button, store, sent } = await open_window(native);
+    native.hold('rec_set_config');
+    const input = find<HTMLInputElement>('.rec-split input');
+    input.value = '5';
+    input.dispatchEvent(new Event('change'));
+    button('Clear', 0).click();
+    await settle();
+    expect(native.in_flight('rec_set_config')).toBe(1);
+    await native.next_held('rec_set_config').resolve(stored_config({ splitMinutes: 5 }));
+    expect(sent().at(-1)).toEqual(stored_config({ splitMinutes: 5, folderA: '' }));
+    await native.next_held('rec_set_config').reject('Folder A is needed.');
+    expect(store.config).toEqual(stored_config({ splitMinutes: 5 }));
+    expect(find('.rec-message').textContent).toBe('Folder A is needed.');
+  });
 });
 
 describe('folders', () => {

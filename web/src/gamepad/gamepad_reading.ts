@@ -2,6 +2,7 @@
 // that turn a reading into drive commands: the speed curve, the pan/tilt
 // direction, the zoom and the controller's display name.
 import type { Speeds } from '../store/native_types';
+import { clamp } from '../widgets/dom';
 
 /** The parts of a web view's gamepad the driver reads. */
 export interface PadLike {
@@ -48,8 +49,6 @@ export const BUTTON_MAPS: Record<Layout, readonly [number, ButtonName][]> = {
   standard: [...COMMON, [9, 'home'], [12, 'focusFar'], [13, 'focusNear']],
   joystick: COMMON,
 };
-
-const clamp = (v: number, low: number, high: number): number => Math.min(high, Math.max(low, v));
 
 export function read_gamepad(pad: PadLike): GamepadReading {
   const layout: Layout = pad.mapping === 'standard' ? 'standard' : 'joystick';

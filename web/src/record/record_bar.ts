@@ -9,6 +9,7 @@ import { quick_setup, quick_setup_tooltip, QUICK_SETUP_PRESETS } from './quick_s
 import { recall_camera_state, store_camera_state, toggle_armed_recording } from './record_operations';
 import * as rules from './record_rules';
 import { recording_time_text } from '../strip/strip_texts';
+import { two_digits } from '../widgets/values';
 
 const QUICK_SETUP_WIDTH = 54;
 const CAMERA_STATE_WIDTH = 64;
@@ -29,7 +30,7 @@ function arm_button(redraw: RedrawList, store: PanelStore, index: number): HTMLB
   const button = el('button', 'console compact arm-button');
   button.type = 'button';
   const lamp = el('span', 'arm-lamp');
-  button.append(el('span', 'arm-number', String(index + 1).padStart(2, '0')), lamp);
+  button.append(el('span', 'arm-number', two_digits(index + 1)), lamp);
   button.addEventListener('click', () => {
     if (button.disabled) return;
     // A refused arming leaves the store as it was.

@@ -4,6 +4,7 @@
 import type { PanelStore } from '../store';
 import type { CameraState, ChannelState } from '../store/native_types';
 import { recording_time_text } from '../strip/strip_texts';
+import { two_digits } from '../widgets/values';
 
 /** The part of the store the record bar reads. */
 export type RecordStore = Pick<PanelStore, 'desk' | 'states' | 'locked' | 'is_online' | 'is_configured' | 'online_count'>;
@@ -79,5 +80,5 @@ export function camera_state_info(state: CameraState | undefined, now?: Date): s
 
 /** One stored camera a line: "{id as two digits} {name}". */
 export function camera_state_tooltip(state: CameraState | undefined): string {
-  return (state?.cameras ?? []).map((camera) => `${String(camera.id).padStart(2, '0')} ${camera.name}`).join('\n');
+  return (state?.cameras ?? []).map((camera) => `${two_digits(camera.id)} ${camera.name}`).join('\n');
 }

@@ -1,8 +1,7 @@
 // The recording texts: elapsed time, free space and file sizes, the format
 // labels and the split hint.
 import type { RecordFormat, RecordingChannelStatus } from '../store/native_types';
-
-const two_digits = (n: number): string => String(n).padStart(2, '0');
+import { two_digits } from '../widgets/values';
 
 /** "hh:mm:ss"; the hours may have more digits. */
 export function format_hms(seconds: number): string {

@@ -8,6 +8,7 @@ import type { PanelStore } from '../store';
 import type { ChannelConfig, NdiSource } from '../store/native_types';
 import { TallyKindCatalogue } from '../tables/catalogues';
 import { el, type RedrawList } from '../widgets/dom';
+import { two_digits } from '../widgets/values';
 
 /** The last answer of the NDI source query: a failed query leaves no sources and its text. */
 export interface NdiSourceList {
@@ -83,7 +84,7 @@ function channel_row(context: ChannelTableContext, channel: ChannelConfig): HTML
   });
 
   row.append(
-    el('span', 'settings-ch', String(id).padStart(2, '0')),
+    el('span', 'settings-ch', two_digits(id)),
     name,
     host,
     port,

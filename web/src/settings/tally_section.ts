@@ -45,6 +45,7 @@ function relvo_group(refreshers: RedrawList, store: PanelStore): HTMLDivElement 
   const instance = el('select', 'tally-instance');
   instance.addEventListener('change', () => apply(store, { host: instance.value }));
   group.append(found, instance, text_button('Rescan', () => reconnect(store)), text_button('Get Relvo', () => void open_relvo_page()));
+  let offered: string | null = null;
   refreshers.push(() => {
     const { config, snapshot } = store.tally;
     const names = snapshot.discoveredRelvo;
@@ -53,7 +54,11 @@ function relvo_group(refreshers: RedrawList, store: PanelStore): HTMLDivElement 
     found.textContent = names.length > 0 ? `Found: ${names[0]}` : 'Searching…';
     instance.hidden = names.length <= 1;
     if (has_focus(instance)) return;
-    instance.replaceChildren(option('', 'First found'), ...names.map((name) => option(name, name)));
+    const listed = JSON.stringify(names);
+    if (listed !== offered) {
+      instance.replaceChildren(option('', 'First found'), ...names.map((name) => option(name, name)));
+      offered = listed;
+    }
     instance.value = config.host;
   });
   return group;

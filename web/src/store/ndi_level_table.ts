@@ -2,6 +2,7 @@
 // the NDI view read it; the "ndi-levels" event and the NDI view's level
 // messages write it. An entry is never cleared: it only goes stale.
 import type { NdiLevel } from './native_types';
+import { CHANNEL_COUNT } from './initial';
 
 /** One channel's levels as fractions 0..1 of full scale, stored at `at` (page clock, ms). */
 export interface NdiLevelEntry {
@@ -11,7 +12,7 @@ export interface NdiLevelEntry {
   at: number;
 }
 
-export const NdiLevelTable: (NdiLevelEntry | null)[] = Array.from({ length: 8 }, () => null);
+export const NdiLevelTable: (NdiLevelEntry | null)[] = Array.from({ length: CHANNEL_COUNT }, () => null);
 
 const fraction = (byte: number): number => byte / 255;
 

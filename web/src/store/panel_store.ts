@@ -422,6 +422,11 @@ export class PanelStore {
     this.render(index);
   }
 
+  /** Opens the camera's clips (its card recordings); a failure goes to the console. */
+  open_clips(index: number): void {
+    call(this.native, 'album_open', { index }).catch((error: unknown) => console.error('clips', error));
+  }
+
   // ---- Internals ----
 
   #store_flag(key: string, on: boolean): void {

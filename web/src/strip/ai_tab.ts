@@ -3,11 +3,10 @@
 // panel or the Tail Air's own rows. Built once into the strip's pane; every
 // redraw re-reads the channel and applies the rules of paint_ai_rules.ts.
 import { ConsoleButton, SegmentedControl } from '../widgets/buttons';
-import { column, el, row, section_caption, type RedrawList } from '../widgets/dom';
+import { column, el, row, section_caption } from '../widgets/dom';
 import { ReadoutCell } from '../widgets/readouts';
 import { AI_TAB_CONTROLS, track_axis_text, type AiControlId } from './paint_ai_rules';
-import type { StripStore } from './strip_types';
-import { governed as governed_by, tab_context, TINTS, type TabContext } from './tab_parts';
+import { can, governed as governed_by, TINTS, type TabContext } from './tab_parts';
 
 type Choices = readonly { value: number; label: string }[];
 type Field = 'trackMode' | 'trackSpeed' | 'autoZoom';
@@ -16,14 +15,11 @@ const governed = <T extends HTMLElement>(tab: TabContext, id: AiControlId, eleme
   governed_by(tab, id, AI_TAB_CONTROLS[id], element);
 
 /** Builds the AI tab into `pane`; its updates join the strip's redraw list. */
-export function build_ai_tab(pane: HTMLElement, store: StripStore, index: number, scope: RedrawList): void {
-  const tab = tab_context(store, index, scope);
+export function build_ai_tab(pane: HTMLElement, tab: TabContext): void {
   const overlay = el('div', 'ai-overlay');
   overlay.append(advanced_panel(tab), tail_air_panel(tab));
   pane.append(tracking_row(tab), governed(tab, 'ai-none', el('div', 'ai-none', 'This camera has no AI tracking.')), overlay);
 }
-
-const can = (tab: TabContext) => (): boolean => tab.channel().can;
 
 // A row of choices of one tracking field, each sending `action` with its value.
 function choices(tab: TabContext, field: Field, options: Choices, action: string): HTMLElement {

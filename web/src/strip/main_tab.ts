@@ -3,7 +3,7 @@
 // re-reads the channel and applies the rules of main_tab_rules.ts, so a
 // change of protocol, mode or connection shows at the next redraw.
 import { ConsoleButton, SegmentedControl } from '../widgets/buttons';
-import { column, divider, el, fixed_width, row, section_caption, spacer, type RedrawList } from '../widgets/dom';
+import { column, divider, el, fixed_width, row, section_caption, spacer } from '../widgets/dom';
 import { FeedbackRow, ReadoutCell, StepperCell } from '../widgets/readouts';
 import { LabeledSlider } from '../widgets/slider';
 import {
@@ -32,8 +32,7 @@ import {
   type ControlId,
   type WbRow,
 } from './main_tab_rules';
-import type { StripStore } from './strip_types';
-import { apply_presence, gesture, governed as governed_by, tab_context, TINTS, type TabContext } from './tab_parts';
+import { apply_presence, can, gesture, governed as governed_by, TINTS, type TabContext } from './tab_parts';
 
 // Tags the element with its control id and keeps its presence up to date.
 const governed = <T extends HTMLElement>(tab: TabContext, id: ControlId, element: T): T =>
@@ -42,8 +41,7 @@ const governed = <T extends HTMLElement>(tab: TabContext, id: ControlId, element
 const enabled = (tab: TabContext, id: ControlId) => (): boolean => MAIN_TAB_CONTROLS[id].enabled(tab.channel());
 
 /** Builds the Main tab into `pane`; its updates join the strip's redraw list. */
-export function build_main_tab(pane: HTMLElement, store: StripStore, index: number, scope: RedrawList): void {
-  const tab = tab_context(store, index, scope);
+export function build_main_tab(pane: HTMLElement, tab: TabContext): void {
   pane.append(exposure_group(tab), white_balance_group(tab), focus_group(tab), spacer());
 }
 
@@ -217,7 +215,7 @@ function wb_row(tab: TabContext, wb: WbRow): HTMLElement {
   const modes = SegmentedControl<number>(scope, {
     options: wb.choices,
     current: () => tab.channel().state.wbMode,
-    enabled: () => tab.channel().can,
+    enabled: can(tab),
     onSelect: (value) => tab.act('setWbMode', value),
     tint: (value) => TINTS[wb.choices.find((choice) => choice.value === value)?.tint ?? 'manual'],
   });

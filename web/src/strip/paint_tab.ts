@@ -3,7 +3,7 @@
 // and orientation group. Built once into the strip's pane; every redraw
 // re-reads the channel and applies the rules of paint_ai_rules.ts.
 import { SegmentedControl } from '../widgets/buttons';
-import { column, divider, section_caption, spacer, type RedrawList } from '../widgets/dom';
+import { column, divider, section_caption, spacer } from '../widgets/dom';
 import { LabeledSlider } from '../widgets/slider';
 import {
   brightness_caption,
@@ -18,8 +18,7 @@ import {
   zoom_text,
   type PaintControlId,
 } from './paint_ai_rules';
-import type { StripStore } from './strip_types';
-import { gesture, governed as governed_by, tab_context, TINTS, type TabContext } from './tab_parts';
+import { can, gesture, governed as governed_by, TINTS, type TabContext } from './tab_parts';
 
 type PercentSetting = 'contrast' | 'saturation' | 'sharpness' | 'hue';
 
@@ -27,12 +26,9 @@ const governed = <T extends HTMLElement>(tab: TabContext, id: PaintControlId, el
   governed_by(tab, id, PAINT_TAB_CONTROLS[id], element);
 
 /** Builds the Paint tab into `pane`; its updates join the strip's redraw list. */
-export function build_paint_tab(pane: HTMLElement, store: StripStore, index: number, scope: RedrawList): void {
-  const tab = tab_context(store, index, scope);
+export function build_paint_tab(pane: HTMLElement, tab: TabContext): void {
   pane.append(image_style_group(tab), spacer(), zoom_orientation_group(tab), spacer());
 }
-
-const can = (tab: TabContext) => (): boolean => tab.channel().can;
 
 // A 0..100 slider of one picture setting, showing and sending its value.
 function percent_slider(tab: TabContext, id: PercentSetting, caption: string, tint: string, action: string): HTMLElement {

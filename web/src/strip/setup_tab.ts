@@ -3,7 +3,6 @@
 // strip's pane; every redraw re-reads the channel through setup_rules.ts.
 // Audio changes go through the store's audio queue, output and recording
 // changes through its stream change; what shows is what the camera reports.
-import { call } from '../store/native';
 import type { AudioChange, StreamChange } from '../store/native_types';
 import { ConsoleButton, SegmentedControl } from '../widgets/buttons';
 import { divider, el, row, section_caption, type RedrawList } from '../widgets/dom';
@@ -11,8 +10,7 @@ import { ReadoutCell } from '../widgets/readouts';
 import { LabeledSlider } from '../widgets/slider';
 import * as rules from './setup_rules';
 import type { StripStore } from './strip_types';
-
-const TEAL = 'var(--brand-teal)';
+import { read_each_redraw, TINTS, type TabReading } from './tab_parts';
 
 const OUTPUT_HINT =
   "A size or rate change switches the output off for a few seconds. This is the NDI picture only — the camera's own " +
@@ -22,10 +20,7 @@ const RECORDING_HINT =
   'Choosing a quality also sets the highest bitrate the camera takes for it. Files are MP4. H.265 is smaller or sharper at the same bitrate, ' +
   'but plays on fewer computers. Not while a camera is recording.';
 
-interface SetupContext {
-  scope: RedrawList;
-  /** The channel as the last redraw read it. */
-  channel(): rules.SetupChannel;
+interface SetupContext extends TabReading<rules.SetupChannel> {
   audio(change: AudioChange): void;
   stream(change: StreamChange): void;
 }
@@ -42,7 +37,7 @@ function note(scope: RedrawList, text: () => string | null, className = 'audio-n
 }
 
 function segments<T>(tab: SetupContext, options: readonly { value: T; label: string }[], current: () => T, enabled: () => boolean, send: (value: T) => void): HTMLElement {
-  return SegmentedControl<T>(tab.scope, { options, current, enabled, onSelect: send, tint: () => TEAL });
+  return SegmentedControl<T>(tab.scope, { options, current, enabled, onSelect: send, tint: () => TINTS.teal });
 }
 
 function audio_section(tab: SetupContext): HTMLElement[] {
@@ -69,7 +64,7 @@ function audio_section(tab: SetupContext): HTMLElement[] {
       min: 0,
       max: 100,
       step: 1,
-      tint: TEAL,
+      tint: TINTS.teal,
       valueText: () => String(audio()?.volume ?? '—'),
       value: () => audio()?.volume ?? 0,
       enabled: usable,
@@ -105,7 +100,7 @@ function mute_and_gain(tab: SetupContext, usable: () => boolean): HTMLButtonElem
     }),
     ConsoleButton(tab.scope, {
       label: 'Auto gain',
-      tint: 'var(--auto-amber)',
+      tint: TINTS.amber,
       active: () => audio()?.agc ?? false,
       disabled: () => !usable(),
       onClick: () => tab.audio({ type: 'agc', on: !(audio()?.agc ?? false) }),
@@ -168,7 +163,7 @@ function card_recording_section(tab: SetupContext): HTMLElement[] {
       label: 'Best bitrate',
       tooltip: 'Set the highest bitrate the camera takes at this recording size, on every Tail 2',
       compact: false,
-      tint: TEAL,
+      tint: TINTS.teal,
       active: () => rules.best_bitrate_lit(stream()),
       disabled: () => !changeable(),
       onClick: () => tab.stream({ type: 'recordBest' }),
@@ -213,12 +208,8 @@ function card_recording_section(tab: SetupContext): HTMLElement[] {
 
 /** Builds the Setup tab into `pane`; its updates join the strip's redraw list. */
 export function build_setup_tab(pane: HTMLElement, store: StripStore, index: number, scope: RedrawList, recording?: rules.StripRecording): void {
-  let current = rules.setup_channel(store, index, recording);
-  // Runs before every update of the tab, so that they all read one channel.
-  scope.push(() => (current = rules.setup_channel(store, index, recording)));
   const tab: SetupContext = {
-    scope,
-    channel: () => current,
+    ...read_each_redraw(scope, () => rules.setup_channel(store, index, recording)),
     audio: (change) => store.audio_change(index, change),
     stream: (change) => void store.stream_change(index, change),
   };
@@ -226,10 +217,8 @@ export function build_setup_tab(pane: HTMLElement, store: StripStore, index: num
     label: 'Clips…',
     tooltip: "Play back, copy, delete the camera's recordings, or format its card",
     compact: false,
-    disabled: () => !current.controllable,
-    onClick: () => {
-      call(store.native, 'album_open', { index }).catch((error: unknown) => console.error('clips', error));
-    },
+    disabled: () => !tab.channel().controllable,
+    onClick: () => store.open_clips(index),
   });
   pane.append(
     ...audio_section(tab),

@@ -1,5 +1,6 @@
 // The texts a strip's header and mode row show for a channel's state.
 import type { CameraLinkReading, ChannelState, TallyState } from '../store/native_types';
+import { two_digits } from '../widgets/values';
 
 const STATUS_LABELS = { offline: 'OFFLINE', connecting: 'CONNECTING', online: 'ONLINE', failed: 'ERROR' } as const;
 
@@ -16,10 +17,10 @@ export function tally_text(tally: TallyState): string {
 /** A recording time: "m:ss" under an hour, "h:mm:ss" from an hour on. */
 export function recording_time_text(seconds: number): string {
   const whole = Math.max(0, Math.floor(seconds));
-  const s = String(whole % 60).padStart(2, '0');
+  const s = two_digits(whole % 60);
   const minutes = Math.floor(whole / 60);
   if (whole < 3600) return `${minutes}:${s}`;
-  return `${Math.floor(minutes / 60)}:${String(minutes % 60).padStart(2, '0')}:${s}`;
+  return `${Math.floor(minutes / 60)}:${two_digits(minutes % 60)}:${s}`;
 }
 
 export function rec_label(state: Pick<ChannelState, 'isRecording' | 'recordSeconds' | 'card'>): string {

@@ -10,7 +10,6 @@ export type StripStore = Pick<
   | 'stream'
   | 'streamBusy'
   | 'streamError'
-  | 'native'
   | 'detailsHidden'
   | 'is_controllable'
   | 'is_configured'
@@ -21,4 +20,5 @@ export type StripStore = Pick<
   | 'disconnect'
   | 'audio_change'
   | 'stream_change'
+  | 'open_clips'
 >;

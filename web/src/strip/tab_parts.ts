@@ -15,21 +15,33 @@ export const TINTS = {
   blue: 'var(--blue-trim)',
 } as const;
 
-/** What every control of a tab reads and sends through. */
-export interface TabContext {
+/** The redraw list of a tab's controls and the channel they read. */
+export interface TabReading<Channel> {
   scope: RedrawList;
   /** The channel as the last redraw read it. */
-  channel(): TabChannel;
+  channel(): Channel;
+}
+
+/** Reads the channel now and again first on every redraw, so that all later updates read one channel. */
+export function read_each_redraw<Channel>(scope: RedrawList, read: () => Channel): TabReading<Channel> {
+  let current = read();
+  scope.push(() => (current = read()));
+  return { scope, channel: () => current };
+}
+
+/** What every control of the Main, Paint and AI tabs reads and sends through. */
+export interface TabContext extends TabReading<TabChannel> {
   act(type: string, value?: unknown): void;
 }
 
-/** The context of a tab of channel `index`; its first update reads the channel for all the others. */
+/** The context of the tabs of channel `index`; build it before their controls join `scope`. */
 export function tab_context(store: StripStore, index: number, scope: RedrawList): TabContext {
   const read = (): TabChannel => tab_channel(store.desk.channels[index].protocolKind, store.states[index], store.is_controllable(index));
-  let current = read();
-  scope.push(() => (current = read()));
-  return { scope, channel: () => current, act: (type, value) => void store.act(index, type, value) };
+  return { ...read_each_redraw(scope, read), act: (type, value) => void store.act(index, type, value) };
 }
+
+/** Whether the channel takes commands now, as an `enabled` rule. */
+export const can = (tab: TabContext) => (): boolean => tab.channel().can;
 
 export function apply_presence(element: HTMLElement, presence: Presence): void {
   element.hidden = presence === 'hidden';

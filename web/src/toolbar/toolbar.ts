@@ -4,7 +4,7 @@
 // Built once; its redraws join the bar redraw list that the rack runs after
 // every render.
 import { app_version } from '../bridge';
-import { call, log_line, type PanelStore } from '../store';
+import { log_line, type PanelStore } from '../store';
 import { capabilities_of } from '../tables/capabilities';
 import { ConsoleButton, IconButton } from '../widgets/buttons';
 import { column, divider, el, fixed_width, row, section_caption, spacer, type RedrawList } from '../widgets/dom';
@@ -160,9 +160,7 @@ function playback_button(bars: RedrawList, store: PanelStore): HTMLElement {
     label: 'Playback',
     icon: '▶',
     tooltip: "Play back, copy or delete the selected camera's recordings (Ctrl/⌘ Shift K)",
-    onClick: () => {
-      call(store.native, 'album_open', { index: store.selected }).catch((error) => console.error('clips', error));
-    },
+    onClick: () => store.open_clips(store.selected),
   });
   bars.push(() => {
     const channel = store.desk.channels[store.selected];

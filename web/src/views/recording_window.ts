@@ -37,6 +37,9 @@ const pick_with_dialog: FolderPicker = async (title) => {
 export class RecordingWindow {
   readonly root = el('div', 'rec-page');
   readonly #redraw: RedrawList = [];
+  // Changes go out one at a time, each applied to the config the previous
+  // one left, so a quick second edit never undoes the first.
+  #updates: Promise<void> = Promise.resolve();
 
   constructor(store: RecordingStore, options: RecordingWindowOptions = {}) {
     const redraw = this.#redraw;
@@ -45,7 +48,9 @@ export class RecordingWindow {
       store,
       redraw,
       mac,
-      update: (change: Partial<RecordingConfig>) => void store.recording_update_config({ ...store.config, ...change }),
+      update: (change: Partial<RecordingConfig>) => {
+        this.#updates = this.#updates.then(() => store.recording_update_config({ ...store.config, ...change }));
+      },
     };
     const pick_folder = options.pick_folder ?? pick_with_dialog;
 
