@@ -21,7 +21,7 @@ if (root) {
       build_recording_window(root, shell_native);
       break;
     case 'clips':
-      build_clips_window(root, route.index);
+      void build_clips_window(root, shell_native, route.index, page_storage());
       break;
     case 'main':
       void build_main_panel(root, store);
