@@ -2,66 +2,29 @@
 // which answers the album commands from a script, while a loopback server
 // plays the camera's HTTP side for thumbnails.
 import assert from 'node:assert/strict';
-import http from 'node:http';
+import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
-import { remove_home, STAND_IN_APP, start_app, wait_for } from './harness.mjs';
+import { wait_for } from './harness.mjs';
+import { card, clips, not_recording, PNG, start_clips_app } from './clips_camera.mjs';
 import { in_turn, load_fragment, rejection, script_stand_in_core } from './page_tools.mjs';
 
-// A 1 × 1 PNG.
-const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
-const GIB = 1024 ** 3;
-const MIB = 1024 ** 2;
-
-const clip = (n) => ({
-  path: `100MEDIA/VID_${String(n).padStart(4, '0')}.MP4`,
-  durationMs: 61_000, started: 1_780_000_000 - n * 60, size: 100 * MIB, previewSize: 10 * MIB,
-  width: 1920, height: 1080, framerate: 25, codec: 'h264',
-});
-const clips = (from, to) => Array.from({ length: to - from + 1 }, (_, k) => clip(from + k));
-const card = (change = {}) => ({
-  present: true, clipCount: 45, pictureCount: 0, totalBytes: 64 * GIB, freeBytes: 12 * GIB, secondsLeft: 0, ...change,
-});
-const not_recording = Array(8).fill({ isRecording: false });
 const recording_first = [{ isRecording: true }, ...not_recording.slice(1)];
 
-let app;
-let camera;
 // The camera's HTTP side: thumbnails of every clip but VID_0002, which fails.
-const requested = [];
+let clips_app;
+let app;
 before(async () => {
-  camera = http.createServer((request, response) => {
-    requested.push(request.url);
-    if (request.url.startsWith('/camera/album/thumbnail?path=') && !request.url.includes('VID_0002')) {
-      response.writeHead(200, { 'content-type': 'image/png' }).end(PNG);
-    } else {
-      response.writeHead(404).end();
-    }
-  });
-  await new Promise((resolve) => camera.listen(0, '127.0.0.1', resolve));
-  app = await start_app({ executable: STAND_IN_APP });
-  await app.page.waitForSelector('.rack .strip');
+  clips_app = await start_clips_app((url) =>
+    url.startsWith('/camera/album/thumbnail?path=') && !url.includes('VID_0002') ? { type: 'image/png', body: PNG } : null,
+  );
+  app = clips_app.app;
 });
-after(async () => {
-  camera?.close();
-  if (!app) return;
-  await app.stop();
-  remove_home(app.home);
-});
+after(() => clips_app?.stop());
 
-const host = () => `127.0.0.1:${camera.address().port}`;
 const text_of = (selector) => app.page.locator(selector).first().textContent();
 const wait_text = (selector, text) =>
   app.page.waitForFunction(([selector, text]) => document.querySelector(selector)?.textContent === text, [selector, text]);
-
-async function open_clips(replies) {
-  await script_stand_in_core(app.page, {
-    album_target: { host: host(), name: 'Stage Left' },
-    album_info: card(),
-    snapshot_all: not_recording,
-    ...replies,
-  });
-  await load_fragment(app.page, '#clips=0', '.clips-app');
-}
+const open_clips = (replies) => clips_app.open_clips(replies);
 
 test('a card of 45 clips pages in 30 and the rest once each; Shift ranges pick and unpick', async () => {
   const { page } = app;
@@ -108,7 +71,7 @@ test('the Thumbnails view survives reopening; thumbnails come from the camera, a
   );
   assert.deepEqual(looks.map((look) => look.loaded), [true, false, true]);
   assert.ok(looks[1].height > 0 && looks[1].height === looks[0].height);
-  assert.ok(requested.includes('/camera/album/thumbnail?path=100MEDIA/VID_0003.MP4'));
+  assert.ok(clips_app.requested.includes('/camera/album/thumbnail?path=100MEDIA/VID_0003.MP4'));
   await page.evaluate(() => localStorage.removeItem('tavrin.clips.view'));
 });
 
@@ -133,14 +96,18 @@ test('the card line follows the camera recording; no card and no camera say so',
 // The page's secure scheme must not block nor upgrade plain HTTP reads from a
 // camera at a private address. Loopback is trusted anyway, so the test
 // answers the reads itself: nothing leaves the machine.
-test('thumbnails from a private address load over plain HTTP', async () => {
+test('thumbnails and video from a private address load over plain HTTP', async () => {
   const { page } = app;
   const seen = [];
+  const video = readFileSync(new URL('./media/clip_h264.mp4', import.meta.url));
   await page.route(
     (url) => url.hostname === '10.0.0.5',
     (route) => {
-      seen.push(route.request().url());
-      return route.fulfill({ status: 200, contentType: 'image/png', body: PNG });
+      const url = route.request().url();
+      seen.push(url);
+      return url.includes('/thumbnail?')
+        ? route.fulfill({ status: 200, contentType: 'image/png', body: PNG })
+        : route.fulfill({ status: 200, contentType: 'video/mp4', body: video });
     },
   );
   try {
@@ -153,7 +120,12 @@ test('thumbnails from a private address load over plain HTTP', async () => {
     await load_fragment(page, '#clips=0', '.clips-row');
     assert.equal(await page.title(), 'Clips — Camera 1');
     await wait_for('the thumbnail', () => page.locator('.clips-thumb').evaluate((image) => image.complete && image.naturalWidth > 0));
-    assert.deepEqual(seen, ['http://10.0.0.5/camera/album/thumbnail?path=100MEDIA/VID_0001.MP4']);
+    await page.locator('.clips-row').click();
+    await wait_for('the video', () => page.locator('.clips-video').evaluate((v) => v.currentTime > 0));
+    assert.deepEqual([...new Set(seen)], [
+      'http://10.0.0.5/camera/album/thumbnail?path=100MEDIA/VID_0001.MP4',
+      'http://10.0.0.5/camera/album/SD/0/LRV/100MEDIA/VID_0001.MP4',
+    ]);
   } finally {
     await page.unrouteAll();
   }

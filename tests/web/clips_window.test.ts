@@ -1,33 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
-import type { AlbumInfo, ClipEntry } from '../../web/src/store/native_types';
 import { build_clips_window } from '../../web/src/views/clips_window';
+import { card, clip } from './support/clips_fixture';
 import { FakeNative, MemoryStorage, settle } from './support/fake_native';
-
-const GIB = 1024 ** 3;
-const MIB = 1024 ** 2;
-
-const clip = (n: number): ClipEntry => ({
-  path: `100MEDIA/VID_${String(n).padStart(4, '0')}.MP4`,
-  durationMs: 61_000,
-  started: 1_780_000_000 - n * 60,
-  size: 100 * MIB,
-  previewSize: 10 * MIB,
-  width: 1920,
-  height: 1080,
-  framerate: 25,
-  codec: 'h264',
-});
-
-const card = (change: Partial<AlbumInfo> = {}): AlbumInfo => ({
-  present: true,
-  clipCount: 45,
-  pictureCount: 0,
-  totalBytes: 64 * GIB,
-  freeBytes: 12 * GIB,
-  secondsLeft: 0,
-  ...change,
-});
 
 // A camera whose card holds `count` clips; a page from `offset` starts one
 // clip early, as when a clip was recorded between the two reads.
@@ -51,7 +26,7 @@ afterEach(() => {
 async function open(native: FakeNative, storage = new MemoryStorage()) {
   const root = document.createElement('div');
   document.body.append(root);
-  const model = await build_clips_window(root, native, 2, storage);
+  const model = await build_clips_window(root, native, 2, { storage });
   await settle();
   const find = (selector: string) => root.querySelector<HTMLElement>(selector)!;
   const all = (selector: string) => [...root.querySelectorAll<HTMLElement>(selector)];

@@ -1,18 +1,35 @@
 // The clips window of one camera channel (fragment "#clips=" and the channel
 // index): the card's clips as a list or as thumbnails, picked by click and
-// Shift-click, with the card line and a status line. It keeps its own
-// ClipsModel and never loads the panel store.
+// Shift-click, a player straight from the camera, copies to this computer,
+// deleting and formatting, with the card line and a status line. It keeps its
+// own ClipsModel and never loads the panel store.
+import { is_fullscreen, open_dialog, set_fullscreen } from '../bridge';
+import { delete_label, download_label } from '../clips/card_texts';
 import { clip_row, clip_tile, type ClipActions, type ClipItem } from '../clips/clip_items';
-import { ClipsModel, RECORDING_POLL_MS } from '../clips/clips_model';
+import { ClipPlayer } from '../clips/clip_player';
+import { ClipsModel, RECORDING_POLL_MS, type ClipsModelOptions, type ClipsShell } from '../clips/clips_model';
+import { ModalDialog } from '../modal_dialog';
 import type { NativeSide } from '../store/native';
-import type { FlagStorage } from '../store/panel_store';
 import { ConsoleButton } from '../widgets/buttons';
 import { el, set_text, type RedrawList } from '../widgets/dom';
+
+/** The application's shell: its folder dialog, the page's dialogs and the window's full screen. */
+export const shell_clips: ClipsShell = {
+  async pick_folder(start) {
+    const options = { title: 'Save clips to…', directory: true, multiple: false };
+    const chosen = await open_dialog(start === null ? options : { ...options, defaultPath: start });
+    return typeof chosen === 'string' ? chosen : null;
+  },
+  confirm: (text, options) => ModalDialog.confirm(text, options),
+  set_fullscreen,
+  is_fullscreen,
+};
 
 export class ClipsWindow {
   readonly header = el('div', 'clips-header');
   readonly body = el('div', 'clips-body');
   readonly status = el('div', 'clips-status');
+  readonly player: ClipPlayer;
   readonly #model: ClipsModel;
   readonly #redraw: RedrawList = [];
   readonly #container = el('div');
@@ -21,23 +38,25 @@ export class ClipsWindow {
   // The view and the paths the container was last built for.
   #built: string | null = null;
 
-  constructor(model: ClipsModel) {
+  /** Builds the window's elements into `root`, the element of class `clips-app`. */
+  constructor(root: HTMLElement, model: ClipsModel) {
     this.#model = model;
     this.#build_header();
     const left = el('div', 'clips-left');
     left.append(this.#tools(), this.#container, this.#more());
-    this.body.append(left, this.#player());
+    this.player = new ClipPlayer(model, this.#redraw);
+    model.attach_player(this.player);
+    this.player.element.append(this.#actions());
+    this.body.append(left, this.player.element);
+    root.append(this.header, this.body, this.status);
     this.#redraw.push(() => {
+      root.classList.toggle('theater', model.full_screen);
       this.body.classList.toggle('wide', model.view === 'thumbs');
       const status = model.status();
       set_text(this.status, status.text);
       this.status.classList.toggle('error', status.error);
     });
     model.on_change(() => this.redraw());
-  }
-
-  get elements(): HTMLElement[] {
-    return [this.header, this.body, this.status];
   }
 
   redraw(): void {
@@ -67,7 +86,7 @@ export class ClipsWindow {
         tint: 'var(--danger)',
         compact: false,
         disabled: () => model.busy !== '' || model.recording || !model.card_present(),
-        onClick: () => {},
+        onClick: () => void model.format_card(),
       }),
     );
     this.header.append(text, buttons);
@@ -127,12 +146,31 @@ export class ClipsWindow {
     return more;
   }
 
-  #player(): HTMLElement {
-    const player = el('div', 'clips-player');
-    const stage = el('div', 'clips-stage');
-    stage.append(el('div', 'clips-placeholder', 'Pick a clip to play it.'));
-    player.append(stage);
-    return player;
+  #actions(): HTMLElement {
+    const model = this.#model;
+    const actions = el('div', 'clips-actions');
+    actions.append(
+      ConsoleButton(this.#redraw, {
+        label: () => {
+          const targets = model.targets();
+          return download_label(targets.length, model.download_bytes(targets));
+        },
+        tooltip: "Copy the picked clips from the camera's card to a folder on this computer",
+        tint: 'var(--accent)',
+        compact: false,
+        disabled: () => model.busy !== '' || model.targets().length === 0,
+        onClick: () => void model.download(),
+      }),
+      ConsoleButton(this.#redraw, {
+        label: () => delete_label(model.targets().length),
+        tooltip: "Delete from the camera's card",
+        tint: 'var(--danger)',
+        compact: false,
+        disabled: () => model.busy !== '' || model.recording || model.targets().length === 0,
+        onClick: () => void model.delete_targets(),
+      }),
+    );
+    return actions;
   }
 
   // The container is built again only when the view or the listed paths
@@ -166,11 +204,11 @@ export async function build_clips_window(
   root: HTMLElement,
   native: NativeSide,
   index: number,
-  storage?: FlagStorage,
+  options: ClipsModelOptions = { shell: shell_clips },
 ): Promise<ClipsModel> {
   const app = el('div', 'clips-app');
   root.append(app);
-  const model = new ClipsModel(native, index, storage);
+  const model = new ClipsModel(native, index, options);
   const failure = await model.load_target();
   if (failure !== null) {
     document.title = 'Clips';
@@ -178,10 +216,12 @@ export async function build_clips_window(
     return model;
   }
   document.title = `Clips — ${model.name}`;
-  const view = new ClipsWindow(model);
-  app.append(...view.elements);
+  const view = new ClipsWindow(app, model);
+  window.addEventListener('keydown', (event) => view.player.on_key(event));
+  window.addEventListener('resize', () => void model.window_resized());
   void model.poll_recording();
   setInterval(() => void model.poll_recording(), RECORDING_POLL_MS);
+  await model.follow_progress();
   view.redraw();
   await model.read_card();
   return model;
