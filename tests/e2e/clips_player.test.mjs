@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { wait_for } from './harness.mjs';
 import { card, clips, start_clips_app } from './clips_camera.mjs';
-import { emit_native, held, in_turn, recorded_calls, rejection, release, script_stand_in_core, settle } from './page_tools.mjs';
+import { emit_native, held, in_turn, inject_page_modules, recorded_calls, rejection, release, script_stand_in_core, settle } from './page_tools.mjs';
 
 // ffmpeg's test picture: 12 s of 96 × 54 H.264 at 5 frames a second, and 1 s of H.265.
 const H264 = readFileSync(new URL('./media/clip_h264.mp4', import.meta.url));
@@ -31,13 +31,28 @@ const wait_status = (text) => app.page.waitForFunction((text) => document.queryS
 
 async function open_clips(replies = {}) {
   await clips_app.open_clips({ album_info: card({ clipCount: 8 }), album_list: CLIPS, ...replies }, '.clips-row');
-  // The test plays the folder dialog: it answers "/media/clips" and keeps what it was asked.
-  await app.page.evaluate(() => {
-    window.folder_asked = [];
-    window.__TAVRIN__.dialog.open = async (options) => {
-      window.folder_asked.push(options);
+  await recorded_calls(app.page);
+}
+
+// The folder dialog is a window of the shell that no test can answer, so the
+// clips window is built again in the page with a folder picker the test
+// plays: it answers "/media/clips" and keeps the folder it was to start in.
+async function open_clips_picking_folders(replies) {
+  await open_clips(replies);
+  await inject_page_modules(app.page, {
+    build_clips_window: ['views/clips_window', 'build_clips_window'],
+    shell_clips: ['views/clips_window', 'shell_clips'],
+    shell_native: ['store/native', 'shell_native'],
+  });
+  await app.page.evaluate(async () => {
+    window.folder_starts = [];
+    const pick_folder = async (start) => {
+      window.folder_starts.push(start);
       return '/media/clips';
     };
+    const root = document.getElementById('app');
+    root.replaceChildren();
+    await window.build_clips_window(root, window.shell_native, 0, { storage: localStorage, shell: { ...window.shell_clips, pick_folder } });
   });
   await recorded_calls(app.page);
 }
@@ -92,12 +107,13 @@ test('an H.265 clip reaches the player error', async () => {
 
 test('two picked clips copy into the chosen folder with their own progress; a failing copy stops the rest', async () => {
   const { page } = app;
-  await open_clips({ album_download: held(null) });
+  await page.evaluate(() => localStorage.removeItem('tavrin.clips.folder'));
+  await open_clips_picking_folders({ album_download: held(null) });
   await page.locator('.clips-check').nth(0).click();
   await page.locator('.clips-check').nth(2).click();
   await page.getByRole('button', { name: 'Download 2 clips (20 MB)…' }).click();
   await wait_status('Copying 1 of 2: VID_0001.MP4…');
-  assert.deepEqual(await page.evaluate(() => window.folder_asked), [{ title: 'Save clips to…', directory: true, multiple: false }]);
+  assert.deepEqual(await page.evaluate(() => window.folder_starts), [null]);
   await emit_native(page, 'album-progress', { path: '100MEDIA/VID_0001.MP4', done: 1, total: 4 });
   await wait_status('Copying 1 of 2: VID_0001.MP4 25%');
   await emit_native(page, 'album-progress', { path: '100MEDIA/VID_0007.MP4', done: 3, total: 4 });
@@ -119,7 +135,7 @@ test('two picked clips copy into the chosen folder with their own progress; a fa
   await page.getByRole('button', { name: 'Download 2 clips (20 MB)…' }).click();
   await wait_status('Camera refused: busy');
   assert.deepEqual(await status(), ['Camera refused: busy', true]);
-  assert.equal((await page.evaluate(() => window.folder_asked)).at(-1).defaultPath, '/media/clips');
+  assert.deepEqual(await page.evaluate(() => window.folder_starts), [null, '/media/clips']);
   assert.equal((await recorded_calls(page, ['album_download'])).length, 2);
 });
 

@@ -4,7 +4,7 @@ import { copy_name, delete_label, delete_question, download_label, format_questi
 import { clip_key } from '../../web/src/clips/clip_keys';
 import type { ClipsShell } from '../../web/src/clips/clips_model';
 import type { ModalDialogOptions } from '../../web/src/modal_dialog';
-import { build_clips_window } from '../../web/src/views/clips_window';
+import { build_clips_window, shell_clips } from '../../web/src/views/clips_window';
 import { card, clip as base_clip, GIB, MIB } from './support/clips_fixture';
 import { FakeNative, MemoryStorage, settle } from './support/fake_native';
 
@@ -222,6 +222,15 @@ describe('card actions', () => {
     native.answer('snapshot_all', [{ isRecording: true }]);
     await model.poll_recording();
     expect([button('Format card…').disabled, button('Delete…').disabled, button('Download…').disabled]).toEqual([true, true, false]);
+  });
+
+  it('the folder dialog of the shell asks for one folder, starting in the stored one', async () => {
+    const open = vi.fn(async () => '/media/clips');
+    Object.defineProperty(window, '__TAVRIN__', { value: { dialog: { open } }, configurable: true });
+    expect([await shell_clips.pick_folder(null), await shell_clips.pick_folder('/media/a')]).toEqual(['/media/clips', '/media/clips']);
+    const dialog = { title: 'Save clips to…', directory: true, multiple: false };
+    expect(open.mock.calls).toEqual([[dialog], [{ ...dialog, defaultPath: '/media/a' }]]);
+    delete window.__TAVRIN__;
   });
 
   it('full screen sets the theater layout and leaves it when a resize finds the window back', async () => {
