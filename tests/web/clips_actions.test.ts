@@ -185,6 +185,12 @@ describe('card actions', () => {
     expect(model.playing?.path).toBe('100MEDIA/VID_0002.MP4');
     expect(all('.clips-row')[1].classList.contains('playing')).toBe(true);
     expect([button('Download…').disabled, button('Delete…').disabled]).toEqual([false, false]);
+    shell.folders = ['/media/clips'];
+    button('Download…').click();
+    await settle();
+    await native.next_held('album_download').resolve(null);
+    expect(native.calls_of('album_download').map((args) => args.path)).toEqual(['100MEDIA/VID_0002.MP4']);
+    expect(status()).toEqual(['Saved 1 clip to /media/clips', false]);
 
     for (let n = 1; n <= 8; n += 1) check(n);
     shell.answers = [true];
