@@ -76,11 +76,12 @@ test('any path names the page; the assets come with their content types', async 
 
 test('the fragment picks the view', async () => {
   const { page } = app;
-  await load_fragment(page, '#clips=3', '.clips-window');
-  assert.equal(await page.locator('.clips-window').getAttribute('data-channel'), '3');
+  // No camera answers for the channel here: the clips window says why.
+  await load_fragment(page, '#clips=3', '.clips-app > .clips-empty');
+  assert.equal(await page.title(), 'Clips');
   await load_fragment(page, '#recording', '.rec-window');
   await load_fragment(page, '#clips=3a', '.rack .strip');
-  assert.equal(await page.locator('.clips-window').count(), 0);
+  assert.equal(await page.locator('.clips-app').count(), 0);
 });
 
 test('the view never leaves the application origin', async () => {

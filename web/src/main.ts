@@ -4,7 +4,7 @@ import './style.css';
 import { install_context_menu_rule } from './context_menu';
 import { route_for } from './route';
 import { PanelStore, page_storage, shell_native } from './store';
-import { build_clips_window } from './views/clips_window';
+import { build_clips_window, shell_clips } from './views/clips_window';
 import { build_main_panel } from './views/main_panel';
 import { build_recording_window } from './views/recording_window';
 
@@ -21,7 +21,7 @@ if (root) {
       build_recording_window(root, shell_native);
       break;
     case 'clips':
-      build_clips_window(root, route.index);
+      void build_clips_window(root, shell_native, route.index, { storage: page_storage(), shell: shell_clips });
       break;
     case 'main':
       void build_main_panel(root, store);
