@@ -11,12 +11,10 @@ import { initial_channel_state, initial_desk } from '../../web/src/store/initial
 import { PanelStore } from '../../web/src/store/panel_store';
 import type { ShowState } from '../../web/src/store/native_types';
 import { FakeNative, settle } from './support/fake_native';
+import { close_open_dialogs } from './support/open_dialogs';
 
 afterEach(async () => {
-  for (let open = document.querySelector<HTMLButtonElement>('.dialog-ok'); open; open = document.querySelector('.dialog-ok')) {
-    open.click();
-    await settle();
-  }
+  await close_open_dialogs();
   document.body.innerHTML = '';
   vi.restoreAllMocks();
 });
