@@ -36,7 +36,9 @@ after(async () => {
 
 const press = (...pressed) => keys.press(main_id, pressed);
 // Waits for the file dialog titled `title`, then types a path into it (or
-// takes its default) and accepts.
+// takes its default) and accepts. On a loaded machine a Return may come before
+// the dialog takes keys, or only take the name completion it offers: Return
+// is pressed again, refocused, until the dialog has gone.
 async function answer_file_dialog(title, typed) {
   const [dialog] = await wait_for(`the dialog "${title}"`, async () => keys.find_windows(title));
   await pause(500);
@@ -45,13 +47,13 @@ async function answer_file_dialog(title, typed) {
     keys.x_tool('xdotool', ['key', 'ctrl+a']);
     keys.x_tool('xdotool', ['type', '--delay', '20', typed]);
   }
-  // A first Return may only take the name completion the field offers.
   const closed = async () => keys.find_windows(title).length === 0;
-  for (let tries = 0; tries < 3 && !(await closed()); tries += 1) {
-    keys.x_tool('xdotool', ['key', 'Return']);
+  const deadline = Date.now() + 60000;
+  while (!(await closed())) {
+    if (Date.now() > deadline) throw new Error(`the dialog "${title}" did not close`);
+    keys.press(dialog, ['Return']);
     await wait_for(`the dialog "${title}" closed`, closed, 3000).catch(() => {});
   }
-  await wait_for(`the dialog "${title}" closed`, closed);
 }
 const dialog = (page) =>
   page.evaluate(() => ({
