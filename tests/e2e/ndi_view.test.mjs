@@ -137,6 +137,26 @@ test('the 2×2 grid of cameras 5–8: 16:9 cells, the recording marks and their 
   await view('four');
 });
 
+test('FOCUS PEAKING turns level 2 on, sends it, and the level survives a reload of the page', async () => {
+  const { page } = app;
+  await view('ndi');
+  await page.waitForSelector('.rack.ndi-mode .ndi-stage');
+  const lit = () => page.evaluate(() => [...document.querySelectorAll('.ndi-tools button.active')].map((b) => b.textContent));
+  await page.locator('.ndi-tools button', { hasText: /^FOCUS PEAKING$/ }).click();
+  assert.deepEqual(await lit(), ['FOCUS PEAKING', 'MED']);
+  await wait_for('the level sent', async () => (await recorded_calls(page, ['ndi_set_peaking'])).some(([, args]) => args.level === 2));
+  await load_fragment(page, '', '.rack .strip');
+  await view('ndi');
+  await page.waitForSelector('.ndi-tools button.active');
+  assert.deepEqual(await lit(), ['FOCUS PEAKING', 'MED']);
+  await wait_for('the level sent at the start', async () =>
+    (await recorded_calls(page, ['ndi_set_peaking'])).some(([, args]) => args.level === 2),
+  );
+  await page.locator('.ndi-tools button', { hasText: /^FOCUS PEAKING$/ }).click();
+  assert.deepEqual(await lit(), []);
+  await view('four');
+});
+
 test('over the real core, whose start is refused, the stage says NDI is not available', async () => {
   const real = await start_app();
   try {
