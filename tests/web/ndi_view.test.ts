@@ -207,6 +207,7 @@ describe('layouts', () => {
 
     store.desk.channels[5].isEnabled = true;
     view.draw();
+    view.draw();
     await settle();
     expect(view.thumbnails.hidden).toBe(false);
     expect(view.thumbnails.classList.contains('grid')).toBe(true);

@@ -176,7 +176,12 @@ export class NdiView implements RackNdiView {
       call(store.native, 'ndi_set_layout', { layout }).catch(() => {});
     }
     const shown = cameras_shown(store.desk, layout);
-    if (shown.length > 0 && !shown.includes(selected)) queueMicrotask(() => store.select(shown[0]));
+    // The selection moves after this draw; draws meanwhile ask only once.
+    if (shown.length > 0 && !shown.includes(selected)) {
+      queueMicrotask(() => {
+        if (store.selected === selected) store.select(shown[0]);
+      });
+    }
 
     this.thumbnails.hidden = shown.length === 0;
     this.thumbnails.classList.toggle('grid', layout > 0);
