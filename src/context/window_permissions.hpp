@@ -18,10 +18,10 @@ struct Caller {
 
 // The shell operations the page interface offers; every one is granted to the
 // windows of the grant below. Anything else is refused by the same rule.
-inline constexpr std::array<std::string_view, 11> shell_operations = {
-    "app:name",      "app:version",  "event:listen",     "event:unlisten",
-    "dialog:open",   "dialog:save",  "dialog:message",   "dialog:confirm",
-    "opener:open_url", "window:set_fullscreen", "window:is_fullscreen"};
+inline constexpr std::array<std::string_view, 12> shell_operations = {
+    "app:name",        "app:version",           "event:listen",        "event:unlisten",
+    "dialog:open",     "dialog:save",           "dialog:message",      "dialog:confirm",
+    "opener:open_url", "window:set_fullscreen", "window:is_fullscreen", "menu:run"};
 
 // The shell's internal operation that tells a page where its page socket is
 // (the binary frame channel and the command calls): open to every window of

@@ -10,8 +10,8 @@
 namespace tavrin::shell {
 
 AppWindow::AppWindow(const WindowOptions& options, QWebEngineProfile* profile, const QImage& icon,
-                     const CommandHandler& handler, std::shared_ptr<MainThreadQueue> queue,
-                     const PageSocketAddress* socket)
+                     const CommandHandler& handler, const MenuHandler& menu,
+                     std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket)
     : label_(options.label), minimum_size_(options.minimum_size) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(options.title);
@@ -23,7 +23,7 @@ AppWindow::AppWindow(const WindowOptions& options, QWebEngineProfile* profile, c
   auto* page = new AppPage(profile, view);
   view->setPage(page);
 
-  bridge_ = new PageBridge(label_, this, page, handler, std::move(queue), socket);
+  bridge_ = new PageBridge(label_, this, page, handler, menu, std::move(queue), socket);
   auto* channel = new QWebChannel(page);
   channel->registerObject(QStringLiteral("shell"), bridge_);
   page->setWebChannel(channel);

@@ -17,7 +17,8 @@ class AppWindow : public QWidget {
 
  public:
   AppWindow(const WindowOptions& options, QWebEngineProfile* profile, const QImage& icon,
-            const CommandHandler& handler, std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket);
+            const CommandHandler& handler, const MenuHandler& menu, std::shared_ptr<MainThreadQueue> queue,
+            const PageSocketAddress* socket);
   const QString& label() const { return label_; }
   PageBridge& bridge() { return *bridge_; }
   // Puts `bar` above the page. The page keeps its inner size and minimum

@@ -1,6 +1,7 @@
 #include "shell/page_bridge.hpp"
 
 #include "app/dispatcher.hpp"
+#include "app/menu_commands.hpp"
 
 #include "context/identity.hpp"
 #include "context/window_permissions.hpp"
@@ -33,12 +34,14 @@ std::string json_text(std::string_view text) { return nlohmann::json(text).dump(
 }  // namespace
 
 PageBridge::PageBridge(QString label, QWidget* window, QWebEnginePage* page, const CommandHandler& handler,
-                       std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket)
+                       const MenuHandler& menu, std::shared_ptr<MainThreadQueue> queue,
+                       const PageSocketAddress* socket)
     : QObject(window),
       label_(std::move(label)),
       window_(window),
       page_(page),
       handler_(handler),
+      menu_(menu),
       queue_(std::move(queue)),
       socket_(socket) {
   // A new document starts with no listeners: the old one's callback ids
@@ -113,6 +116,14 @@ void PageBridge::run_operation(const std::string& operation, const nlohmann::jso
     std::erase_if(listeners_, [&](const Listener& l) {
       return l.id == id->get<int>() && l.event == QString::fromStdString(event->get<std::string>());
     });
+    return reply("null");
+  }
+  if (operation == "menu:run") {
+    const auto* id = field(args, "id", type::string);
+    if (!id) return reply(bad_argument(operation, "id"));
+    const std::string item = id->get<std::string>();
+    if (!app::has_shortcut(item)) return reply(core::fail(operation + ": " + item + " is no menu item with a shortcut"));
+    menu_(QString::fromStdString(item));
     return reply("null");
   }
   if (!window_) return reply(core::fail(operation + ": the window has closed"));

@@ -23,12 +23,16 @@ namespace tavrin::shell {
 // or rejects its reply once, from any thread.
 using CommandHandler = std::function<bool(app::Invocation)>;
 
+// Runs a menu item by id, as if the operator had picked it.
+using MenuHandler = std::function<void(const QString& id)>;
+
 class PageBridge : public QObject {
   Q_OBJECT
  public:
-  // `socket` is the page socket's address, null when it is not running.
+  // `socket` is the page socket's address, null when it is not running;
+  // `menu` runs the items the page hands over from its shortcuts.
   PageBridge(QString label, QWidget* window, QWebEnginePage* page, const CommandHandler& handler,
-             std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket);
+             const MenuHandler& menu, std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket);
 
   // Hands an event to this window's listeners of that name (main thread).
   void deliver_event(const QString& event, const std::string& payload_json);
@@ -61,6 +65,7 @@ class PageBridge : public QObject {
   QPointer<QWidget> window_;
   QWebEnginePage* page_;
   const CommandHandler& handler_;
+  const MenuHandler& menu_;
   std::shared_ptr<MainThreadQueue> queue_;
   const PageSocketAddress* socket_;
   std::vector<Listener> listeners_;

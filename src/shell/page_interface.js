@@ -2,8 +2,8 @@
 // before the page's own scripts run (after Qt's WebChannel client). It talks to
 // the window's bridge object and offers the page one global object,
 // window.__TAVRIN__: commands, callbacks, events, the application's name and
-// version, file and message dialogs, the link opener, full screen and the page
-// socket's address.
+// version, file and message dialogs, the link opener, full screen, the page
+// socket's address and running a menu item.
 (function () {
   'use strict';
   if (window.__TAVRIN__ || typeof qt === 'undefined' || !qt.webChannelTransport) return;
@@ -103,6 +103,11 @@
       // Where the page socket listens: {url, token}.
       socket: Object.freeze({
         address: function () { return operation('socket:address'); },
+      }),
+      // Runs a menu item by id, as a picked item would: for the shortcuts of
+      // windows other than the main panel.
+      menu: Object.freeze({
+        run: function (id) { return operation('menu:run', { id: id }); },
       }),
       window: Object.freeze({
         setFullscreen: function (on) { return operation('window:set_fullscreen', { enabled: !!on }); },

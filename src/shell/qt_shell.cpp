@@ -59,10 +59,9 @@ AppWindow* QtShell::open_window(const WindowOptions& options) {
     bring_back(existing);
     return existing;
   }
-  auto* window = new AppWindow(options, profile_.get(), context_.icon, handler_, queue_,
+  auto* window = new AppWindow(options, profile_.get(), context_.icon, handler_, menu_handler_, queue_,
                                page_socket_ ? &page_socket_->address() : nullptr);
   windows_[options.label] = window;
-  if (menu_) menu_->attach(window);
   window->show();
   return window;
 }
@@ -85,14 +84,10 @@ bool QtShell::send_to_channel(core::PageChannelId channel, std::span<const std::
 
 core::Result<void> QtShell::install_menu() {
   if (menu_) return core::fail("the menu is installed already");
-  auto menu = NativeMenu::build(&main_thread_receiver_, [this](const QString& id) { handle_menu_event(id); });
+  auto menu = NativeMenu::build(&main_thread_receiver_, menu_handler_);
   if (!menu) return core::fail(menu.error());
   menu_ = *menu;
-  for (auto& [label, window] : windows_) {
-    if (!window) continue;
-    menu_->attach(window);
-    if (label == context_.main_window.label) window->add_menu_bar(menu_->make_bar(window));
-  }
+  if (AppWindow* main = find_window(context_.main_window.label)) main->add_menu_bar(menu_->make_bar(main));
   return {};
 }
 

@@ -115,11 +115,12 @@ export function spawn_app(home, args = [], { display, debug_port, cwd, executabl
  * Starts the application. Options: `home` (folder for its data; a fresh one
  * when absent), `display` (an X display; offscreen when absent),
  * `executable` (the application by default), `playwright` (false: connect
- * nothing, for tests that speak CDP themselves through `debug_port`).
+ * nothing, for tests that speak CDP themselves through `debug_port`), `cwd`
+ * (the folder it runs in, where its file dialogs start).
  */
-export async function start_app({ home = make_home(), display, executable = EXECUTABLE, playwright = true } = {}) {
+export async function start_app({ home = make_home(), display, executable = EXECUTABLE, playwright = true, cwd } = {}) {
   const debug_port = await free_port();
-  const { child, exited, output: read_output } = spawn_app(home, [], { display, debug_port, executable });
+  const { child, exited, output: read_output } = spawn_app(home, [], { display, debug_port, executable, cwd });
 
   await wait_for('the DevTools endpoint', async () => {
     if (child.exitCode !== null) throw new Error(`the application exited early:\n${read_output()}`);

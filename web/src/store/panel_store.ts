@@ -258,6 +258,32 @@ export class PanelStore {
     call(this.native, 'set_selected', { index }).catch(() => {});
   }
 
+  /** Turns `step` pages on, kept within the pages there are. */
+  turn_page(step: number): void {
+    this.page = Math.min(this.page_count() - 1, Math.max(0, this.page + step));
+    this.render();
+  }
+
+  set_show(show: ShowState): void {
+    this.show = show;
+    this.render();
+  }
+
+  /** Writes the show to `path`, or to its own file when null. */
+  async save_show(path: string | null): Promise<void> {
+    this.set_show(await call(this.native, 'save_show', { path }));
+  }
+
+  /** The desk changes with it: reload after. */
+  async open_show(path: string): Promise<void> {
+    this.set_show(await call(this.native, 'open_show', { path }));
+  }
+
+  /** The desk changes with it: reload after. */
+  async new_show(): Promise<void> {
+    this.set_show(await call(this.native, 'new_show'));
+  }
+
   lock(on: boolean): void {
     this.locked = on;
     this.render();
@@ -422,9 +448,9 @@ export class PanelStore {
     this.render(index);
   }
 
-  /** Opens the camera's clips (its card recordings); a failure goes to the console. */
-  open_clips(index: number): void {
-    call(this.native, 'album_open', { index }).catch((error: unknown) => console.error('clips', error));
+  /** Opens the camera's clips (its card recordings); a failure goes to `failed`, by default the console. */
+  open_clips(index: number, failed: (error: unknown) => void = (error) => console.error('clips', error)): void {
+    call(this.native, 'album_open', { index }).catch(failed);
   }
 
   // ---- Internals ----
