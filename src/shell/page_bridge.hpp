@@ -3,6 +3,7 @@
 // window permission gate, and events and replies come back as signals.
 #pragma once
 #include "app/invocation.hpp"
+#include "context/page_source.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_socket_server.hpp"
@@ -27,8 +28,8 @@ class PageBridge : public QObject {
   Q_OBJECT
  public:
   // `socket` is the page socket's address, null when it is not running.
-  PageBridge(QString label, QWidget* window, QWebEnginePage* page, const CommandHandler& handler,
-             std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket);
+  PageBridge(QString label, QWidget* window, QWebEnginePage* page, context::PageSource source,
+             const CommandHandler& handler, std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket);
 
   // Hands an event to this window's listeners of that name (main thread).
   void deliver_event(const QString& event, const std::string& payload_json);
@@ -60,6 +61,7 @@ class PageBridge : public QObject {
   QString label_;
   QPointer<QWidget> window_;
   QWebEnginePage* page_;
+  context::PageSource source_;
   const CommandHandler& handler_;
   std::shared_ptr<MainThreadQueue> queue_;
   const PageSocketAddress* socket_;
