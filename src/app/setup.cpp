@@ -86,7 +86,7 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
 
   // A show named on the command line opens a little later; nothing waits for it.
   if (auto show = find_launch_show(arguments))
-    app.spawn(open_launch_show_task(state, *show));
+    app.spawn(open_launch_show_task(state, *show, options.launch_show_delay));
 
   // The desk's tally settings take effect; applying returns at once, so it
   // runs here rather than as a task of its own.

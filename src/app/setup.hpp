@@ -11,6 +11,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <span>
@@ -31,6 +32,8 @@ struct SetupOptions {
   std::function<boost::asio::awaitable<void>(std::shared_ptr<AppState>)> control_server;
   // Every channel's waits (the program keeps the defaults).
   channel::ChannelTiming channel_timing;
+  // How long after start-up a show named on the command line opens.
+  std::chrono::nanoseconds launch_show_delay = std::chrono::milliseconds(1500);
   // The system's MIDI input ports (none: no port is ever listed).
   std::shared_ptr<platform::MidiPorts> midi_ports;
 };

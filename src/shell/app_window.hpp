@@ -2,6 +2,7 @@
 // page, WebChannel and page bridge.
 #pragma once
 
+#include "context/page_source.hpp"
 #include "shell/application_context.hpp"
 #include "shell/page_bridge.hpp"
 
@@ -16,7 +17,7 @@ class AppWindow : public QWidget {
   Q_OBJECT
 
  public:
-  AppWindow(const WindowOptions& options, QWebEngineProfile* profile, const QImage& icon,
+  AppWindow(const WindowOptions& options, QWebEngineProfile* profile, context::PageSource source, const QImage& icon,
             const CommandHandler& handler, const MenuHandler& menu, std::shared_ptr<MainThreadQueue> queue,
             const PageSocketAddress* socket);
   const QString& label() const { return label_; }

@@ -33,13 +33,14 @@ std::string json_text(std::string_view text) { return nlohmann::json(text).dump(
 
 }  // namespace
 
-PageBridge::PageBridge(QString label, QWidget* window, QWebEnginePage* page, const CommandHandler& handler,
-                       const MenuHandler& menu, std::shared_ptr<MainThreadQueue> queue,
+PageBridge::PageBridge(QString label, QWidget* window, QWebEnginePage* page, context::PageSource source,
+                       const CommandHandler& handler, const MenuHandler& menu, std::shared_ptr<MainThreadQueue> queue,
                        const PageSocketAddress* socket)
     : QObject(window),
       label_(std::move(label)),
       window_(window),
       page_(page),
+      source_(source),
       handler_(handler),
       menu_(menu),
       queue_(std::move(queue)),
@@ -70,7 +71,7 @@ void PageBridge::invoke(const QString& command, const QString& args, int call_id
   const std::string name = command.toStdString();
   const std::string from = origin();
   const std::string label = label_.toStdString();
-  if (auto allowed = context::check_command(name, {label, from}); !allowed)
+  if (auto allowed = context::check_command(name, {label, from}, source_); !allowed)
     return answer(call_id, core::fail(allowed.error()));
   // Arguments that are not a JSON object count as absent for every key.
   nlohmann::json parsed = nlohmann::json::parse(args.toStdString(), nullptr, false);
@@ -83,7 +84,7 @@ void PageBridge::call(const QString& operation, const QString& args, int call_id
   const std::string name = operation.toStdString();
   const std::string from = origin();
   const std::string label = label_.toStdString();
-  if (auto allowed = context::check_shell_operation(name, {label, from}); !allowed)
+  if (auto allowed = context::check_shell_operation(name, {label, from}, source_); !allowed)
     return answer(call_id, core::fail(allowed.error()));
   nlohmann::json parsed = nlohmann::json::parse(args.toStdString(), nullptr, false);
   if (!parsed.is_object()) return answer(call_id, core::fail(name + ": the arguments are not a JSON object"));

@@ -80,6 +80,18 @@
     if (event.ctrlKey) event.preventDefault();
   }, { capture: true, passive: false });
 
+  // Files dragged onto the window are the shell's: the page never hears of
+  // them, and the view neither opens them nor navigates to them.
+  ['dragenter', 'dragover', 'dragleave', 'drop'].forEach(function (type) {
+    window.addEventListener(type, function (event) {
+      var data = event.dataTransfer;
+      if (!data || Array.prototype.indexOf.call(data.types, 'Files') < 0) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      if (type !== 'dragleave') data.dropEffect = 'none';
+    }, true);
+  });
+
   Object.defineProperty(window, '__TAVRIN__', {
     value: Object.freeze({
       invoke: function (command, args) { return request('invoke', command, args); },

@@ -5,6 +5,7 @@
 
 #include "app/hand_over.hpp"
 #include "app/shell.hpp"
+#include "context/page_source.hpp"
 #include "core/page_channel.hpp"
 #include "core/result.hpp"
 #include "shell/application_context.hpp"
@@ -42,7 +43,8 @@ WindowOptions recording_window_options();
 
 class QtShell final : public app::Shell, public core::PageChannelSink {
  public:
-  QtShell(ApplicationContext context, CommandHandler handler, ShellHooks hooks);
+  // The windows load the page from `source`.
+  QtShell(ApplicationContext context, context::PageSource source, CommandHandler handler, ShellHooks hooks);
   ~QtShell() override;
   QtShell(const QtShell&) = delete;
   QtShell& operator=(const QtShell&) = delete;
@@ -74,6 +76,7 @@ class QtShell final : public app::Shell, public core::PageChannelSink {
 
  private:
   ApplicationContext context_;
+  context::PageSource source_;
   CommandHandler handler_;
   MenuHandler menu_handler_{[this](const QString& id) { handle_menu_event(id); }};
   ShellHooks hooks_;

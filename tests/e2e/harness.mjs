@@ -114,13 +114,22 @@ export function spawn_app(home, args = [], { display, debug_port, cwd, executabl
 /**
  * Starts the application. Options: `home` (folder for its data; a fresh one
  * when absent), `display` (an X display; offscreen when absent),
- * `executable` (the application by default), `playwright` (false: connect
- * nothing, for tests that speak CDP themselves through `debug_port`), `cwd`
- * (the folder it runs in, where its file dialogs start).
+ * `executable` (the application by default), `args` (the program's
+ * arguments), `origin` (where the main page is looked for), `playwright`
+ * (false: connect nothing, for tests that speak CDP themselves through
+ * `debug_port`), `cwd` (the folder it runs in, where its file dialogs start).
  */
-export async function start_app({ home = make_home(), display, executable = EXECUTABLE, playwright = true, cwd } = {}) {
+export async function start_app({
+  home = make_home(),
+  display,
+  executable = EXECUTABLE,
+  args = [],
+  origin = APP_ORIGIN,
+  playwright = true,
+  cwd,
+} = {}) {
   const debug_port = await free_port();
-  const { child, exited, output: read_output } = spawn_app(home, [], { display, debug_port, executable, cwd });
+  const { child, exited, output: read_output } = spawn_app(home, args, { display, debug_port, executable, cwd });
 
   await wait_for('the DevTools endpoint', async () => {
     if (child.exitCode !== null) throw new Error(`the application exited early:\n${read_output()}`);
@@ -131,7 +140,7 @@ export async function start_app({ home = make_home(), display, executable = EXEC
   const browser = proxy ? await chromium.connectOverCDP(proxy.endpoint) : undefined;
   const pages = () => browser?.contexts().flatMap((context) => context.pages()) ?? [];
   const page = browser
-    ? await wait_for('the main page', () => pages().find((p) => p.url().startsWith(APP_ORIGIN)))
+    ? await wait_for('the main page', () => pages().find((p) => p.url().startsWith(origin)))
     : undefined;
   await page?.waitForLoadState('load');
 

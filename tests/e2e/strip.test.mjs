@@ -226,3 +226,18 @@ test('strip 06\'s meter draws nothing in the 1–4 view and does not jump when b
   assert.equal(first_frame, left_at);
   await wait_for('the falling bar', async () => (await meter(5)).lanes[0].fill < left_at);
 });
+
+test('a click on the selected strip sends nothing; a click on another sends one set_selected', async () => {
+  await sent();
+  const selected = Number(await app.page.locator('.rack .strip.selected').getAttribute('data-index'));
+  const other = Number(await app.page.locator('.rack .strip:not(.selected) >> nth=0').getAttribute('data-index'));
+  await app.page.locator(`${strip(selected)} .channel-number`).click();
+  await app.page.locator(`${strip(other)} .channel-number`).click();
+  // The calls arrive in order: a command from the first click would come first.
+  const calls = await wait_for('the selection of the other strip', async () => {
+    const seen = (await sent()).filter(([command]) => command === 'set_selected');
+    return seen.length > 0 && seen;
+  });
+  assert.deepEqual(calls, [['set_selected', { index: other }]]);
+  assert.equal(await app.page.locator('.rack .strip.selected').getAttribute('data-index'), String(other));
+});

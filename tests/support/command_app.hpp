@@ -43,6 +43,9 @@ class CommandApp {
     write_text_file(desk_json(), text);
   }
 
+  // How long after start() a show named on the command line opens.
+  void set_launch_show_delay(std::chrono::nanoseconds delay) { launch_show_delay_ = delay; }
+
   // Starts the application. The tally hub's first state, which start-up sends,
   // and start-up's notices are set aside, so tests see what their commands send.
   // With `control_port` the control port starts from desk.json's settings.
@@ -50,6 +53,7 @@ class CommandApp {
              std::shared_ptr<platform::MidiPorts> midi_ports = nullptr, bool control_port = false) {
     app::SetupOptions options{.midi_input = commands::run_midi_input_worker,
                               .channel_timing = channel_timing,
+                              .launch_show_delay = launch_show_delay_,
                               .midi_ports = std::move(midi_ports)};
     if (control_port) options.control_server = commands::run_control_server_task;
     auto done = app::setup_application(app_.handle(), arguments, options);
@@ -128,6 +132,7 @@ class CommandApp {
   ScopedEnv data_env_{"XDG_DATA_HOME", data_.path().string()};
   TestApp app_;
   app::Dispatcher dispatcher_{app_.handle()};
+  std::chrono::nanoseconds launch_show_delay_ = app::SetupOptions{}.launch_show_delay;
 };
 
 }  // namespace tavrin::test

@@ -250,11 +250,11 @@ export class PanelStore {
     }
   }
 
+  /** Selecting the channel that is already selected does nothing. */
   select(index: number): void {
-    if (index !== this.selected) {
-      this.selected = index;
-      this.render();
-    }
+    if (index === this.selected) return;
+    this.selected = index;
+    this.render();
     call(this.native, 'set_selected', { index }).catch(() => {});
   }
 
@@ -401,6 +401,11 @@ export class PanelStore {
 
   discover_cameras(skip: string[]): Promise<DiscoveryResult> {
     return call(this.native, 'discover_cameras', { skip });
+  }
+
+  /** Measures the camera's network link; the reading comes back by "link-state". */
+  async link_test(index: number): Promise<void> {
+    await call(this.native, 'link_test', { index });
   }
 
   /** The states come back by "channel-state". */
