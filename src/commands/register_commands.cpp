@@ -18,7 +18,10 @@
 #include "core/runtime.hpp"
 #include "ndi/ndi_log.hpp"
 #include "ndi/ndi_engine.hpp"
+#include "ndi/record/recording_settings.hpp"
+#include "ndi/record/recording_start.hpp"
 #include "ndi/record/recording_status.hpp"
+#include "ndi/record/recording_watch.hpp"
 #include "ndi/recording_config.hpp"
 
 #include <nlohmann/json.hpp>
@@ -101,6 +104,62 @@ void register_ndi_commands(app::Dispatcher& dispatcher) {
       return ndi::serialize_recording_status(ndi::build_recording_status(*recorder));
     };
     co_return co_await core::run_blocking(call.app().runtime->blocking(), std::move(build));
+  });
+  dispatcher.add_async("rec_set_config", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto config = call.arg<ndi::RecordingConfig>("config");
+    if (!config) co_return core::fail(config.error());
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    // Writing "recording.json" blocks.
+    auto store = [recorder = (*state)->recorder, config = std::move(*config)]() mutable {
+      return ndi::set_recording_config(*recorder, std::move(config));
+    };
+    auto stored = co_await core::run_blocking(call.app().runtime->blocking(), std::move(store));
+    if (!stored) co_return core::fail(stored.error());
+    co_return ndi::serialize_recording_config(*stored);
+  });
+  dispatcher.add_async("rec_set_armed", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto index = call.arg<std::uint64_t>("index");
+    if (!index) co_return core::fail(index.error());
+    auto armed = call.arg<bool>("armed");
+    if (!armed) co_return core::fail(armed.error());
+    if (*index >= ndi::kRecordingCameras) co_return core::fail("No channel " + std::to_string(*index + 1) + ".");
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    auto store = [recorder = (*state)->recorder, index = *index, armed = *armed] {
+      return ndi::set_recording_armed(*recorder, index, armed);
+    };
+    auto stored = co_await core::run_blocking(call.app().runtime->blocking(), std::move(store));
+    if (!stored) co_return core::fail(stored.error());
+    co_return std::string(app::kNullReply);
+  });
+  dispatcher.add_async("rec_start", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    std::vector<std::string> names;
+    std::vector<bool> enabled;
+    {
+      auto desk = co_await (*state)->desk.lock();
+      for (const auto& channel : desk->channels) {
+        names.push_back(channel.name);
+        enabled.push_back(channel.isEnabled);
+      }
+    }
+    // The folder probes, the runtime's load and the thread starts block.
+    auto start = [recorder = (*state)->recorder, names = std::move(names), enabled = std::move(enabled)] {
+      return ndi::start_ndi_recording(*recorder, names, enabled);
+    };
+    auto started = co_await core::run_blocking(call.app().runtime->blocking(), std::move(start));
+    if (!started) co_return core::fail(started.error());
+    co_return std::string(app::kNullReply);
+  });
+  // The stop waits for every recording program to finish its file.
+  dispatcher.add_async("rec_stop", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    auto stop = [recorder = (*state)->recorder] { ndi::stop_all_recordings(*recorder); };
+    co_await core::run_blocking(call.app().runtime->blocking(), std::move(stop));
+    co_return std::string(app::kNullReply);
   });
 }
 
