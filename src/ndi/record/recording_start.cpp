@@ -2,6 +2,7 @@
 
 #include "core/unicode.hpp"
 #include "ndi/ndi_engine.hpp"
+#include "ndi/ndi_log.hpp"
 #include "ndi/ndi_recorder.hpp"
 #include "ndi/record/recording_status.hpp"
 #include "ndi/record/recording_watch.hpp"
