@@ -18,13 +18,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-// Four enabled channels named as the operator named them, each with its NDI
-// source by name.
-const char* const kDeskJson = R"({"channels":[
+// Four channels named as the operator named them (the desk stores a blank
+// name as "CAM 2"), each with its NDI source by name; camera 4 is disabled.
+const char* const kDeskJson = R"json({"channels":[
   {"id":1,"name":"Wide","isEnabled":true,"ndiSource":"CAM A (cam)"},
   {"id":2,"name":"","isEnabled":true,"ndiSource":"CAM B (cam)"},
   {"id":3,"name":"wide","isEnabled":true,"ndiSource":"CAM C (cam)"},
-  {"id":4,"name":"Cam 4: Left/Right","isEnabled":false,"ndiSource":"CAM D (cam)"}]})";
+  {"id":4,"name":"Cam 4: Left/Right","isEnabled":false,"ndiSource":"CAM D (cam)"}]})json";
 
 class RecordingRuns : public ::testing::Test {
  protected:
@@ -45,7 +45,7 @@ class RecordingRuns : public ::testing::Test {
       if (it == free_.end()) return core::fail("No such file or directory");
       return it->second;
     };
-    app_.start({"tavrin"}, channel::ChannelTiming{}, std::move(recorder));
+    app_.start({"tavrin"}, channel::ChannelTiming{}, nullptr, false, std::move(recorder));
   }
 
   void configure(json changes) {
@@ -73,11 +73,12 @@ class RecordingRuns : public ::testing::Test {
 
   test::NdiStandIn runtime_;
   test::ScopedEnv v6_{"NDI_RUNTIME_DIR_V6", test::ndi_stand_in_folder("v6").string()};
+  // The folder sizes outlive the application, whose exit asks for them.
+  std::mutex free_mutex_;
+  std::map<fs::path, std::uint64_t> free_;
   test::CommandApp app_;
   fs::path folder_a_ = app_.files() / "A";
   fs::path folder_b_ = app_.files() / "B";
-  std::mutex free_mutex_;
-  std::map<fs::path, std::uint64_t> free_;
 };
 
 TEST_F(RecordingRuns, StartsAreRefusedInTheirOrderAndEachRefusalIsTheStatusError) {
@@ -135,7 +136,7 @@ TEST_F(RecordingRuns, RecordsEachArmedCameraUnderItsLabelUntilTheStop) {
   EXPECT_EQ(app_.ok("rec_start"), json());
   log_eventually("record: starting 3 camera(s), NdiPassthrough at 25 fps, split 0 min, A=" + folder_a_.string() +
                  " B=, recorder " + (test::ndi_stand_in_folder("recorder") / "ndi-record").string());
-  for (const char* label : {" Wide (1).mov", " Camera 2.mov", " wide (3).mov"})
+  for (const char* label : {" Wide (1).mov", " CAM 2.mov", " wide (3).mov"})
     EXPECT_TRUE(test::eventually([&] { return files_ending(folder_a_, label).size() == 1; }, 30s)) << label;
   json status;
   EXPECT_TRUE(test::eventually([&] {
