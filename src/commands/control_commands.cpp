@@ -9,7 +9,10 @@
 #include "commands/control_messages.hpp"
 #include "commands/desk_commands.hpp"
 #include "commands/panel_commands.hpp"
+#include "commands/recording_commands.hpp"
 #include "commands/run_action.hpp"
+#include "ndi/ndi_recorder.hpp"
+#include "ndi/record/recording_run.hpp"
 
 #include <array>
 #include <string>
@@ -49,6 +52,26 @@ awaitable<Outcome> select(app::AppState& state, const Json& request) {
   const auto index = parse_control_channel(request, state);
   if (!index) co_return core::fail(index.error());
   co_await select_channel(state, *index);
+  co_return Outcome{};
+}
+
+awaitable<Outcome> ndi_arm(app::AppState& state, const Json& request) {
+  const auto index = parse_control_channel(request, state);
+  if (!index) co_return core::fail(index.error());
+  auto armed = state.recorder->snapshot_settings().armed;
+  armed.resize(ndi::kRecordingCameras, false);
+  const auto value = parse_control_toggle(request, armed[*index]);
+  if (!value) co_return core::fail(value.error());
+  // Stored also when the flag does not change.
+  co_return co_await set_ndi_armed(state, *index, *value);
+}
+
+awaitable<Outcome> ndi_record(app::AppState& state, const Json& request) {
+  const auto wanted = parse_control_toggle(request, ndi::is_ndi_recording_running(*state.recorder));
+  if (!wanted) co_return core::fail(wanted.error());
+  if (*wanted == ndi::is_ndi_recording_running(*state.recorder)) co_return Outcome{};
+  if (*wanted) co_return co_await start_desk_recording(state);
+  co_await stop_recording(state);
   co_return Outcome{};
 }
 
@@ -93,6 +116,22 @@ awaitable<Outcome> arm(app::AppState& state, const Json& request) {
   co_return Outcome{};
 }
 
+// No camera here has a feature host for its audio input or its stream
+// outputs, so every channel answers as a camera without them.
+awaitable<Outcome> audio(app::AppState& state, const Json& request) {
+  const auto index = parse_control_channel(request, state);
+  if (!index) co_return core::fail(index.error());
+  if (!member(request, "change")) co_return core::fail(R"(Missing "change")");
+  co_return core::fail("This camera has no audio input to control.");
+}
+
+awaitable<Outcome> stream(app::AppState& state, const Json& request) {
+  const auto index = parse_control_channel(request, state);
+  if (!index) co_return core::fail(index.error());
+  if (!member(request, "change")) co_return core::fail(R"(Missing "change")");
+  co_return core::fail("This camera has no output settings to control.");
+}
+
 awaitable<Outcome> record_armed(app::AppState& state, const Json&) {
   std::vector<std::size_t> armed;
   {
@@ -131,14 +170,18 @@ awaitable<Outcome> recall_camera_state(app::AppState& state, const Json&) {
   co_return core::fail("Not online, skipped: " + names);
 }
 
-constexpr std::array<ControlCommand, 10> kCommands = {{
+constexpr std::array<ControlCommand, 14> kCommands = {{
     {"lock", true, &lock},
     {"state", true, &send_state},
     {"select", true, &select},
+    {"ndiArm", true, &ndi_arm},
     {"viewMode", true, &view_mode},
     {"reconnect", true, &reconnect},
+    {"ndiRecord", true, &ndi_record},
     {"act", false, &act},
     {"arm", false, &arm},
+    {"audio", false, &audio},
+    {"stream", false, &stream},
     {"recordArmed", false, &record_armed},
     {"storeCameraState", false, &store_camera_state},
     {"recallCameraState", false, &recall_camera_state},

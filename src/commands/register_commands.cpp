@@ -10,6 +10,7 @@
 #include "commands/run_action.hpp"
 #include "commands/camera_state_commands.hpp"
 #include "commands/panel_commands.hpp"
+#include "commands/recording_commands.hpp"
 #include "commands/show_commands.hpp"
 #include "commands/tally_commands.hpp"
 #include "control/control_server_state.hpp"
@@ -19,9 +20,7 @@
 #include "ndi/ndi_log.hpp"
 #include "ndi/ndi_engine.hpp"
 #include "ndi/record/recording_settings.hpp"
-#include "ndi/record/recording_start.hpp"
 #include "ndi/record/recording_status.hpp"
-#include "ndi/record/recording_watch.hpp"
 #include "ndi/recording_config.hpp"
 
 #include <nlohmann/json.hpp>
@@ -126,39 +125,21 @@ void register_ndi_commands(app::Dispatcher& dispatcher) {
     if (*index >= ndi::kRecordingCameras) co_return core::fail("No channel " + std::to_string(*index + 1) + ".");
     auto state = call.state();
     if (!state) co_return core::fail(state.error());
-    auto store = [recorder = (*state)->recorder, index = *index, armed = *armed] {
-      return ndi::set_recording_armed(*recorder, index, armed);
-    };
-    auto stored = co_await core::run_blocking(call.app().runtime->blocking(), std::move(store));
+    auto stored = co_await set_ndi_armed(**state, *index, *armed);
     if (!stored) co_return core::fail(stored.error());
     co_return std::string(app::kNullReply);
   });
   dispatcher.add_async("rec_start", [](CommandCall call) -> boost::asio::awaitable<Reply> {
     auto state = call.state();
     if (!state) co_return core::fail(state.error());
-    std::vector<std::string> names;
-    std::vector<bool> enabled;
-    {
-      auto desk = co_await (*state)->desk.lock();
-      for (const auto& channel : desk->channels) {
-        names.push_back(channel.name);
-        enabled.push_back(channel.isEnabled);
-      }
-    }
-    // The folder probes, the runtime's load and the thread starts block.
-    auto start = [recorder = (*state)->recorder, names = std::move(names), enabled = std::move(enabled)] {
-      return ndi::start_ndi_recording(*recorder, names, enabled);
-    };
-    auto started = co_await core::run_blocking(call.app().runtime->blocking(), std::move(start));
+    auto started = co_await start_desk_recording(**state);
     if (!started) co_return core::fail(started.error());
     co_return std::string(app::kNullReply);
   });
-  // The stop waits for every recording program to finish its file.
   dispatcher.add_async("rec_stop", [](CommandCall call) -> boost::asio::awaitable<Reply> {
     auto state = call.state();
     if (!state) co_return core::fail(state.error());
-    auto stop = [recorder = (*state)->recorder] { ndi::stop_all_recordings(*recorder); };
-    co_await core::run_blocking(call.app().runtime->blocking(), std::move(stop));
+    co_await stop_recording(**state);
     co_return std::string(app::kNullReply);
   });
 }

@@ -11,12 +11,18 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A stored camera's picture settings: every one of them must be there.
+const std::string kSettings = R"({"exposureAuto":false,"shutterCode":0,"iso":0,"exposureCompensation":0,)"
+                              R"("backlight":false,"flicker":0,"wbMode":0,"colorTemperature":0,"redGain":0,)"
+                              R"("blueGain":0,"focusAuto":false,"focusPosition":0,"imageStyle":0,"brightness":0,)"
+                              R"("contrast":0,"saturation":0,"sharpness":0,"hue":0})";
+
 // Channels 1 and 2 armed VISCA cameras; a stored state for cameras 1 and 3.
-const char* const kDeskFields = R"("channels":[
+const std::string kDeskFields = R"("channels":[
   {"id":1,"protocolKind":"genericVisca","viscaTransport":"rawUDP","recordArmed":true},
   {"id":2,"protocolKind":"genericVisca","viscaTransport":"rawUDP","recordArmed":true}],
   "cameraState":{"takenAt":"2026-01-02T03:04:05Z","cameras":[
-  {"id":1,"name":"CAM 1","settings":{}},{"id":3,"name":"CAM 3","settings":{}}]},)";
+  {"id":1,"name":"CAM 1","settings":)" + kSettings + R"(},{"id":3,"name":"CAM 3","settings":)" + kSettings + "}]},";
 
 class ControlCameras : public ControlPortApp {
  protected:
@@ -78,6 +84,20 @@ TEST_F(ControlCameras, ActRunsOnAnOnlineChannelAndRecallNamesTheSkippedCameras) 
   EXPECT_EQ(next_result(*client),
             R"({"error":"Not online, skipped: CAM 3","id":3,"ok":false,"type":"result"})");
   EXPECT_TRUE(eventually([&] { return cameras_[0].packets().size() > before; }));
+}
+
+// Each request runs on its own: a later command is answered while an earlier,
+// slow one still waits for a camera.
+TEST_F(ControlCameras, ASlowRecallDoesNotHoldBackALaterCommand) {
+  cameras_[0].answer_rest(ViscaCamera::Answer::late(std::chrono::milliseconds(500)));
+  auto client = greeted_client();
+  ASSERT_TRUE(client->send(R"({"cmd":"recallCameraState","id":1})"
+                           "\n"));
+  ASSERT_TRUE(cameras_[0].wait_for_packets(1));
+  ASSERT_TRUE(client->send(R"({"cmd":"select","channel":1,"id":2})"
+                           "\n"));
+  EXPECT_EQ(next_result(*client), R"({"id":2,"ok":true,"type":"result"})");
+  EXPECT_EQ(next_result(*client), R"({"error":"Not online, skipped: CAM 3","id":1,"ok":false,"type":"result"})");
 }
 
 }  // namespace

@@ -40,6 +40,18 @@ TEST_F(ControlPortApp, AnswersEachRequestLineWithItsResult) {
       {R"({"cmd":"recallCameraState"})",
        R"({"error":"No camera state has been stored.","id":null,"ok":false,"type":"result"})"},
       {R"({"cmd":"reconnect","id":[1]})", R"({"id":[1],"ok":true,"type":"result"})"},
+      {R"({"cmd":"ndiArm","channel":9,"value":"on"})", channel_error},
+      {R"({"cmd":"ndiArm","channel":2,"value":"on"})", toggle_error},
+      {R"({"cmd":"ndiRecord","value":1})", toggle_error},
+      {R"({"cmd":"ndiRecord","value":false})", R"({"id":null,"ok":true,"type":"result"})"},
+      {R"({"cmd":"audio","channel":0})", channel_error},
+      {R"({"cmd":"audio","channel":2})", R"({"error":"Missing \"change\"","id":null,"ok":false,"type":"result"})"},
+      {R"({"cmd":"audio","channel":2,"change":{"kind":"gain"}})",
+       R"({"error":"This camera has no audio input to control.","id":null,"ok":false,"type":"result"})"},
+      {R"({"cmd":"stream","channel":"2","change":{}})", channel_error},
+      {R"({"cmd":"stream"})", R"({"error":"Missing \"change\"","id":null,"ok":false,"type":"result"})"},
+      {R"({"cmd":"stream","change":{"output":1}})",
+       R"({"error":"This camera has no output settings to control.","id":null,"ok":false,"type":"result"})"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(client->send(c.sent + "\n"));
@@ -55,15 +67,19 @@ TEST_F(ControlPortApp, WhileLockedRunsOnlyTheCommandsMeantForThat) {
   start();
   auto client = greeted_client();
   app_.state().panel_locked = true;
-  for (const char* name : {"select", "reconnect", "state", "lock"}) {
+  for (const char* name : {"select", "reconnect", "state", "ndiArm", "lock"}) {
     ASSERT_TRUE(client->send(R"({"cmd":")" + std::string(name) + R"(","value":true})" "\n"));
     EXPECT_EQ(next_result(*client), R"({"id":null,"ok":true,"type":"result"})") << name;
   }
+  ASSERT_TRUE(client->send(R"({"cmd":"ndiRecord","value":false})"
+                           "\n"));
+  EXPECT_EQ(next_result(*client), R"({"id":null,"ok":true,"type":"result"})");
   ASSERT_TRUE(client->send(R"({"cmd":"viewMode","value":"grid"})"
                            "\n"));
   EXPECT_EQ(next_result(*client), R"({"id":null,"ok":true,"type":"result"})");
   EXPECT_EQ(app_.desk().viewMode, "four");
-  for (const char* name : {"act", "arm", "audio", "stream", "recordArmed", "storeCameraState", "recallCameraState"}) {
+  for (const char* name :
+       {"act", "arm", "audio", "stream", "recordArmed", "storeCameraState", "recallCameraState", "Lock"}) {
     ASSERT_TRUE(client->send(R"({"cmd":")" + std::string(name) + R"("})" "\n"));
     EXPECT_EQ(next_result(*client), R"({"error":"The Tavrin panel is locked","id":null,"ok":false,"type":"result"})")
         << name;

@@ -20,11 +20,12 @@ class ControlPortApp : public ::testing::Test {
   // until it listens and has published every channel's message once (start
   // sets start-up's own notices aside), so that clients see only what the
   // test causes.
-  // `desk_fields` are further members of desk.json, each followed by a comma.
-  void start(const std::string& desk_fields = "") {
+  // `desk_fields` are further members of desk.json, each followed by a comma;
+  // `recorder` says where NDI's recording program lies.
+  void start(const std::string& desk_fields = "", ndi::RecorderOptions recorder = {}) {
     port_ = free_port();
     app_.write_desk_json("{" + desk_fields + R"("control":{"enabled":true,"port":)" + std::to_string(port_) + "}}");
-    app_.start({"tavrin"}, {}, nullptr, /*control_port=*/true);
+    app_.start({"tavrin"}, {}, nullptr, /*control_port=*/true, std::move(recorder));
     ASSERT_TRUE(eventually([this] { return status().listening; }, std::chrono::seconds(20)));
     control::push_update_notice(*app_.state().control_server, control::AllChannelsChanged{});
     ASSERT_TRUE(eventually(
