@@ -21,6 +21,7 @@
 #include "core/runtime.hpp"
 #include "integration/control/line_client.hpp"
 #include "support/bench_report.hpp"
+#include "support/quiet_app.hpp"
 #include "support/run_async.hpp"
 
 namespace {
@@ -33,29 +34,6 @@ constexpr int kClients = 32;
 constexpr int kSelects = 10000;
 constexpr int kNotices = 1000;
 
-class QuietShell : public app::Shell {
- public:
-  bool emit_text(std::string_view, std::string_view) override { return true; }
-  core::Result<void> install_menu() override { return {}; }
-  core::Result<void> open_recording_window() override { return {}; }
-};
-
-struct Folders {
-  Folders() {
-    char name[] = "/tmp/tavrin-control-bench-XXXXXX";
-    if (!mkdtemp(name)) throw std::runtime_error("no temporary folder");
-    root = name;
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    std::filesystem::create_directories(root / "config" / "com.kelmworks.tavrin2");
-  }
-  ~Folders() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::filesystem::path root;
-};
-
 bool is_desk(const std::string& line) { return line.starts_with(R"({"cameraState")"); }
 
 // Reads lines until the desk message; false when none comes.
@@ -67,6 +45,7 @@ bool read_to_desk(LineClient& client) {
 
 struct Bench {
   Bench() : port(test::free_port()) {
+    std::filesystem::create_directories(folders.root / "config" / "com.kelmworks.tavrin2");
     std::ofstream(folders.root / "config" / "com.kelmworks.tavrin2" / "desk.json")
         << R"({"control":{"enabled":true,"port":)" << port << "}}";
     if (auto done = app::setup_application(handle, std::vector<std::string>{"tavrin"},
@@ -93,7 +72,7 @@ struct Bench {
     app::shut_down(handle, std::chrono::seconds(5));
   }
 
-  Folders folders;
+  Folders folders{"control-bench"};
   std::uint16_t port;
   core::Runtime runtime{2};
   app::AppHandle handle{std::make_shared<QuietShell>(), &runtime, std::make_shared<app::StateRegistry>()};

@@ -92,13 +92,9 @@ TEST_F(ControlPortApp, StateGreetsEveryClientAgain) {
   auto other = greeted_client();
   ASSERT_TRUE(asking->send(R"({"cmd":"state","id":{"n":1}})"
                            "\n"));
-  EXPECT_EQ(next_result(*asking), R"({"id":{"n":1},"ok":true,"type":"result"})");
-  for (auto* client : {asking.get(), other.get()}) {
-    std::optional<std::string> line;
-    while ((line = client->line()) && !line->starts_with(R"({"app":"Tavrin")")) {
-    }
-    EXPECT_TRUE(line);
-  }
+  // The greeting goes out before the reply is queued.
+  EXPECT_TRUE(lines_with(*asking, {R"({"app":"Tavrin",)", R"({"id":{"n":1},"ok":true,"type":"result"})"}));
+  EXPECT_TRUE(lines_with(*other, {R"({"app":"Tavrin",)"}));
 }
 
 void rename_channel(CommandApp& app, std::size_t index, std::string name) {

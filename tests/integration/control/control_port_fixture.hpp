@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavrin::test {
 
@@ -60,6 +61,17 @@ class ControlPortApp : public ::testing::Test {
     while (auto line = client.line())
       if (line->find(R"("type":"result")") == std::string::npos) return *line;
     return "no push";
+  }
+
+  // Reads pushes and replies, in whatever order they come, until each of
+  // `parts` has been in a line.
+  static bool lines_with(LineClient& client, std::vector<std::string> parts) {
+    while (!parts.empty()) {
+      auto line = client.line();
+      if (!line) return false;
+      std::erase_if(parts, [&](const std::string& part) { return line->find(part) != std::string::npos; });
+    }
+    return true;
   }
 
   std::string set_control(nlohmann::json config) {

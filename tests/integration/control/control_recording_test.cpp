@@ -20,17 +20,6 @@ class ControlRecording : public ControlPortApp {
     app_.ok("rec_set_config", {{"config", {{"folderA", folder_.string()}}}});
   }
 
-  // Reads pushes and replies, in whatever order they come, until each of
-  // `parts` has been in a line.
-  static bool lines_with(LineClient& client, std::vector<std::string> parts) {
-    while (!parts.empty()) {
-      auto line = client.line();
-      if (!line) return false;
-      std::erase_if(parts, [&](const std::string& part) { return line->find(part) != std::string::npos; });
-    }
-    return true;
-  }
-
   std::string log_text() const { return read_text_file(platform::ndi_log_path().value()); }
 
   RecorderStandIn program_{nlohmann::json{{"progressMs", 100}}};
