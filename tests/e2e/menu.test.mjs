@@ -2,29 +2,24 @@
 // accelerators in every window, the recording-settings window, and the
 // application's end by File > Exit or with its last window.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 import { remove_home, STAND_IN_APP, start_app, start_xvfb, wait_for } from './harness.mjs';
 import { pause, settle } from './page_tools.mjs';
 
 let x;
 let app;
-const x_tool = (command, args) =>
-  execFileSync(command, args, { env: { ...process.env, DISPLAY: x.display }, stdio: ['ignore', 'pipe', 'ignore'] })
-    .toString()
-    .trim();
 const find_windows = (title) => {
   try {
-    return x_tool('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).split('\n').filter(Boolean);
+    return x.tool('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).split('\n').filter(Boolean);
   } catch {
     return [];
   }
 };
 // There is no window manager: focus the window, then type as the keyboard would.
-const focus = (window_id) => x_tool('xdotool', ['windowfocus', '--sync', window_id]);
+const focus = (window_id) => x.tool('xdotool', ['windowfocus', '--sync', window_id]);
 const press = (window_id, keys) => {
   focus(window_id);
-  x_tool('xdotool', ['key', ...keys]);
+  x.tool('xdotool', ['key', ...keys]);
 };
 
 // Collects the page's "menu" events and the Ctrl key presses its own handlers see.
@@ -69,7 +64,7 @@ test('accelerators reach every window once as "menu"; the recording window opens
     const recording = await wait_for('the recording page', () => app.pages().find((page) => page.url().endsWith('#recording')));
     await recording.waitForSelector('.rec-window');
     assert.deepEqual(await recording.evaluate(() => [innerWidth, innerHeight]), [640, 640]);
-    assert.match(x_tool('xprop', ['-id', recording_id, 'WM_NORMAL_HINTS']), /minimum size: 560 by 520/);
+    assert.match(x.tool('xprop', ['-id', recording_id, 'WM_NORMAL_HINTS']), /minimum size: 560 by 520/);
     assert.deepEqual((await seen(main)).menu, ['show-four', 'next-page', 'save-show-as']);
 
     // The accelerators work in the recording window too; every window hears the event.
@@ -107,9 +102,9 @@ test('File > Exit ends the process with code 0 after the exit handling', async (
     const [main_id] = find_windows('Tavrin');
     focus(main_id);
     // "File" is the first title of the bar; "Exit" the last item of its menu.
-    x_tool('xdotool', ['mousemove', '--window', main_id, '12', '10', 'click', '1']);
+    x.tool('xdotool', ['mousemove', '--window', main_id, '12', '10', 'click', '1']);
     await pause(500);
-    x_tool('xdotool', ['key', 'Up', 'Return']);
+    x.tool('xdotool', ['key', 'Up', 'Return']);
     const result = await Promise.race([app.exited, pause(20000).then(() => 'still running')]);
     assert.deepEqual(result, { code: 0, signal: null }, app.output());
     assert.match(app.output(), /exit handling ran/);

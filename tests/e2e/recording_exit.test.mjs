@@ -4,7 +4,6 @@
 // (it looks for the program in its own folder) and runs over the stand-in NDI
 // runtime, under an X server of its own for the menu.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -14,10 +13,6 @@ import { pause, settle } from './page_tools.mjs';
 const STAND_INS = path.join(path.dirname(EXECUTABLE), 'ndi-stand-in');
 
 let x;
-const x_tool = (command, args) =>
-  execFileSync(command, args, { env: { ...process.env, DISPLAY: x.display }, stdio: ['ignore', 'pipe', 'ignore'] })
-    .toString()
-    .trim();
 
 before(async () => {
   x = await start_xvfb();
@@ -61,12 +56,12 @@ test('File > Exit lets both recording cameras finish their files, then ends with
     assert.deepEqual(await settle(app.page, "window.__TAVRIN__.invoke('rec_start')"), { value: null });
     await wait_for('both programs recording', () => program_events(events_log).filter((e) => e.event === 'started').length === 2);
 
-    const [main_id] = x_tool('xdotool', ['search', '--onlyvisible', '--name', '^Tavrin$']).split('\n');
-    x_tool('xdotool', ['windowfocus', '--sync', main_id]);
+    const [main_id] = x.tool('xdotool', ['search', '--onlyvisible', '--name', '^Tavrin$']).split('\n');
+    x.tool('xdotool', ['windowfocus', '--sync', main_id]);
     // "File" is the first title of the bar; "Exit" the last item of its menu.
-    x_tool('xdotool', ['mousemove', '--window', main_id, '12', '10', 'click', '1']);
+    x.tool('xdotool', ['mousemove', '--window', main_id, '12', '10', 'click', '1']);
     await pause(500);
-    x_tool('xdotool', ['key', 'Up', 'Return']);
+    x.tool('xdotool', ['key', 'Up', 'Return']);
     const result = await Promise.race([app.exited, pause(60000).then(() => 'still running')]);
     assert.deepEqual(result, { code: 0, signal: null }, app.output());
 
