@@ -7,6 +7,7 @@
 #include "core/result.hpp"
 #include "core/unbounded_queue.hpp"
 #include "midi/midi_status.hpp"
+#include "ndi/ndi_recorder.hpp"
 #include "platform/midi_ports.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -36,6 +37,10 @@ struct SetupOptions {
   std::chrono::nanoseconds launch_show_delay = std::chrono::milliseconds(1500);
   // The system's MIDI input ports (none: no port is ever listed).
   std::shared_ptr<platform::MidiPorts> midi_ports;
+  // Where the recorder looks for NDI's recording program beside its own
+  // folder, its free-space query and its waits; set-up gives it the
+  // application's task group and runtime.
+  ndi::RecorderOptions recorder;
 };
 
 // `arguments` are the program's own, its path first. Fails only when the

@@ -2,7 +2,7 @@
 // and connects Playwright to it over CDP (through the proxy). Each run gets
 // its own data, configuration and runtime folders; pass `home` to start again
 // on the data of an earlier run.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -58,7 +58,7 @@ export async function wait_for(what, check, timeout_ms = 60000) {
   }
 }
 
-/** An X server of its own for tests that need real windows. */
+/** An X server of its own for tests that need real windows, with its X tools. */
 export async function start_xvfb() {
   const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
@@ -71,7 +71,12 @@ export async function start_xvfb() {
     });
     server.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
   });
-  return { display, stop: () => server.kill() };
+  // Runs an X tool (xdotool, xprop, xwininfo) on this display; its output, trimmed.
+  const tool = (command, args) =>
+    execFileSync(command, args, { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'pipe', 'ignore'] })
+      .toString()
+      .trim();
+  return { display, tool, stop: () => server.kill() };
 }
 
 /** The environment the application runs in for `home`. */

@@ -33,7 +33,7 @@ const seen = (page) => page.evaluate(() => ({ menu: window.menu_events, keys: wi
 
 before(async () => {
   x = await start_xvfb();
-  ({ x_tool, find_windows, focus, press } = x_keys(x.display));
+  ({ x_tool, find_windows, focus, press } = x_keys(x));
 });
 after(() => x?.stop());
 

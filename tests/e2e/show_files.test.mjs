@@ -18,7 +18,7 @@ let app;
 let main_id;
 before(async () => {
   x = await start_xvfb();
-  keys = x_keys(x.display);
+  keys = x_keys(x);
   const home = make_home();
   // An OBS tally with a password, at a loopback port where nothing listens.
   write_desk_json(home, { tally: { kind: 'obs', host: '127.0.0.1', port: 9, password: 'secret' }, viewMode: 'four' });

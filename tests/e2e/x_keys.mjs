@@ -1,12 +1,9 @@
 // Windows and keys on a test's own X server, through xdotool: there is no
 // window manager, so a window is focused before the keys are typed.
-import { execFileSync } from 'node:child_process';
 
-export function x_keys(display) {
-  const x_tool = (command, args) =>
-    execFileSync(command, args, { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'pipe', 'ignore'] })
-      .toString()
-      .trim();
+/** `x` is an X server from the harness's start_xvfb. */
+export function x_keys(x) {
+  const x_tool = x.tool;
   /** The visible windows whose whole title is `title`. */
   const find_windows = (title) => {
     try {

@@ -50,11 +50,13 @@ class CommandApp {
   // and start-up's notices are set aside, so tests see what their commands send.
   // With `control_port` the control port starts from desk.json's settings.
   void start(std::vector<std::string> arguments = {"tavrin"}, channel::ChannelTiming channel_timing = {},
-             std::shared_ptr<platform::MidiPorts> midi_ports = nullptr, bool control_port = false) {
+             std::shared_ptr<platform::MidiPorts> midi_ports = nullptr, bool control_port = false,
+             ndi::RecorderOptions recorder = {}) {
     app::SetupOptions options{.midi_input = commands::run_midi_input_worker,
                               .channel_timing = channel_timing,
                               .launch_show_delay = launch_show_delay_,
-                              .midi_ports = std::move(midi_ports)};
+                              .midi_ports = std::move(midi_ports),
+                              .recorder = std::move(recorder)};
     if (control_port) options.control_server = commands::run_control_server_task;
     auto done = app::setup_application(app_.handle(), arguments, options);
     ASSERT_TRUE(done) << done.error();
@@ -62,12 +64,18 @@ class CommandApp {
     notices();
   }
 
-  // The reply of one command: its JSON text or its rejection.
-  core::Result<std::string> call(std::string command, nlohmann::json args = nlohmann::json::object()) {
+  // Dispatches one command; its reply comes through the future.
+  std::future<core::Result<std::string>> call_async(std::string command, nlohmann::json args = nlohmann::json::object()) {
     auto promise = std::make_shared<std::promise<core::Result<std::string>>>();
     auto reply = promise->get_future();
     EXPECT_TRUE(dispatcher_.dispatch(
         {std::move(command), std::move(args), [promise](core::Result<std::string> r) { promise->set_value(r); }}));
+    return reply;
+  }
+
+  // The reply of one command: its JSON text or its rejection.
+  core::Result<std::string> call(std::string command, nlohmann::json args = nlohmann::json::object()) {
+    auto reply = call_async(std::move(command), std::move(args));
     EXPECT_EQ(reply.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     return reply.get();
   }
@@ -89,6 +97,7 @@ class CommandApp {
   app::AppState& state() { return *app_.states->get(); }
   RecordingShell& shell() { return *app_.shell; }
   core::Runtime& runtime() { return app_.runtime; }
+  app::AppHandle handle() { return app_.handle(); }
 
   template <typename T>
   T run(boost::asio::awaitable<T> task) {
