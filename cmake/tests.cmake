@@ -48,7 +48,9 @@ endforeach()
 # The page's own tests (Vitest), and the end-to-end tests: the application run
 # offscreen or under Xvfb and driven by Playwright over CDP, one test per file
 # of tests/e2e/. Each browser test takes seconds on a quiet machine; the wide
-# limits are for a machine with few cores running every test at once.
+# limits are for a machine with few cores running every test at once. A browser
+# test runs the application, its web engine and a test browser: it counts as
+# four jobs, so that a few cores never draw more than two applications at once.
 if(TARGET tavrin)
   add_test(NAME web_page COMMAND ${NPM_PROGRAM} run --silent test:web WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(web_page PROPERTIES LABELS unit TIMEOUT 900 PROCESSORS 4)
@@ -61,7 +63,7 @@ if(TARGET tavrin)
     get_filename_component(name ${test} NAME_WE)
     add_test(NAME e2e_${name} COMMAND ${NODE_PROGRAM} --test ${test} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     set_tests_properties(e2e_${name} PROPERTIES
-      LABELS e2e TIMEOUT 900
+      LABELS e2e TIMEOUT 900 PROCESSORS 4
       ENVIRONMENT "TAVRIN_EXE=$<TARGET_FILE:tavrin>;TAVRIN_E2E_APP=$<TARGET_FILE:tavrin_e2e_app>")
   endforeach()
 endif()

@@ -143,6 +143,8 @@ export async function start_app({
   });
   const proxy = playwright ? await start_cdp_proxy(debug_port) : undefined;
   const browser = proxy ? await chromium.connectOverCDP(proxy.endpoint) : undefined;
+  // Page waits get the same generous limit as wait_for: a loaded machine draws slowly.
+  for (const context of browser?.contexts() ?? []) context.setDefaultTimeout(60000);
   const pages = () => browser?.contexts().flatMap((context) => context.pages()) ?? [];
   const page = browser
     ? await wait_for('the main page', () => pages().find((p) => p.url().startsWith(origin)))

@@ -60,8 +60,9 @@ test('"NDI" starts the view with a channel, the peaking level, layout 0 and a he
   await view('ndi');
   await page.waitForSelector('.rack.ndi-mode .ndi-stage');
   assert.deepEqual((await text('.ndi-message-title')), 'LOOKING FOR NDI SOURCES…');
+  // A slow page may already have sent its first heartbeat: that is checked below.
   const started = await wait_for('the start', async () => {
-    const calls = await sent();
+    const calls = (await sent()).filter(([command]) => command !== 'ndi_alive');
     return calls.length >= 3 && calls;
   });
   assert.deepEqual(started.map(([command]) => command).sort(), ['ndi_set_layout', 'ndi_set_peaking', 'ndi_start']);

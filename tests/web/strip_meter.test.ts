@@ -10,7 +10,7 @@ import {
   tick_shown,
   type MeterState,
 } from '../../web/src/strip/meter_ballistics';
-import { create_meter, start_meters } from '../../web/src/strip/strip_meter';
+import { start_meters } from '../../web/src/strip/strip_meter';
 import { NdiLevelTable, store_ndi_levels, type NdiLevelEntry } from '../../web/src/store/ndi_level_table';
 import { FakeNative, settle } from './support/fake_native';
 
@@ -117,7 +117,11 @@ describe('level table and meters', () => {
     await expect(start_meters(new FakeNative().refuse_listen('ndi-levels', 'no'))).resolves.toBeUndefined();
   });
 
-  it('one frame draws widths, tick, hot and mono from the table; a meter not in the document is left alone', () => {
+  it('one frame draws widths, tick, hot and mono from the table; a meter not in the document is left alone', async () => {
+    // Fresh modules: the frame loop is page-wide, and the test above woke it.
+    vi.resetModules();
+    const { create_meter } = await import('../../web/src/strip/strip_meter');
+    const { store_ndi_levels } = await import('../../web/src/store/ndi_level_table');
     const frames: FrameRequestCallback[] = [];
     vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => frames.push(callback));
     const shown = create_meter(4);
@@ -133,8 +137,18 @@ describe('level table and meters', () => {
     expect(ticks.map((tick) => [tick.style.left, tick.style.visibility])).toEqual([['100%', 'visible'], ['0%', 'hidden']]);
     expect(shown.classList.contains('mono')).toBe(true);
     expect(away.querySelector<HTMLElement>('.meter-fill')?.style.width).toBe('');
-    // The loop re-arms itself every frame.
+    // Fresh levels keep the loop going; once every meter has fallen to rest it
+    // asks for no more frames, and newly stored levels wake it.
     expect(frames).toHaveLength(1);
+    let t = 120;
+    while (frames.length > 0 && t < 60000) frames.shift()?.((t += 100));
+    expect(t).toBeLessThan(5000);
+    expect(fills.map((fill) => fill.style.width)).toEqual(['0%', '0%']);
+    expect(shown.classList.contains('quiet')).toBe(true);
+    store_ndi_levels([null, null, null, null, { channels: 2, peak: [9, 9], rms: [9, 9] }], t);
+    expect(frames).toHaveLength(1);
+    frames.shift()?.(t + 20);
+    expect(shown.classList.contains('quiet')).toBe(false);
     shown.remove();
     vi.restoreAllMocks();
   });

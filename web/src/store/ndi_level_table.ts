@@ -16,6 +16,13 @@ export const NdiLevelTable: (NdiLevelEntry | null)[] = Array.from({ length: CHAN
 
 const fraction = (byte: number): number => byte / 255;
 
+const stored_listeners = new Set<() => void>();
+
+/** Calls `listener` after every store of levels (the meters wake on it). */
+export function on_ndi_levels_stored(listener: () => void): void {
+  stored_listeners.add(listener);
+}
+
 /** Stores the non-null entries of an "ndi-levels" payload (level bytes 0..255) at time `t`. */
 export function store_ndi_levels(levels: readonly (NdiLevel | null)[], t: number): void {
   levels.forEach((level, index) => {
@@ -27,4 +34,5 @@ export function store_ndi_levels(levels: readonly (NdiLevel | null)[], t: number
       at: t,
     };
   });
+  stored_listeners.forEach((listener) => listener());
 }

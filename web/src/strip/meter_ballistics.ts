@@ -31,7 +31,7 @@ export const initial_meter_state = (): MeterState => ({
   peak: [0, 0],
   holdUntil: [0, 0],
   at: 0,
-  quiet: false,
+  quiet: true,
   mono: false,
 });
 
@@ -61,6 +61,10 @@ export function meter_step(state: MeterState, entry: NdiLevelEntry | null, t: nu
   }
   return next;
 }
+
+/** A quiet meter with bar and tick at zero: further frames without a fresh entry change nothing. */
+export const meter_at_rest = (state: MeterState): boolean =>
+  state.quiet && state.shown[0] === 0 && state.shown[1] === 0 && state.peak[0] === 0 && state.peak[1] === 0;
 
 /** A meter whose strip is not shown: its next frame steps by nothing. */
 export const meter_away = (state: MeterState): MeterState => ({ ...state, at: 0 });

@@ -1,11 +1,20 @@
-// The two-lane audio meter in each strip's header. One display-frame loop,
-// started by the first meter and kept for the life of the window, draws every
-// meter from the page's NDI level table; a frame writes only style properties
-// and classes.
+// The two-lane audio meter in each strip's header. One display-frame loop
+// draws every meter from the page's NDI level table; a frame writes only style
+// properties and classes. The loop runs while any meter moves: it stops once
+// every meter is at rest and wakes on a new meter or newly stored levels, so an
+// idle window asks for no frames.
 import { listen, type NativeSide } from '../store/native';
-import { NdiLevelTable, store_ndi_levels } from '../store/ndi_level_table';
+import { NdiLevelTable, on_ndi_levels_stored, store_ndi_levels } from '../store/ndi_level_table';
 import { column, el } from '../widgets/dom';
-import { fill_hot, initial_meter_state, meter_away, meter_step, tick_shown, type MeterState } from './meter_ballistics';
+import {
+  fill_hot,
+  initial_meter_state,
+  meter_at_rest,
+  meter_away,
+  meter_step,
+  tick_shown,
+  type MeterState,
+} from './meter_ballistics';
 
 interface Lane {
   fill: HTMLElement;
@@ -35,16 +44,27 @@ function draw(meter: Meter): void {
 }
 
 function frame(t: number): void {
+  let moving = false;
   for (const meter of meters.values()) {
-    if (!meter.element.isConnected) {
+    if (meter.element.isConnected) {
+      meter.state = meter_step(meter.state, NdiLevelTable[meter.index] ?? null, t);
+      draw(meter);
+    } else {
       meter.state = meter_away(meter.state);
-      continue;
     }
-    meter.state = meter_step(meter.state, NdiLevelTable[meter.index] ?? null, t);
-    draw(meter);
+    moving ||= !meter_at_rest(meter.state);
   }
+  looping = moving;
+  if (looping) requestAnimationFrame(frame);
+}
+
+function wake(): void {
+  if (looping) return;
+  looping = true;
   requestAnimationFrame(frame);
 }
+
+on_ndi_levels_stored(wake);
 
 function lane(): { element: HTMLElement; lane: Lane } {
   const element = el('div', 'meter-lane');
@@ -62,10 +82,7 @@ export function create_meter(index: number): HTMLElement {
   const right = lane();
   element.append(left.element, right.element);
   meters.set(index, { element, index, lanes: [left.lane, right.lane], state: initial_meter_state() });
-  if (!looping) {
-    looping = true;
-    requestAnimationFrame(frame);
-  }
+  wake();
   return element;
 }
 
