@@ -1,6 +1,8 @@
 // Measures, in the running application, how long a PTZ pad press takes to
 // reach the camera: from the DevTools pointer-down on the ↑ pad button to the
-// arrival of the VISCA drive at a loopback stand-in, over PRESSES presses.
+// arrival of the VISCA drive at a loopback stand-in, over PRESSES presses;
+// then the page's round trip of a trivial command (get_desk), measured in the
+// page from the call to its reply, over as many calls.
 //
 //   node bench/ptz_latency.mjs        (TAVRIN_EXE picks the program; build/debug/tavrin by default)
 import { remove_home, start_app } from '../tests/e2e/harness.mjs';
@@ -50,6 +52,20 @@ try {
   const at = (q) => latencies[Math.min(latencies.length - 1, Math.ceil(q * latencies.length) - 1)];
   console.log(`pad pointer-down to VISCA packet over ${latencies.length} presses: ` +
     `median ${at(0.5).toFixed(2)} ms, p99 ${at(0.99).toFixed(2)} ms, max ${latencies.at(-1).toFixed(2)} ms`);
+
+  const trips = await page.evaluate(async (count) => {
+    const times = [];
+    for (let call = 0; call < count; call += 1) {
+      const started = performance.now();
+      await window.__TAVRIN__.invoke('get_desk', {});
+      times.push(performance.now() - started);
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    return times.sort((a, b) => a - b);
+  }, PRESSES);
+  const trip = (q) => trips[Math.min(trips.length - 1, Math.ceil(q * trips.length) - 1)];
+  console.log(`get_desk round trip from the page over ${trips.length} calls: ` +
+    `median ${trip(0.5).toFixed(2)} ms, p99 ${trip(0.99).toFixed(2)} ms, max ${trips.at(-1).toFixed(2)} ms`);
 } finally {
   clearTimeout(watchdog);
   await app.stop();

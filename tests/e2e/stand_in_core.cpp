@@ -9,6 +9,9 @@
 #include "shell/qt_shell.hpp"
 #include "shell/run_application.hpp"
 
+#include <QApplication>
+#include <QThread>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -79,6 +82,7 @@ std::mutex script_mutex;
 std::map<std::string, Script> scripted;
 std::map<std::string, std::deque<std::pair<app::Invocation, Answer>>> held;
 nlohmann::json recorded = nlohmann::json::array();
+nlohmann::json marks = nlohmann::json::array();
 
 // "script" takes {command, reply} for a fixed reply, or {command, answers}
 // with a list of answer entries.
@@ -106,6 +110,16 @@ bool handle(app::Invocation call) {
   const auto& args = call.args;
   if (call.command == "echo") {
     call.reply(args.dump());
+  } else if (call.command == "mark") {
+    // Notes the call's "i" and whether it came on the main thread (the
+    // WebChannel) or not (the page socket); "marks" hands the notes over once.
+    const std::lock_guard lock(script_mutex);
+    marks.push_back({args.at("i"), QThread::currentThread() == qApp->thread()});
+    call.reply("null");
+  } else if (call.command == "marks") {
+    const std::lock_guard lock(script_mutex);
+    call.reply(marks.dump());
+    marks = nlohmann::json::array();
   } else if (call.command == "echo_later") {
     elsewhere([call] { call.reply(call.args.dump()); });
   } else if (call.command == "fail_later") {
@@ -131,19 +145,23 @@ bool handle(app::Invocation call) {
       }
       call.reply(accepted.dump());
     });
-  } else if (call.command == "open_window") {
-    the_shell->open_window({
-        .label = QString::fromStdString(args.at("label").get<std::string>()),
-        .fragment = QString::fromStdString(args.value("fragment", std::string())),
-        .title = QString::fromStdString(args.value("title", std::string("Window"))),
-        .size = {640, 640},
-        .minimum_size = {560, 520},
+  } else if (call.command == "open_window" || call.command == "close_window") {
+    // Windows are the main thread's; calls may come from the page socket's.
+    QMetaObject::invokeMethod(qApp, [call] {
+      const auto label = QString::fromStdString(call.args.at("label").get<std::string>());
+      if (call.command == "close_window") {
+        if (auto* window = the_shell->find_window(label)) window->close();
+      } else {
+        the_shell->open_window({
+            .label = label,
+            .fragment = QString::fromStdString(call.args.value("fragment", std::string())),
+            .title = QString::fromStdString(call.args.value("title", std::string("Window"))),
+            .size = {640, 640},
+            .minimum_size = {560, 520},
+        });
+      }
+      call.reply("null");
     });
-    call.reply("null");
-  } else if (call.command == "close_window") {
-    if (auto* window = the_shell->find_window(QString::fromStdString(args.at("label").get<std::string>())))
-      window->close();
-    call.reply("null");
   } else if (call.command == "script") {
     auto script = script_from(args);
     if (script.answers.empty()) {
