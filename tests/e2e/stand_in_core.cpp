@@ -2,7 +2,8 @@
 // its commands answer from the main thread or from other threads, emit events
 // from other threads and open and close windows; a later launch's show comes
 // back as the event "opened-show", and the exit handling says that it ran.
-// It also sends binary messages to a page channel.
+// It also sends binary messages to a page channel: patterned ones, or the
+// bytes a test gives.
 // A test may script answers to the real core's commands and read their calls.
 #include "core/page_channel.hpp"
 #include "shell/app_window.hpp"
@@ -142,6 +143,20 @@ bool handle(app::Invocation call) {
         for (std::size_t j = 0; j < bytes.size(); ++j) bytes[j] = static_cast<std::uint8_t>((i * 31 + j) & 255);
         accepted.push_back(channel && the_shell->send_to_channel(*channel, bytes));
         ++i;
+      }
+      call.reply(accepted.dump());
+    });
+  } else if (call.command == "send_bytes") {
+    // The given messages (base64) to a page channel, from another thread, as
+    // the core's NDI engine sends pictures and levels. Replies whether each
+    // was accepted.
+    elsewhere([call] {
+      const auto channel = core::parse_page_channel(call.args.at("channel").get<std::string>());
+      nlohmann::json accepted = nlohmann::json::array();
+      for (const auto& message : call.args.at("messages")) {
+        const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(message.get<std::string>()));
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+        accepted.push_back(channel && the_shell->send_to_channel(*channel, {data, static_cast<std::size_t>(bytes.size())}));
       }
       call.reply(accepted.dump());
     });
