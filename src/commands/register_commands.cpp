@@ -85,7 +85,7 @@ void register_ndi_commands(app::Dispatcher& dispatcher) {
     for (const auto& source : *sources) reply.push_back({{"name", source.name}, {"url", source.url}});
     co_return core::write_json_compact(reply);
   });
-  // Page calls arrive on the main thread, where the window is made.
+  // The shell makes the window on its main thread, whichever thread calls.
   dispatcher.add_sync("rec_open_settings", [](const CommandCall& call) -> Reply {
     if (auto opened = call.app().shell->open_recording_window(); !opened) return core::fail(opened.error());
     return std::string(app::kNullReply);

@@ -3,7 +3,9 @@
 // the window's bridge object and offers the page one global object,
 // window.__TAVRIN__: commands, callbacks, events, the application's name and
 // version, file and message dialogs, the link opener, full screen, the page
-// socket's address and running a menu item.
+// socket's address and running a menu item. Command calls go over the page
+// socket once it is open, so that they never wait for the window's thread;
+// until then, and whenever it is closed, over the WebChannel.
 (function () {
   'use strict';
   if (window.__TAVRIN__ || typeof qt === 'undefined' || !qt.webChannelTransport) return;
@@ -31,6 +33,7 @@
       entry.callback(JSON.parse(text));
     });
     waiting.splice(0).forEach(function (send) { send(); });
+    connectSocket();
   });
 
   function request(method, name, args) {
@@ -45,6 +48,75 @@
   }
 
   function operation(name, args) { return request('call', name, args); }
+
+  // The page socket's command path. `socket` takes calls once open; while a
+  // new socket waits for the calls already given to the WebChannel to reach
+  // the core, later calls wait in `switching`, so that calls keep their order.
+  var socket = null;
+  var switching = null;
+  var socketCalls = new Map();
+  var RECONNECT_MS = 1000;
+
+  function sendOnSocket(id, name, text, call) {
+    socketCalls.set(id, call);
+    socket.send('{"call":' + id + ',"command":' + JSON.stringify(name) + ',"args":' + text + '}');
+  }
+
+  function invoke(name, args) {
+    return new Promise(function (resolve, reject) {
+      var text = JSON.stringify(args === undefined ? {} : args);
+      var id = nextCall++;
+      var call = { resolve: resolve, reject: reject };
+      if (socket) return sendOnSocket(id, name, text, call);
+      if (switching) return switching.push(function (open) {
+        if (open) return sendOnSocket(id, name, text, call);
+        pending.set(id, call);
+        bridge.invoke(name, text, id);
+      });
+      pending.set(id, call);
+      var send = function () { bridge.invoke(name, text, id); };
+      if (bridge) send();
+      else waiting.push(send);
+    });
+  }
+
+  function connectSocket() {
+    operation('socket:address').then(function (address) {
+      var opened = new WebSocket(address.url + '?token=' + encodeURIComponent(address.token));
+      var wasOpen = false;
+      opened.onopen = function () {
+        wasOpen = true;
+        switching = [];
+        // A WebChannel round trip: its answer comes after every call given
+        // to the WebChannel before it has reached the core.
+        var drained = function () {
+          var held = switching;
+          switching = null;
+          var open = opened.readyState === WebSocket.OPEN;
+          if (open) socket = opened;
+          held.forEach(function (send) { send(open); });
+        };
+        operation('socket:address').then(drained, drained);
+      };
+      opened.onmessage = function (event) {
+        if (typeof event.data !== 'string') return;
+        var message = JSON.parse(event.data);
+        var call = socketCalls.get(message.reply);
+        if (!call) return;
+        socketCalls.delete(message.reply);
+        if ('error' in message) call.reject(message.error);
+        else call.resolve(message.value);
+      };
+      opened.onclose = function () {
+        if (socket === opened) socket = null;
+        // Whether these calls ran is unknown: they are not sent again.
+        socketCalls.forEach(function (call) { call.reject('the page socket closed before the reply'); });
+        socketCalls.clear();
+        // A refused socket is not asked again; one that was open is.
+        if (wasOpen) setTimeout(connectSocket, RECONNECT_MS);
+      };
+    }, function () {});
+  }
 
   function registerCallback(callback, once) {
     var id = nextCallback++;
@@ -94,7 +166,7 @@
 
   Object.defineProperty(window, '__TAVRIN__', {
     value: Object.freeze({
-      invoke: function (command, args) { return request('invoke', command, args); },
+      invoke: invoke,
       registerCallback: registerCallback,
       unregisterCallback: function (id) { callbacks.delete(id); },
       event: Object.freeze({

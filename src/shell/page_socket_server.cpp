@@ -1,11 +1,11 @@
 #include "shell/page_socket_server.hpp"
 
+#include "app/dispatcher.hpp"
+#include "context/window_permissions.hpp"
 #include "shell/main_thread.hpp"
 
 #include <QHostAddress>
 #include <QPointer>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,8 +19,10 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace tavrin::shell {
 
@@ -73,15 +75,20 @@ struct PageConnection {
   QPointer<QTcpSocket> tcp;
   std::atomic<std::int64_t> queued{0};     // handed to send(), not yet to the socket
   std::atomic<std::int64_t> unwritten{0};  // in the socket's write buffer
+  std::atomic<int> unanswered{0};          // command calls waiting for their replies
   std::optional<std::uint64_t> channel;    // the frame channel it named
+  std::string origin;                      // the page's, from the upgrade request
 };
 
 struct PageSocketServer::State {
+  context::PageSource source;
   QString origin;
+  CallHandler calls;
   PageSocketAddress address;
   QThread thread;
   QObject* context = new QObject;  // lives on `thread`
-  MainThreadQueue queue{context};  // work for `thread`
+  // Work for `thread`; replies hold it, so it outlives the state.
+  std::shared_ptr<MainThreadQueue> queue = std::make_shared<MainThreadQueue>(context);
   QTcpServer* tcp = nullptr;
   QWebSocketServer* upgrader = nullptr;
   std::set<QTcpSocket*> waiting;  // connections before their upgrade
@@ -97,6 +104,8 @@ struct PageSocketServer::State {
   void refuse(QTcpSocket* socket);
   void take_upgrades();
   void receive_text(const std::shared_ptr<PageConnection>& connection, const QString& text);
+  void take_call(const std::shared_ptr<PageConnection>& connection, std::uint64_t id, std::string command,
+                 nlohmann::json args);
   void name_channel(const std::shared_ptr<PageConnection>& connection, std::uint64_t channel);
   void drop(const std::shared_ptr<PageConnection>& connection);
   void close_all();
@@ -157,6 +166,7 @@ void PageSocketServer::State::take_upgrades() {
     socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessage);
     auto connection = std::make_shared<PageConnection>();
     connection->socket = socket;
+    connection->origin = socket->origin().toStdString();
     connection->tcp = socket->findChild<QTcpSocket*>();
     if (connection->tcp)
       QObject::connect(connection->tcp, &QTcpSocket::bytesWritten, context,
@@ -168,14 +178,46 @@ void PageSocketServer::State::take_upgrades() {
 }
 
 // {"channel": id} names the connection's frame channel; the same text comes
-// back once messages for it are taken.
+// back once messages for it are taken. {"call": id, "command": name, "args":
+// {...}} runs a command; its reply comes back as {"reply": id, "value": …} or
+// {"reply": id, "error": text}. Anything else is ignored.
 void PageSocketServer::State::receive_text(const std::shared_ptr<PageConnection>& connection, const QString& text) {
-  const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-  const QJsonValue channel = message.value(QStringLiteral("channel"));
-  const double id = channel.toDouble(-1);
-  if (id < 0 || id > 9007199254740991.0 || id != static_cast<double>(static_cast<std::uint64_t>(id))) return;
-  name_channel(connection, static_cast<std::uint64_t>(id));
-  connection->socket->sendTextMessage(text);
+  nlohmann::json message = nlohmann::json::parse(text.toStdString(), nullptr, false);
+  if (!message.is_object()) return;
+  const auto channel = message.find("channel");
+  if (channel != message.end()) {
+    if (!channel->is_number_unsigned() || channel->get<std::uint64_t>() > 9007199254740991ULL) return;
+    name_channel(connection, channel->get<std::uint64_t>());
+    connection->socket->sendTextMessage(text);
+    return;
+  }
+  const auto call = message.find("call");
+  const auto command = message.find("command");
+  if (call == message.end() || !call->is_number_unsigned() || command == message.end() || !command->is_string())
+    return;
+  // Arguments that are not a JSON object count as absent for every key.
+  nlohmann::json args = message.value("args", nlohmann::json::object());
+  if (!args.is_object()) args = nlohmann::json::object();
+  take_call(connection, call->get<std::uint64_t>(), command->get<std::string>(), std::move(args));
+}
+
+void PageSocketServer::State::take_call(const std::shared_ptr<PageConnection>& connection, std::uint64_t id,
+                                        std::string command, nlohmann::json args) {
+  // Runs on whichever thread gives the reply; the text goes out on the socket thread.
+  auto reply = [connection, queue = queue, id](core::Result<std::string> result) {
+    std::string text = R"({"reply":)" + std::to_string(id);
+    text += result ? R"(,"value":)" + *result + "}" : R"(,"error":)" + nlohmann::json(result.error()).dump() + "}";
+    queue->post([connection, text = QString::fromStdString(text)] {
+      connection->unanswered.fetch_sub(1);
+      if (connection->socket) connection->socket->sendTextMessage(text);
+    });
+  };
+  connection->unanswered.fetch_add(1);
+  if (connection->unanswered.load() > kCallsInFlight)
+    return reply(core::fail("Command " + command + " refused: too many calls are waiting for their replies"));
+  if (auto allowed = context::check_command(command, {"", connection->origin}, source); !allowed)
+    return reply(core::fail(allowed.error()));
+  if (!calls({command, std::move(args), reply})) reply(core::fail(app::command_not_found_text(command)));
 }
 
 void PageSocketServer::State::name_channel(const std::shared_ptr<PageConnection>& connection,
@@ -211,9 +253,13 @@ void PageSocketServer::State::close_all() {
   qDeleteAll(children);
 }
 
-core::Result<std::unique_ptr<PageSocketServer>> PageSocketServer::start(QString origin) {
+core::Result<std::unique_ptr<PageSocketServer>> PageSocketServer::start(context::PageSource source,
+                                                                        CallHandler calls) {
   auto state = std::make_unique<State>();
-  state->origin = std::move(origin);
+  state->source = source;
+  const std::string_view origin = source.origin();
+  state->origin = QString::fromUtf8(origin.data(), static_cast<qsizetype>(origin.size()));
+  state->calls = std::move(calls);
   state->address.token = random_token();
   state->thread.setObjectName(QStringLiteral("page-socket"));
   state->context->moveToThread(&state->thread);
@@ -231,7 +277,7 @@ PageSocketServer::PageSocketServer(std::unique_ptr<State> state) : state_(std::m
 PageSocketServer::~PageSocketServer() {
   State* raw = state_.get();
   QMetaObject::invokeMethod(raw->context, [raw] { raw->close_all(); }, Qt::BlockingQueuedConnection);
-  raw->queue.close();
+  raw->queue->close();
   raw->thread.quit();
   raw->thread.wait();
 }
@@ -253,7 +299,7 @@ bool PageSocketServer::send(core::PageChannelId channel, std::span<const std::ui
     return false;
   }
   QByteArray data(reinterpret_cast<const char*>(bytes.data()), size);
-  const bool posted = state_->queue.post([connection, data = std::move(data)] {
+  const bool posted = state_->queue->post([connection, data = std::move(data)] {
     connection->queued.fetch_sub(data.size());
     if (!connection->socket) return;
     connection->socket->sendBinaryMessage(data);

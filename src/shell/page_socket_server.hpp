@@ -1,16 +1,19 @@
 // The page socket: one loopback WebSocket endpoint between the pages and the
 // core, served on a thread of its own so that nothing on it waits for the
 // window's thread. Binary frames to a page carry the messages of the frame
-// channel it named (NDI pictures and levels); text frames from a page are
-// JSON objects. It binds 127.0.0.1 on a random port and refuses the upgrade
-// unless the request carries the run's token and comes from the origin the
-// windows load the page from.
+// channel it named (NDI pictures and levels); text frames carry the page's
+// command calls and their replies, as JSON objects. It binds 127.0.0.1 on a
+// random port and refuses the upgrade unless the request carries the run's
+// token and comes from the origin the windows load the page from.
 #pragma once
+#include "app/invocation.hpp"
+#include "context/page_source.hpp"
 #include "core/page_channel.hpp"
 #include "core/result.hpp"
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -28,9 +31,16 @@ class PageSocketServer {
   // The most bytes a connection may have waiting to be written; a message
   // that would pass it is refused.
   static constexpr std::int64_t kBacklogLimit = 8 * 1024 * 1024;
+  // The most command calls a connection may have waiting for their replies.
+  static constexpr int kCallsInFlight = 256;
 
-  // Starts the thread and listens; the error is the system's text.
-  static core::Result<std::unique_ptr<PageSocketServer>> start(QString origin);
+  // Takes a command call on the socket thread, as the bridge's handler does
+  // on the main thread: false when no command has the name.
+  using CallHandler = std::function<bool(app::Invocation)>;
+
+  // Starts the thread and listens; the error is the system's text. Calls
+  // pass the same gate as the bridge's, with the connection's origin.
+  static core::Result<std::unique_ptr<PageSocketServer>> start(context::PageSource source, CallHandler calls);
   ~PageSocketServer();
   PageSocketServer(const PageSocketServer&) = delete;
   PageSocketServer& operator=(const PageSocketServer&) = delete;

@@ -41,8 +41,7 @@ QtShell::QtShell(ApplicationContext context, context::PageSource source, Command
       hooks_(std::move(hooks)),
       queue_(std::make_shared<MainThreadQueue>(&main_thread_receiver_)),
       profile_(make_web_profile(context_)) {
-  const std::string_view origin = source_.origin();
-  auto socket = PageSocketServer::start(QString::fromUtf8(origin.data(), origin.size()));
+  auto socket = PageSocketServer::start(source_, handler_);
   if (socket)
     page_socket_ = std::move(*socket);
   else
@@ -102,6 +101,12 @@ void QtShell::handle_menu_event(const QString& id) {
 }
 
 core::Result<void> QtShell::open_recording_window() {
+  // Page calls over the page socket arrive off the main thread.
+  if (QThread::currentThread() != main_thread_receiver_.thread()) {
+    if (!queue_->post([this] { open_window(recording_window_options()); }))
+      return core::fail("the shell has closed");
+    return {};
+  }
   open_window(recording_window_options());
   return {};
 }

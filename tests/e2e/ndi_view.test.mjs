@@ -158,6 +158,85 @@ test('FOCUS PEAKING turns level 2 on, sends it, and the level survives a reload 
   await view('four');
 });
 
+// Runs in the page: a JPEG of width × height in one colour, as base64 with
+// `tag` as its first byte; level messages and short ones as base64 too.
+function tagged_messages(pictures) {
+  const with_tag = (tag, bytes) => btoa(String.fromCharCode(tag, ...bytes));
+  return pictures.map(([tag, width, height, colour]) => {
+    if (width === undefined) return with_tag(tag, []);
+    if (colour === undefined) return with_tag(tag, Array(width - 1).fill(height));
+    const canvas = document.createElement('canvas');
+    Object.assign(canvas, { width, height });
+    const context = canvas.getContext('2d');
+    context.fillStyle = colour;
+    context.fillRect(0, 0, width, height);
+    return with_tag(tag, [...atob(canvas.toDataURL('image/jpeg').split(',')[1])].map((c) => c.charCodeAt(0)));
+  });
+}
+
+const send_bytes = (channel, pictures) =>
+  app.page.evaluate(
+    ([channel, messages]) => window.__TAVRIN__.invoke('send_bytes', { channel, messages }),
+    [channel, pictures],
+  );
+
+test('pictures on the page socket show on the stage and thumbnails; levels drive the VU; a new start takes the new channel only', async () => {
+  const { page } = app;
+  await script_stand_in_core(page, { ndi_log: null });
+  await recorded_calls(page);
+  await view('ndi');
+  await page.waitForSelector('.rack.ndi-mode .ndi-stage');
+  const channel = (calls) => calls.find(([command]) => command === 'ndi_start')?.[1].onFrame;
+  const calls = [];
+  const first = await wait_for('the start', async () => {
+    calls.push(...(await recorded_calls(page)));
+    return channel(calls);
+  });
+  await status(Object.fromEntries(Array.from({ length: 9 }, (_, index) => [index, { source: `CAM ${index + 1}`, connected: true, width: 1280, height: 720, fps: 25, shown: 25 }])));
+  const selected = await page.evaluate(() => Number(document.querySelector('.ndi-thumb.selected')?.dataset.camera));
+  const messages = await page.evaluate(tagged_messages, [
+    [8, 1280, 720, '#c03030'],
+    ...Array.from({ length: 8 }, (_, index) => [index, 320, 180, `hsl(${index * 45} 70% 50%)`]),
+    [8],
+    [9, 6, 200],
+    [10, 4, 0],
+    [10, 9, 0],
+  ]);
+  const levels = await page.evaluate(
+    (slot) => btoa(String.fromCharCode(9, slot, 1, 240, 0, 180, 0)),
+    selected,
+  );
+  assert.deepEqual(await send_bytes(first, [...messages, levels]), Array(messages.length + 1).fill(true));
+
+  const lines = () => calls.filter(([command]) => command === 'ndi_log').map(([, { line }]) => line);
+  await wait_for('the first draws', async () => {
+    calls.push(...(await recorded_calls(page)));
+    return lines().filter((line) => line.startsWith('first picture drawn')).length === 9;
+  });
+  await page.waitForFunction(() => document.querySelector('.ndi-vu-label')?.textContent === 'AUDIO');
+  assert.equal(await page.locator('.ndi-vu-bar').nth(1).isHidden(), true, 'mono hides the right bar');
+  await page.locator('.rack').screenshot({ path: path.join(SHOTS, 'ndi-pictures.png') });
+  assert.match(lines().find((line) => line.startsWith('first picture drawn for stream 8')), /^first picture drawn for stream 8: 1280x720, canvas [1-9]\d*x[1-9]\d*$/);
+  assert.ok(lines().includes('first picture drawn for stream 0: 320x180, canvas ' + lines().find((line) => line.startsWith('first picture drawn for stream 0')).split('canvas ')[1]));
+  assert.deepEqual(
+    lines().filter((line) => /stream 10|levels/.test(line)),
+    ['first frame for stream 10: 4 bytes (ArrayBuffer)', `first audio levels: camera ${selected + 1}, 1 channel(s), peak 240/0, average 180/0 (of 255, 255 = 0 dBFS)`],
+  );
+  await page.waitForFunction(() => document.querySelector('.ndi-vu-label')?.textContent === 'NO AUDIO' && document.querySelector('.ndi-vu.silent'));
+
+  // A stop and a new start: the old channel takes nothing, the new one does.
+  await view('four');
+  await view('ndi');
+  const second = await wait_for('the second start', async () => {
+    const again = await recorded_calls(page);
+    return channel(again);
+  });
+  assert.notEqual(second, first);
+  await wait_for('the old channel to be closed', async () => (await send_bytes(first, [levels]))[0] === false);
+  assert.deepEqual(await send_bytes(second, [levels]), [true]);
+  await view('four');
+});
+
 test('over the real core, whose start is refused, the stage says NDI is not available', async () => {
   const real = await start_app();
   try {

@@ -21,7 +21,7 @@ after(async () => {
   remove_home(app.home);
 });
 
-const address = () => app.page.evaluate(() => window.page_socket_address());
+const address = () => app.page.evaluate(() => window.__TAVRIN__.socket.address());
 
 // Across the WebSocket length forms (7-bit, 16-bit, 64-bit) and a run of small ones.
 const SIZES = [1, 7, 125, 126, 65535, 65536, 300000, 2000000, ...Array.from({ length: 300 }, (_, i) => 1 + (i % 40))];
@@ -85,4 +85,96 @@ test('without the token, with a wrong one or from another origin the socket neve
   assert.equal(await plain(undefined, true), 403);
   assert.equal(await plain('tavrin://app', false), 403);
   assert.equal(await plain('tavrin://app', true), 'opened');
+});
+
+// A plain client of the page socket; `calls` are sent once it is open.
+function plain_client(url, token, origin = 'tavrin://app') {
+  const socket = new WebSocket(`${url}?token=${token}`, { origin });
+  const replies = [];
+  socket.on('message', (data, binary) => {
+    if (!binary) replies.push(JSON.parse(data.toString()));
+  });
+  const opened = new Promise((resolve) => {
+    socket.on('open', () => resolve(true));
+    socket.on('unexpected-response', () => resolve(false));
+    socket.on('error', () => resolve(false));
+  });
+  const closed = new Promise((resolve) => socket.on('close', resolve));
+  return { socket, replies, opened, closed };
+}
+
+test("a new document's calls reach the core in order, the later ones off the window's thread", async () => {
+  // Calls from the moment the new document can make them: those made while
+  // its socket opens go over the WebChannel, the later ones over the socket.
+  await app.page.evaluate(() => window.__TAVRIN__.invoke('marks'));
+  await app.page.reload({ waitUntil: 'commit' });
+  await app.page.evaluate(async () => {
+    while (window.__TAVRIN__ === undefined) await new Promise((resolve) => setTimeout(resolve, 0));
+    for (let i = 0; i < 400; i += 1) {
+      window.__TAVRIN__.invoke('mark', { i });
+      if (i % 10 === 9) await new Promise((resolve) => setTimeout(resolve, 2));
+    }
+  });
+  const marks = [];
+  await wait_for('every call to arrive', async () => {
+    marks.push(...(await app.page.evaluate(() => window.__TAVRIN__.invoke('marks'))));
+    return marks.length >= 400;
+  });
+  assert.deepEqual(
+    marks.map(([i]) => i),
+    Array.from({ length: 400 }, (_, i) => i),
+  );
+  const on_main = marks.map(([, main]) => main);
+  assert.equal(on_main.at(-1), false, 'the last calls came over the page socket');
+  assert.deepEqual(on_main, [...on_main].sort((a, b) => Number(b) - Number(a)), 'no call over the WebChannel after the switch');
+});
+
+test('a plain client with the token and origin may call; one without either opens nothing and changes nothing', async () => {
+  const { url, token } = await address();
+  await app.page.evaluate(() => window.__TAVRIN__.invoke('script', { command: 'get_desk', reply: { ok: 1 } }));
+  await app.page.evaluate(() => window.__TAVRIN__.invoke('recorded'));
+  for (const [with_token, origin] of [
+    ['0'.repeat(32), 'tavrin://app'],
+    [token, 'https://example.com'],
+    [token, 'http://127.0.0.1:1420'],
+  ]) {
+    const client = plain_client(url, with_token, origin);
+    assert.equal(await client.opened, false);
+  }
+  assert.deepEqual(await app.page.evaluate(() => window.__TAVRIN__.invoke('recorded')), []);
+
+  const client = plain_client(url, token);
+  assert.equal(await client.opened, true);
+  client.socket.send(JSON.stringify({ call: 7, command: 'get_desk', args: { a: 1 } }));
+  client.socket.send(JSON.stringify({ call: 8, command: 'no_such_command' }));
+  client.socket.send('not json');
+  client.socket.send(JSON.stringify({ call: -1, command: 'get_desk' }));
+  await wait_for('both replies', () => client.replies.length === 2);
+  assert.deepEqual(client.replies, [
+    { reply: 7, value: { ok: 1 } },
+    { reply: 8, error: 'Command no_such_command not found' },
+  ]);
+  assert.deepEqual(await app.page.evaluate(() => window.__TAVRIN__.invoke('recorded')), [['get_desk', { a: 1 }]]);
+  client.socket.close();
+});
+
+test('a connection may keep a bounded number of calls waiting, and sends messages of bounded size', async () => {
+  const { url, token } = await address();
+  await app.page.evaluate(() => window.__TAVRIN__.invoke('script', { command: 'slow', answers: [{ hold: true }] }));
+  const client = plain_client(url, token);
+  assert.equal(await client.opened, true);
+  for (let call = 1; call <= 258; call += 1) client.socket.send(JSON.stringify({ call, command: 'slow' }));
+  await wait_for('the refusals', () => client.replies.length === 2);
+  assert.deepEqual(
+    client.replies.map(({ reply }) => reply),
+    [257, 258],
+  );
+  assert.match(client.replies[0].error, /^Command slow refused/);
+  for (let held = 0; held < 256; held += 1)
+    await app.page.evaluate(() => window.__TAVRIN__.invoke('release', { command: 'slow' }));
+  await wait_for('the held replies', () => client.replies.length === 258);
+
+  client.socket.send('x'.repeat(5 * 1024 * 1024));
+  await client.closed;
+  await app.page.evaluate(() => window.__TAVRIN__.invoke('recorded'));
 });

@@ -2,12 +2,16 @@
 // its commands answer from the main thread or from other threads, emit events
 // from other threads and open and close windows; a later launch's show comes
 // back as the event "opened-show", and the exit handling says that it ran.
-// It also sends binary messages to a page channel.
+// It also sends binary messages to a page channel: patterned ones, or the
+// bytes a test gives.
 // A test may script answers to the real core's commands and read their calls.
 #include "core/page_channel.hpp"
 #include "shell/app_window.hpp"
 #include "shell/qt_shell.hpp"
 #include "shell/run_application.hpp"
+
+#include <QApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -79,6 +83,7 @@ std::mutex script_mutex;
 std::map<std::string, Script> scripted;
 std::map<std::string, std::deque<std::pair<app::Invocation, Answer>>> held;
 nlohmann::json recorded = nlohmann::json::array();
+nlohmann::json marks = nlohmann::json::array();
 
 // "script" takes {command, reply} for a fixed reply, or {command, answers}
 // with a list of answer entries.
@@ -106,6 +111,16 @@ bool handle(app::Invocation call) {
   const auto& args = call.args;
   if (call.command == "echo") {
     call.reply(args.dump());
+  } else if (call.command == "mark") {
+    // Notes the call's "i" and whether it came on the main thread (the
+    // WebChannel) or not (the page socket); "marks" hands the notes over once.
+    const std::lock_guard lock(script_mutex);
+    marks.push_back({args.at("i"), QThread::currentThread() == qApp->thread()});
+    call.reply("null");
+  } else if (call.command == "marks") {
+    const std::lock_guard lock(script_mutex);
+    call.reply(marks.dump());
+    marks = nlohmann::json::array();
   } else if (call.command == "echo_later") {
     elsewhere([call] { call.reply(call.args.dump()); });
   } else if (call.command == "fail_later") {
@@ -131,19 +146,37 @@ bool handle(app::Invocation call) {
       }
       call.reply(accepted.dump());
     });
-  } else if (call.command == "open_window") {
-    the_shell->open_window({
-        .label = QString::fromStdString(args.at("label").get<std::string>()),
-        .fragment = QString::fromStdString(args.value("fragment", std::string())),
-        .title = QString::fromStdString(args.value("title", std::string("Window"))),
-        .size = {640, 640},
-        .minimum_size = {560, 520},
+  } else if (call.command == "send_bytes") {
+    // The given messages (base64) to a page channel, from another thread, as
+    // the core's NDI engine sends pictures and levels. Replies whether each
+    // was accepted.
+    elsewhere([call] {
+      const auto channel = core::parse_page_channel(call.args.at("channel").get<std::string>());
+      nlohmann::json accepted = nlohmann::json::array();
+      for (const auto& message : call.args.at("messages")) {
+        const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(message.get<std::string>()));
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+        accepted.push_back(channel && the_shell->send_to_channel(*channel, {data, static_cast<std::size_t>(bytes.size())}));
+      }
+      call.reply(accepted.dump());
     });
-    call.reply("null");
-  } else if (call.command == "close_window") {
-    if (auto* window = the_shell->find_window(QString::fromStdString(args.at("label").get<std::string>())))
-      window->close();
-    call.reply("null");
+  } else if (call.command == "open_window" || call.command == "close_window") {
+    // Windows are the main thread's; calls may come from the page socket's.
+    QMetaObject::invokeMethod(qApp, [call] {
+      const auto label = QString::fromStdString(call.args.at("label").get<std::string>());
+      if (call.command == "close_window") {
+        if (auto* window = the_shell->find_window(label)) window->close();
+      } else {
+        the_shell->open_window({
+            .label = label,
+            .fragment = QString::fromStdString(call.args.value("fragment", std::string())),
+            .title = QString::fromStdString(call.args.value("title", std::string("Window"))),
+            .size = {640, 640},
+            .minimum_size = {560, 520},
+        });
+      }
+      call.reply("null");
+    });
   } else if (call.command == "script") {
     auto script = script_from(args);
     if (script.answers.empty()) {

@@ -13,7 +13,9 @@ import {
   peaking_level_from,
   recording_note,
 } from '../../web/src/ndi/ndi_rules';
+import type { NdiPictureEvents, NdiPictures } from '../../web/src/ndi/ndi_pictures';
 import { NdiView } from '../../web/src/ndi/ndi_view';
+import { NdiLevelTable } from '../../web/src/store/ndi_level_table';
 import { RecordingStore } from '../../web/src/recording/recording_store';
 import { initial_desk } from '../../web/src/store/initial';
 import { PanelStore } from '../../web/src/store/panel_store';
@@ -86,6 +88,24 @@ const idle_stream: StreamStatus = { source: '', connected: false, width: 0, heig
 const streams = (change: Record<number, Partial<StreamStatus>> = {}): StreamStatus[] =>
   Array.from({ length: 9 }, (_, index) => ({ ...idle_stream, ...change[index] }));
 
+// The picture Worker's end as the view sees it: what it was asked, and its
+// reports to hand back.
+class FakePictures implements NdiPictures {
+  asked: string[] = [];
+  events!: NdiPictureEvents;
+  canvases: HTMLCanvasElement[] = [];
+  open(channel: number): Promise<void> {
+    this.asked.push(`open ${channel}`);
+    return Promise.resolve();
+  }
+  close(): void {
+    this.asked.push('close');
+  }
+  report(): Promise<string[]> {
+    return Promise.resolve(['timing stream 8: …']);
+  }
+}
+
 function rig({ enabled = [0, 1, 2, 3, 4, 5, 6, 7], mode = 'ndi' as ViewMode, storage = new MemoryStorage(), native = new FakeNative(), start_refused = '' } = {}) {
   for (const command of ['ndi_start', 'ndi_stop', 'ndi_alive', 'ndi_set_layout', 'ndi_set_peaking', 'set_selected', 'rec_set_armed', 'ndi_log'])
     native.answer(command, null);
@@ -96,13 +116,19 @@ function rig({ enabled = [0, 1, 2, 3, 4, 5, 6, 7], mode = 'ndi' as ViewMode, sto
   const recording = new RecordingStore(native);
   recording.config = stored_config();
   const shell = { registerCallback: () => 7, unregisterCallback: () => {} } as unknown as ShellInterface;
-  const view = new NdiView(store, recording, { storage, make_channel: () => new PageChannel(shell) });
+  let channel = 6;
+  const pictures = new FakePictures();
+  const view = new NdiView(store, recording, {
+    storage,
+    make_channel: () => Object.assign(new PageChannel(shell), { id: ++channel }),
+    pictures: (canvases, events) => Object.assign(pictures, { canvases, events }),
+  });
   const rack = document.body.appendChild(document.createElement('main'));
   rack.append(view.stage, view.thumbnails);
   store.subscribe(() => view.draw());
   const thumb = (index: number): HTMLElement => view.thumbnails.querySelector<HTMLElement>(`[data-camera="${index}"]`)!;
   const text = (selector: string): string | null | undefined => view.stage.querySelector(selector)?.textContent;
-  return { native, store, recording, view, thumb, text, storage };
+  return { native, store, recording, view, thumb, text, storage, pictures };
 }
 
 describe('start and stop', () => {
@@ -114,8 +140,8 @@ describe('start and stop', () => {
     view.start();
     await vi.advanceTimersByTimeAsync(0);
     expect(native.calls.filter((c) => c.command.startsWith('ndi_') && c.command !== 'ndi_log')).toEqual([
-      { command: 'ndi_start', args: { onFrame: '__CHANNEL__:7' } },
       { command: 'ndi_set_layout', args: { layout: 0 } },
+      { command: 'ndi_start', args: { onFrame: '__CHANNEL__:7' } },
       { command: 'ndi_set_peaking', args: { level: 0 } },
     ]);
     await vi.advanceTimersByTimeAsync(4100);
@@ -128,7 +154,8 @@ describe('start and stop', () => {
     // Every start hands over a channel of its own and sends the layout again.
     view.start();
     view.draw();
-    expect(native.calls_of('ndi_start')).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(native.calls_of('ndi_start')).toEqual([{ onFrame: '__CHANNEL__:7' }, { onFrame: '__CHANNEL__:8' }]);
     expect(native.calls_of('ndi_set_layout')).toHaveLength(2);
   });
 
@@ -297,5 +324,108 @@ describe('focus peaking', () => {
     expect(native.calls_of('ndi_set_peaking')).toEqual([{ level: 0 }, { level: 2 }, { level: 1 }]);
     expect(storage.items.get('tavrin.focusPeaking')).toBe('1');
     expect(button('LOW').title).toBe('Focus peaking sensitivity: low');
+  });
+});
+
+describe('pictures, levels and the wheel', () => {
+  const lines = (native: FakeNative) => native.calls_of('ndi_log').map(({ line }) => line);
+
+  it('opens the socket for the channel before ndi_start, closes it on stop, and writes what the Worker reports', async () => {
+    vi.useFakeTimers();
+    const { native, view, pictures } = rig();
+    view.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(pictures.asked).toEqual(['open 7']);
+    expect(pictures.canvases.map((canvas) => canvas.className)).toEqual([...Array(8).fill('ndi-canvas'), 'ndi-canvas ndi-big']);
+    pictures.events.drawn(8, 1280, 720);
+    pictures.events.drawn(8, 1280, 720);
+    pictures.events.log('frame10', 'first frame for stream 10: 4 bytes (ArrayBuffer)');
+    pictures.events.log('frame10', 'first frame for stream 10: 9 bytes (ArrayBuffer)');
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(lines(native)).toEqual([
+      'first picture drawn for stream 8: 1280x720, canvas 0x0',
+      'first frame for stream 10: 4 bytes (ArrayBuffer)',
+      'meters (camera:peak) none arriving; selected 1',
+      'timing stream 8: …',
+    ]);
+    view.stop();
+    view.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(pictures.asked).toEqual(['open 7', 'close', 'open 8']);
+  });
+
+  it("stamps the levels with the page's clock; the selected camera's drive the VU, which goes silent after 1 s", async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'setInterval', 'clearTimeout', 'clearInterval', 'requestAnimationFrame', 'cancelAnimationFrame', 'performance'] });
+    const { store, view, pictures } = rig();
+    store.select(2);
+    view.start();
+    const vu = view.stage.querySelector<HTMLElement>('.ndi-vu')!;
+    const bars = [...vu.querySelectorAll<HTMLElement>('.ndi-vu-bar')];
+    pictures.events.levels({ type: 'levels', slot: 2, channels: 1, peak: [255, 0], rms: [51, 0] });
+    pictures.events.levels({ type: 'levels', slot: 5, channels: 2, peak: [10, 10], rms: [5, 5] });
+    const stamped = performance.now();
+    expect(NdiLevelTable[2]).toEqual({ channels: 1, peak: [1, 0], rms: [0.2, 0], at: stamped });
+    expect(NdiLevelTable[5]?.channels).toBe(2);
+    await vi.advanceTimersByTimeAsync(20);
+    expect([vu.querySelector('.ndi-vu-label')?.textContent, vu.classList.contains('silent'), bars[1].hidden]).toEqual(['AUDIO', false, true]);
+    expect(bars[0].querySelector<HTMLElement>('.ndi-vu-fill')?.style.clipPath).toBe('inset(80% 0 0 0)');
+    await vi.advanceTimersByTimeAsync(1100);
+    expect([vu.querySelector('.ndi-vu-label')?.textContent, vu.classList.contains('silent')]).toEqual(['NO AUDIO', true]);
+    view.stop();
+  });
+
+  function wheel_rig(mode: ViewMode = 'ndi') {
+    vi.useFakeTimers();
+    const setup = rig({ mode, native: new FakeNative().answer('act', null) });
+    const { store, view } = setup;
+    store.desk.speeds.zoom = 7;
+    store.states.forEach((state) => (state.status = 'online'));
+    view.install_wheel_zoom(window);
+    view.start();
+    view.draw();
+    const turn = (over: Element, deltaY: number, deltaMode = 1) => {
+      const event = new WheelEvent('wheel', { deltaY, deltaMode, bubbles: true, cancelable: true });
+      over.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    const zooms = () => setup.native.calls_of('act').map(({ index, action }) => [index, (action as { value: unknown }).value]);
+    return { ...setup, turn, zooms };
+  }
+
+  it('zooms the selected camera over the stage, stopping twice after the last tick', async () => {
+    const { store, view, turn, zooms } = wheel_rig();
+    store.select(1);
+    expect(turn(view.stage, -3)).toBe(true);
+    await vi.advanceTimersByTimeAsync(100);
+    turn(view.stage, -3);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(zooms()).toEqual([
+      [1, { direction: 1, speed: 5 }],
+      [1, { direction: 0, speed: 0 }],
+      [1, { direction: 0, speed: 0 }],
+    ]);
+    view.stop();
+  });
+
+  it('leaves the wheel alone under a dialog, when locked, outside the pictures and over a column thumbnail', async () => {
+    const { store, view, thumb, turn, zooms } = wheel_rig();
+    expect(turn(thumb(0), -3)).toBe(false);
+    expect(turn(document.body, -3)).toBe(false);
+    document.body.appendChild(document.createElement('div')).className = 'modal-overlay';
+    expect(turn(view.stage, -3)).toBe(false);
+    document.querySelector('.modal-overlay')!.remove();
+    store.locked = true;
+    expect(turn(view.stage, -3)).toBe(false);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(zooms()).toEqual([]);
+    view.stop();
+  });
+
+  it('zooms the camera of a grid thumbnail', async () => {
+    const { view, thumb, turn, zooms } = wheel_rig('ndiGrid1');
+    turn(thumb(3), 48, 0);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(zooms()).toEqual([[3, { direction: -1, speed: 5 }]]);
+    view.stop();
   });
 });

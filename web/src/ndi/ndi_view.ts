@@ -2,6 +2,8 @@
 // picture and the thumbnails of the cameras, run only while an NDI layout is
 // the view mode. While started it keeps the native side sending (a heartbeat
 // every 2 s), follows "ndi-status", and carries the NDI recording controls.
+// The pictures are read and drawn in a Worker (ndi_pictures.ts); the levels
+// it passes on drive the stage's VU meter and the strip meters' table.
 import { PageChannel } from '../bridge';
 import type { RecordingStore } from '../recording/recording_store';
 import { format_hms } from '../recording/recording_texts';
@@ -13,6 +15,10 @@ import type { RackNdiView } from '../toolbar/rack_arrangement';
 import { ConsoleButton } from '../widgets/buttons';
 import { el, type RedrawList } from '../widgets/dom';
 import { build_stage, build_thumbs, type NdiStage, type NdiThumb } from './ndi_elements';
+import { levels_line } from './ndi_messages';
+import { WorkerPictures, type NdiPictureEvents, type NdiPictures } from './ndi_pictures';
+import { new_vu_shown, new_vu_target, vu_step, type VuLook } from './vu_meter';
+import { wheel_pixels, WheelZoom } from './wheel_zoom';
 import {
   arm_dot,
   BIG_STREAM,
@@ -46,6 +52,8 @@ export interface NdiViewOptions {
   make_channel?: () => PageChannel;
   /** The page's monotonic clock in ms. */
   now?: () => number;
+  /** Where the pictures go: the nine canvases by stream number. */
+  pictures?: (canvases: HTMLCanvasElement[], events: NdiPictureEvents) => NdiPictures;
 }
 
 type Sizing = () => void;
@@ -79,6 +87,11 @@ export class NdiView implements RackNdiView {
   // Counts the starts, so that what a stopped run set going finds it is over.
   #run = 0;
   #sizing: Sizing | undefined;
+  readonly #pictures: NdiPictures;
+  readonly #vu_target = new_vu_target();
+  readonly #vu_shown = new_vu_shown();
+  #vu_frame: number | undefined;
+  readonly #wheel: WheelZoom;
 
   constructor(store: PanelStore, recording: RecordingStore, options: NdiViewOptions = {}) {
     this.#store = store;
@@ -98,6 +111,13 @@ export class NdiView implements RackNdiView {
     this.#parts.tools.append(this.#record_button(), this.#settings_button(), ...this.#peaking_buttons());
     gridbar.append(this.#record_button(), this.#settings_button(), this.#grid_note);
     thumbs.forEach((thumb, index) => this.#wire_thumb(thumb, index));
+    const make_pictures = options.pictures ?? ((canvases, events) => new WorkerPictures(canvases, events));
+    this.#pictures = make_pictures([...thumbs.map((thumb) => thumb.canvas), this.#parts.canvas], {
+      levels: (message) => this.#receive_levels(message),
+      log: (key, line) => this.#log_once(key, line),
+      drawn: (stream, width, height) => this.#picture_drawn(stream, width, height),
+    });
+    this.#wheel = new WheelZoom({ act: (index, type, value) => void store.act(index, type, value), now: this.#now });
 
     recording.recording_on_change(() => this.#refresh_recording());
     if (typeof ResizeObserver !== 'undefined') new ResizeObserver(() => this.#sizing?.()).observe(this.thumbnails);
@@ -119,6 +139,8 @@ export class NdiView implements RackNdiView {
     void this.#open_pictures(run);
     this.#heartbeat = setInterval(() => void call(native, 'ndi_alive').catch(() => {}), HEARTBEAT_MS);
     this.#report = setInterval(() => this.#write_report(), REPORT_MS);
+    this.#vu_shown.frame = null;
+    this.#animate_vu();
     listen(native, 'ndi-status', (status) => {
       this.#log_once('status', 'first status event received');
       this.#streams = status.streams;
@@ -131,12 +153,15 @@ export class NdiView implements RackNdiView {
       .catch(() => {});
   }
 
-  // Hands the native side a new channel for this run's pictures; a refusal
-  // is the start error the stage shows.
+  // Hands the native side a new channel for this run's pictures, once the
+  // page socket takes its messages; a refusal is the start error the stage shows.
   async #open_pictures(run: number): Promise<void> {
     const native = this.#store.native;
     try {
-      await call(native, 'ndi_start', { onFrame: this.#make_channel() });
+      const channel = this.#make_channel();
+      await this.#pictures.open(channel.id);
+      if (run !== this.#run) return;
+      await call(native, 'ndi_start', { onFrame: channel });
       await call(native, 'ndi_set_peaking', { level: this.#peaking });
     } catch (error) {
       if (run !== this.#run) return;
@@ -152,10 +177,12 @@ export class NdiView implements RackNdiView {
     clearInterval(this.#heartbeat);
     clearInterval(this.#report);
     clearTimeout(this.#grace_timer);
+    if (this.#vu_frame !== undefined) cancelAnimationFrame(this.#vu_frame);
+    this.#vu_frame = undefined;
     this.#unlisten?.();
     this.#unlisten = undefined;
     call(this.#store.native, 'ndi_stop').catch(() => {});
-    for (const canvas of [...this.#thumbs.map((thumb) => thumb.canvas), this.#parts.canvas]) clear_canvas(canvas);
+    this.#pictures.close();
     this.#streams = null;
   }
 
@@ -191,6 +218,79 @@ export class NdiView implements RackNdiView {
     this.#sizing();
     this.#refresh_recording();
     this.#draw_stage(shown.length);
+  }
+
+  /**
+   * The wheel over the stage, or over a thumbnail in the grid layouts, zooms
+   * that camera (the selected one over the stage). Seen before any element.
+   */
+  install_wheel_zoom(target: Window): void {
+    target.addEventListener(
+      'wheel',
+      (event) => {
+        if (event.ctrlKey || event.metaKey || event.altKey || event.deltaY === 0) return;
+        if (target.document.querySelector('.modal-overlay') !== null) return;
+        const over = event.target instanceof Element ? event.target : null;
+        if (over === null) return;
+        const thumb = this.thumbnails.classList.contains('grid') ? over.closest<HTMLElement>('.ndi-thumb') : null;
+        const in_grid = thumb !== null && this.thumbnails.contains(thumb);
+        if (!in_grid && !this.stage.contains(over)) return;
+        const store = this.#store;
+        const camera = in_grid ? Number(thumb.dataset.camera) : store.selected;
+        if (!store.is_controllable(camera)) return;
+        event.preventDefault();
+        this.#wheel.turn(camera, wheel_pixels(event.deltaY, event.deltaMode), store.desk.speeds.zoom);
+      },
+      { capture: true, passive: false },
+    );
+    target.addEventListener('blur', () => this.#wheel.stop());
+  }
+
+  // ---- Pictures and levels ----
+
+  #receive_levels({ slot, channels, peak, rms }: Parameters<NdiPictureEvents['levels']>[0]): void {
+    const now = this.#now();
+    this.#log_once('levels', levels_line({ type: 'levels', slot, channels, peak, rms }));
+    const entry = { channels, peak: fractions(peak), rms: fractions(rms), at: now };
+    if (slot < NdiLevelTable.length) NdiLevelTable[slot] = entry;
+    if (slot === this.#store.selected) Object.assign(this.#vu_target, entry);
+  }
+
+  #picture_drawn(stream: number, width: number, height: number): void {
+    const canvas = stream === BIG_STREAM ? this.#parts.canvas : this.#thumbs[stream]?.canvas;
+    if (canvas === undefined) return;
+    this.#log_once(
+      `drawn${stream}`,
+      `first picture drawn for stream ${stream}: ${width}x${height}, canvas ${canvas.clientWidth}x${canvas.clientHeight}`,
+    );
+  }
+
+  #animate_vu(): void {
+    if (typeof requestAnimationFrame === 'undefined') return;
+    this.#vu_frame = requestAnimationFrame(() => {
+      if (!this.#started) return;
+      this.#show_vu(vu_step(this.#vu_shown, this.#vu_target, this.#now()));
+      this.#animate_vu();
+    });
+  }
+
+  #show_vu(look: VuLook): void {
+    const vu = this.#parts.vu;
+    const label = vu.querySelector('.ndi-vu-label');
+    if (label !== null) label.textContent = look.label;
+    vu.classList.toggle('silent', look.silent);
+    vu.querySelectorAll<HTMLElement>('.ndi-vu-bar').forEach((bar, side) => {
+      if (side > 1) return;
+      bar.hidden = side === 1 && look.right_hidden;
+      const fill = bar.querySelector<HTMLElement>('.ndi-vu-fill');
+      const hold = bar.querySelector<HTMLElement>('.ndi-vu-hold');
+      if (fill !== null) fill.style.clipPath = `inset(${look.fill_cut[side]}% 0 0 0)`;
+      if (hold !== null) {
+        const at = look.hold[side];
+        hold.hidden = at === null;
+        hold.style.bottom = `${at ?? 0}%`;
+      }
+    });
   }
 
   // ---- Drawing ----
@@ -387,6 +487,7 @@ export class NdiView implements RackNdiView {
     );
     const list = texts.length > 0 ? texts.join(' ') : 'none arriving';
     log_line(this.#store.native, `meters (camera:peak) ${list}; selected ${this.#store.selected + 1}`);
+    void this.#pictures.report().then((lines) => lines.forEach((line) => log_line(this.#store.native, line)));
   }
 }
 
@@ -396,8 +497,4 @@ function badge_text(tally: string | null): string {
   return '';
 }
 
-// Setting a canvas's width, even to the same value, clears it.
-function clear_canvas(canvas: HTMLCanvasElement): void {
-  const { width } = canvas;
-  canvas.width = width;
-}
+const fractions = ([left, right]: [number, number]): [number, number] => [left / 255, right / 255];

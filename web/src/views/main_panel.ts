@@ -45,7 +45,9 @@ export async function build_main_panel(
 
   root.append(build_toolbar(store, bars, () => void SettingsDialog.open(store)), rack, bottom);
 
-  const arrangement = new StripRack(store, root, rack, strips, new NdiView(store, recording, { storage: page_storage() }), bars);
+  const ndi = new NdiView(store, recording, { storage: page_storage() });
+  ndi.install_wheel_zoom(window);
+  const arrangement = new StripRack(store, root, rack, strips, ndi, bars);
   const arrange = (index?: number): void => arrangement.arrange(index);
   store.subscribe(arrange);
   arrange();

@@ -1,0 +1,202 @@
+// The NDI pictures and levels as pure steps: reading the frame channel's
+// messages, one decode per stream with the newest picture winning, the
+// timing report, the VU meter and the wheel zoom.
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { frame_line, levels_line, read_ndi_message } from '../../web/src/ndi/ndi_messages';
+import { NewestWins } from '../../web/src/ndi/newest_wins';
+import { new_timing, note_draw, percentile, timing_line } from '../../web/src/ndi/ndi_timing';
+import { new_vu_shown, new_vu_target, vu_step } from '../../web/src/ndi/vu_meter';
+import { wheel_drive, wheel_pixels, WheelZoom } from '../../web/src/ndi/wheel_zoom';
+
+afterEach(() => vi.useRealTimers());
+
+describe('frame channel messages', () => {
+  const buffer = (bytes: number[]) => new Uint8Array(bytes).buffer;
+  it.each([
+    ['one byte', buffer([8]), null],
+    ['levels of 6 bytes', buffer([9, 0, 2, 1, 2, 3]), null],
+    [
+      'levels',
+      buffer([9, 2, 1, 255, 128, 64, 0]),
+      { type: 'levels', slot: 2, channels: 1, peak: [255, 128], rms: [64, 0] },
+    ],
+    ['a picture', buffer([8, 0xff, 0xd8]), { type: 'frame', stream: 8, length: 3, kind: 'ArrayBuffer' }],
+    ['stream 10', buffer([10, 1, 2, 3]), { type: 'frame', stream: 10, length: 4, kind: 'ArrayBuffer' }],
+    ['a plain array', [3, 1], { type: 'frame', stream: 3, length: 2, kind: '[object Array]' }],
+  ])('%s', (_, message, expected) => {
+    const read = read_ndi_message(message);
+    if (expected === null) return expect(read).toBeNull();
+    expect(read).toMatchObject(expected);
+  });
+
+  it('reads a typed view over its own bytes only', () => {
+    const whole = new Uint8Array([99, 99, 4, 7, 7, 99]);
+    const read = read_ndi_message(whole.subarray(2, 5));
+    expect(read).toMatchObject({ type: 'frame', stream: 4, length: 3, kind: '[object Uint8Array]' });
+    expect(read?.type === 'frame' && [...read.bytes]).toEqual([4, 7, 7]);
+  });
+
+  it('says what came first in the lines written once', () => {
+    const levels = read_ndi_message([9, 0, 2, 200, 190, 100, 90]);
+    expect(levels?.type === 'levels' && levels_line(levels)).toBe(
+      'first audio levels: camera 1, 2 channel(s), peak 200/190, average 100/90 (of 255, 255 = 0 dBFS)',
+    );
+    expect(frame_line(10, 4, 'ArrayBuffer')).toBe('first frame for stream 10: 4 bytes (ArrayBuffer)');
+  });
+});
+
+describe('newest wins', () => {
+  it('three pictures during one decode give one further draw, of the third', async () => {
+    const drawn: string[] = [];
+    const decodes: (() => void)[] = [];
+    const loop = new NewestWins<string>(
+      (stream, picture) =>
+        new Promise((done) =>
+          decodes.push(() => {
+            drawn.push(`${stream}:${picture}`);
+            done();
+          }),
+        ),
+    );
+    loop.push(8, 'a');
+    loop.push(8, 'b');
+    loop.push(8, 'c');
+    loop.push(8, 'd');
+    loop.push(0, 'x');
+    expect(decodes).toHaveLength(2);
+    decodes.shift()!();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(decodes).toHaveLength(2);
+    decodes.splice(0).forEach((finish) => finish());
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(drawn).toEqual(['8:a', '0:x', '8:d']);
+    expect(decodes).toHaveLength(0);
+  });
+
+  it('drops what waits, and starts again on the next picture', async () => {
+    const drawn: string[] = [];
+    let finish = () => {};
+    const loop = new NewestWins<string>(async (_, picture) => {
+      await new Promise<void>((done) => (finish = done));
+      drawn.push(picture);
+    });
+    loop.push(1, 'a');
+    loop.push(1, 'b');
+    loop.drop_pending();
+    finish();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    loop.push(1, 'c');
+    finish();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(drawn).toEqual(['a', 'c']);
+  });
+});
+
+describe('timing', () => {
+  it.each([
+    [[], 0.5, 0],
+    [[5], 0.95, 5],
+    [[4, 1, 3, 2], 0.5, 3],
+    [[4, 1, 3, 2], 0.95, 4],
+    [Array.from({ length: 20 }, (_, i) => 20 - i), 0.95, 20],
+  ])('percentile of %j at %f is %f', (list, q, value) => {
+    expect(percentile(list, q)).toBe(value);
+  });
+
+  it('writes a line from five gaps on and starts the lists again', () => {
+    const timing = new_timing();
+    [0, 40, 80, 120, 160].forEach((at) => note_draw(timing, at, 2.25));
+    expect(timing_line(8, timing)).toBeNull();
+    note_draw(timing, 210, 4);
+    expect(timing.gaps).toEqual([40, 40, 40, 40, 50]);
+    expect(timing_line(8, timing)).toBe(
+      'timing stream 8: 23.8 fps drawn, gap p50 40 ms, p95 50 ms, max 50 ms; decode p50 2.3 ms, p95 4.0 ms',
+    );
+    expect(timing).toMatchObject({ gaps: [], decodes: [], last_draw: 210 });
+  });
+});
+
+describe('VU meter', () => {
+  it('follows the levels, holds the peak and falls back, then goes silent', () => {
+    const target = new_vu_target();
+    const shown = new_vu_shown();
+    Object.assign(target, { rms: [0.5, 0.4], peak: [0.8, 0.6], at: 1000, channels: 2 });
+    expect(vu_step(shown, target, 1000)).toEqual({
+      label: 'AUDIO',
+      silent: false,
+      right_hidden: false,
+      fill_cut: [50, 60],
+      hold: [80, 60],
+    });
+    target.rms = [0, 0];
+    target.peak = [0.1, 0.1];
+    // 0.1 s later: rms falls by 0.05; the peak is held for 1.2 s.
+    const later = vu_step(shown, target, 1100);
+    expect(later.fill_cut[0]).toBeCloseTo(55);
+    expect(later.hold[0]).toBeCloseTo(80);
+    // Past the hold (and a step of at most 0.2 s) the peak falls by 0.05.
+    target.at = 2400;
+    const after_hold = vu_step(shown, target, 2400);
+    expect(after_hold.hold[0]).toBeCloseTo(75);
+    expect(after_hold.fill_cut[0]).toBeCloseTo(65);
+    // A second without levels: nothing to follow.
+    const stale = vu_step(shown, target, 3401);
+    expect(stale).toMatchObject({ label: 'NO AUDIO', silent: true });
+    expect(target).toMatchObject({ rms: [0, 0], peak: [0, 0] });
+  });
+
+  it('hides the right bar for mono and a hold mark at 0.004 or less', () => {
+    const target = Object.assign(new_vu_target(), { rms: [0.2, 0], peak: [0.004, 0.5], at: 0, channels: 1 });
+    expect(vu_step(new_vu_shown(), target, 0)).toMatchObject({ right_hidden: true, hold: [null, 50] });
+  });
+});
+
+describe('wheel zoom', () => {
+  it.each([
+    // delta, mode, desk speed: direction, speed
+    [48, 0, 7, { direction: -1, speed: 5 }],
+    [-3, 1, 7, { direction: 1, speed: 5 }],
+    [-3, 1, 4, { direction: 1, speed: 4 }],
+    [1, 2, 7, { direction: -1, speed: 7 }],
+    [-0.5, 0, 7, { direction: 1, speed: 1 }],
+  ])('a delta of %f in mode %i with zoom speed %i', (delta, mode, speed, drive) => {
+    expect(wheel_drive(wheel_pixels(delta, mode), speed)).toEqual(drive);
+  });
+
+  function zoom() {
+    vi.useFakeTimers();
+    const sent: [number, unknown, number][] = [];
+    const wheel = new WheelZoom({ act: (index, _type, value) => sent.push([index, value, Date.now()]), now: () => Date.now() });
+    return { wheel, sent, start: Date.now() };
+  }
+
+  it('sends once for like ticks, then stops twice 160 ms after the last', () => {
+    const { wheel, sent, start } = zoom();
+    wheel.turn(2, -48, 7);
+    vi.advanceTimersByTime(100);
+    wheel.turn(2, -48, 7);
+    vi.advanceTimersByTime(100);
+    wheel.turn(2, -30, 7);
+    vi.advanceTimersByTime(1000);
+    expect(sent.map(([index, value, at]) => [index, value, at - start])).toEqual([
+      [2, { direction: 1, speed: 5 }, 0],
+      [2, { direction: 1, speed: 3 }, 200],
+      [2, { direction: 0, speed: 0 }, 360],
+      [2, { direction: 0, speed: 0 }, 510],
+    ]);
+  });
+
+  it('a turn over another camera stops the first one; a reversal sends at once', () => {
+    const { wheel, sent } = zoom();
+    wheel.turn(1, 10, 7);
+    wheel.turn(1, -10, 7);
+    wheel.turn(4, -10, 7);
+    expect(sent.map(([index, value]) => [index, value])).toEqual([
+      [1, { direction: -1, speed: 1 }],
+      [1, { direction: 1, speed: 1 }],
+      [1, { direction: 0, speed: 0 }],
+      [4, { direction: 1, speed: 1 }],
+    ]);
+  });
+});
