@@ -9,7 +9,7 @@ import type { RecordingStore } from '../recording/recording_store';
 import { format_hms } from '../recording/recording_texts';
 import { error_text } from '../settings/builders';
 import { call, listen, log_line, type FlagStorage, type PanelStore } from '../store';
-import { NdiLevelTable } from '../store/ndi_level_table';
+import { NdiLevelTable, store_ndi_level_entry } from '../store/ndi_level_table';
 import type { StreamStatus } from '../store/native_types';
 import type { RackNdiView } from '../toolbar/rack_arrangement';
 import { ConsoleButton } from '../widgets/buttons';
@@ -252,7 +252,7 @@ export class NdiView implements RackNdiView {
     const now = this.#now();
     this.#log_once('levels', levels_line({ type: 'levels', slot, channels, peak, rms }));
     const entry = { channels, peak: fractions(peak), rms: fractions(rms), at: now };
-    if (slot < NdiLevelTable.length) NdiLevelTable[slot] = entry;
+    store_ndi_level_entry(slot, entry);
     if (slot === this.#store.selected) Object.assign(this.#vu_target, entry);
   }
 

@@ -23,6 +23,13 @@ export function on_ndi_levels_stored(listener: () => void): void {
   stored_listeners.add(listener);
 }
 
+/** Stores one channel's entry (the NDI view's level messages); an index past the table is ignored. */
+export function store_ndi_level_entry(index: number, entry: NdiLevelEntry): void {
+  if (index >= NdiLevelTable.length) return;
+  NdiLevelTable[index] = entry;
+  stored_listeners.forEach((listener) => listener());
+}
+
 /** Stores the non-null entries of an "ndi-levels" payload (level bytes 0..255) at time `t`. */
 export function store_ndi_levels(levels: readonly (NdiLevel | null)[], t: number): void {
   levels.forEach((level, index) => {
