@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { defineConfig } from 'vitest/config';
 
 // The page's own tests: pure modules and views in a document without a shell.
@@ -8,9 +9,10 @@ export default defineConfig({
     // A main panel builds eight strips with all their tabs in jsdom: tens of
     // seconds beside the whole suite on a loaded machine.
     testTimeout: 60000,
-    // Four workers at most: ctest reserves four slots for this suite, and a
-    // worker starved of a core misses Vitest's own 60 s reporting deadline.
+    // Four workers at most (ctest reserves four slots for this suite), and no
+    // more than the cores this process may run on: a worker starved of a core
+    // misses Vitest's own 60 s reporting deadline.
     minWorkers: 1,
-    maxWorkers: 4,
+    maxWorkers: Math.min(4, availableParallelism()),
   },
 });

@@ -66,4 +66,7 @@ if(TARGET tavrin)
       LABELS e2e TIMEOUT 900 PROCESSORS 4
       ENVIRONMENT "TAVRIN_EXE=$<TARGET_FILE:tavrin>;TAVRIN_E2E_APP=$<TARGET_FILE:tavrin_e2e_app>")
   endforeach()
+  # Its key presses go to real file dialogs, which a starved machine opens and
+  # closes late: it runs alone.
+  set_tests_properties(e2e_show_files PROPERTIES RUN_SERIAL TRUE)
 endif()
