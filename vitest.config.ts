@@ -8,5 +8,9 @@ export default defineConfig({
     // A main panel builds eight strips with all their tabs in jsdom: tens of
     // seconds beside the whole suite on a loaded machine.
     testTimeout: 60000,
+    // Four workers at most: ctest reserves four slots for this suite, and a
+    // worker starved of a core misses Vitest's own 60 s reporting deadline.
+    minWorkers: 1,
+    maxWorkers: 4,
   },
 });

@@ -51,7 +51,7 @@ endforeach()
 # limits are for a machine with few cores running every test at once.
 if(TARGET tavrin)
   add_test(NAME web_page COMMAND ${NPM_PROGRAM} run --silent test:web WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-  set_tests_properties(web_page PROPERTIES LABELS unit TIMEOUT 900)
+  set_tests_properties(web_page PROPERTIES LABELS unit TIMEOUT 900 PROCESSORS 4)
 
   add_executable(tavrin_e2e_app ${PROJECT_SOURCE_DIR}/tests/e2e/stand_in_core.cpp)
   target_link_libraries(tavrin_e2e_app PRIVATE tavrin_shell)

@@ -174,7 +174,9 @@ TEST(ReadingQuery, ASyntaxErrorMarksTheReadingUnsupportedAndNothingElse) {
 }
 
 TEST(ReadingQuery, FailedInquiriesAreCountedAndAReadingThatAnAnsweringCameraIgnoresBecomesUnsupported) {
-  ViscaChannel channel(scaled_timing(), {.exchange = 80ms});
+  // Each silent inquiry waits out the exchange limit; it is wide enough that a
+  // busy machine cannot make an answered one look missed.
+  ViscaChannel channel(scaled_timing(), {.exchange = 500ms});
   // A camera that answers nothing is away, not ignoring Iris: one strike.
   for (int i = 0; i < 3; ++i) inquire(channel, ViscaInquiryKind::Iris, ViscaCamera::Answer::silent());
   auto state = channel.state();

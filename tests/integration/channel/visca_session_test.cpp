@@ -101,9 +101,11 @@ TEST(ViscaPollReadings, EachKindAsksItsReadingsInOrder) {
 }
 
 // One pass on a channel whose link is already up (index 2, Tail 2 configuration).
+// The camera answers every inquiry unless a test says otherwise: a wide
+// exchange limit, so that a busy machine cannot make an answer look missed.
 class ViscaPass : public ::testing::Test, public test::ViscaChannel {
  protected:
-  ViscaPass() : ViscaChannel(test::scaled_timing(), {.exchange = 40ms}) { answer_every_inquiry(camera); }
+  ViscaPass() : ViscaChannel(test::scaled_timing(), {.exchange = 2s}) { answer_every_inquiry(camera); }
 
   bool pass(bool partial) { return run(poll_visca_readings(runtime(), partial)); }
 
