@@ -23,6 +23,7 @@
 #include "core/runtime.hpp"
 #include "support/bench_camera.hpp"
 #include "support/bench_report.hpp"
+#include "support/quiet_app.hpp"
 
 namespace {
 
@@ -31,30 +32,6 @@ using namespace tavrin::bench_support;
 namespace asio = boost::asio;
 
 constexpr int kActions = 10000;
-
-// Events go nowhere: the page's side is not measured.
-class QuietShell : public app::Shell {
- public:
-  bool emit_text(std::string_view, std::string_view) override { return true; }
-  core::Result<void> install_menu() override { return {}; }
-  core::Result<void> open_recording_window() override { return {}; }
-};
-
-// The application's folders, removed afterwards.
-struct Folders {
-  Folders() {
-    char name[] = "/tmp/tavrin-act-bench-XXXXXX";
-    if (!mkdtemp(name)) throw std::runtime_error("no temporary folder");
-    root = name;
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  }
-  ~Folders() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::filesystem::path root;
-};
 
 struct Bench {
   Bench() {
@@ -80,7 +57,7 @@ struct Bench {
     return future;
   }
 
-  Folders folders;
+  Folders folders{"act-bench"};
   BareCamera camera;
   // Stopped after everything below it, so that no task outlives the state.
   core::Runtime runtime{2};

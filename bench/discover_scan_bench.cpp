@@ -5,7 +5,7 @@
 //
 // The limits bound it: a silent host holds permits for 2 x 350 ms (HTTP, two
 // connects), 450 ms (VISCA over UDP), 350 ms (raw VISCA) and 350 ms
-// (P2Control), 1.85 permit-seconds in all; 253 hosts on 96 permits take at
+// (hcrop), 1.85 permit-seconds in all; 253 hosts on 96 permits take at
 // least 253 x 1.85 / 96 = 4.88 s, and at most 11 rounds of 24 hosts x 700 ms
 // = 7.7 s when every round waited for its slowest host. WS-Discovery's 2.75 s
 // runs alongside.

@@ -53,5 +53,7 @@ if(XCB_FOUND)
   target_compile_definitions(tavrin_shell PRIVATE TAVRIN_HAS_XCB)
 endif()
 
-add_executable(tavrin ${PROJECT_SOURCE_DIR}/src/shell/main.cpp)
+# The project folder, where NDI's recording program may lie in vendor/ndi.
+configure_file(${PROJECT_SOURCE_DIR}/src/shell/build_folder.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/build_folder.cpp @ONLY)
+add_executable(tavrin ${PROJECT_SOURCE_DIR}/src/shell/main.cpp ${CMAKE_CURRENT_BINARY_DIR}/build_folder.cpp)
 target_link_libraries(tavrin PRIVATE tavrin_shell)

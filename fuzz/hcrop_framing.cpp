@@ -1,4 +1,4 @@
-// The P2Control stream: bytes in pieces cut into messages, each read for a
+// The hcrop stream: bytes in pieces cut into messages, each read for a
 // setting's value, a range, a shutter step and a session id, and the search's
 // watch for the challenge tag.
 #include "discover/probe_answers.hpp"

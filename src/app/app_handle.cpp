@@ -3,6 +3,7 @@
 #include "app/app_state.hpp"
 #include "app/state_tasks_end.hpp"
 #include "core/runtime.hpp"
+#include "ndi/record/recording_watch.hpp"
 
 namespace tavrin::app {
 
@@ -12,6 +13,7 @@ void shut_down(const AppHandle& app, std::chrono::steady_clock::duration grace) 
   // Once is enough: after the first call the runtime no longer runs tasks.
   if (app.tasks->closed()) return;
   if (auto state = app.states ? app.states->get() : nullptr) {
+    ndi::stop_all_recordings(*state->recorder);
     // No MIDI callback reaches the shell after exit.
     midi::stop_midi_input(*state->midi_state, state->midi_watcher);
     end_state_tasks(*app.runtime, std::move(state), grace);

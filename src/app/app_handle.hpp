@@ -28,8 +28,9 @@ struct AppHandle {
   void spawn(boost::asio::awaitable<void> task) const;
 };
 
-// The exit handling: the shared state's own tasks (tally source, channel
-// sessions) are ended, every task of the group is aborted and given `grace` to
+// The exit handling: every NDI recording is stopped first (each recording
+// program finishes its file; the sessions bound the wait), then the shared
+// state's own tasks (tally source, channel sessions) are ended, every task of the group is aborted and given `grace` to
 // unwind, then the runtime stops. Called on the main thread; a second call
 // does nothing.
 void shut_down(const AppHandle& app, std::chrono::steady_clock::duration grace = std::chrono::seconds(2));

@@ -47,4 +47,11 @@ constexpr std::array submenus{
 
 std::span<const Submenu> menu_bar() { return submenus; }
 
+bool has_shortcut(std::string_view id) {
+  for (const Submenu& submenu : submenus)
+    for (const MenuItem& item : submenu.items)
+      if (!item.id.empty() && item.id == id) return !item.accelerator.empty();
+  return false;
+}
+
 }  // namespace tavrin::app

@@ -21,4 +21,8 @@ struct Submenu {
 // "File" then "View".
 std::span<const Submenu> menu_bar();
 
+// Whether `id` is an item with a keyboard shortcut: the commands a page may
+// hand back to the shell from its own shortcut handler.
+bool has_shortcut(std::string_view id);
+
 }  // namespace tavrin::app

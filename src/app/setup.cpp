@@ -9,6 +9,7 @@
 #include "app/show_loading.hpp"
 #include "ndi/ndi_log.hpp"
 #include "platform/data_folders.hpp"
+#include "platform/program_folder.hpp"
 
 #include <system_error>
 
@@ -58,9 +59,14 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
 
   auto recording_path = platform::recording_json_path();
   auto recording = ndi::load_recording_config(recording_path);
-  auto recorder =
-      std::make_shared<ndi::NdiRecorder>(app.shell, recording_path, ndi_engine, make_desk_notice(control_server),
-                                         std::move(recording.config), std::move(recording.unreadable));
+  ndi::RecorderOptions recorder_options = options.recorder;
+  if (!recorder_options.program_search.program_folder)
+    recorder_options.program_search.program_folder = platform::program_folder();
+  recorder_options.tasks = app.tasks;
+  recorder_options.executor = app.runtime->executor();
+  auto recorder = std::make_shared<ndi::NdiRecorder>(app.shell, recording_path, ndi_engine,
+                                                     make_desk_notice(control_server), std::move(recording.config),
+                                                     std::move(recording.unreadable), std::move(recorder_options));
 
   auto state = std::make_shared<AppState>(AppState::Inputs{
       .app_handle = app,
@@ -86,7 +92,7 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
 
   // A show named on the command line opens a little later; nothing waits for it.
   if (auto show = find_launch_show(arguments))
-    app.spawn(open_launch_show_task(state, *show));
+    app.spawn(open_launch_show_task(state, *show, options.launch_show_delay));
 
   // The desk's tally settings take effect; applying returns at once, so it
   // runs here rather than as a task of its own.

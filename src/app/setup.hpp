@@ -7,10 +7,12 @@
 #include "core/result.hpp"
 #include "core/unbounded_queue.hpp"
 #include "midi/midi_status.hpp"
+#include "ndi/ndi_recorder.hpp"
 #include "platform/midi_ports.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <span>
@@ -31,8 +33,14 @@ struct SetupOptions {
   std::function<boost::asio::awaitable<void>(std::shared_ptr<AppState>)> control_server;
   // Every channel's waits (the program keeps the defaults).
   channel::ChannelTiming channel_timing;
+  // How long after start-up a show named on the command line opens.
+  std::chrono::nanoseconds launch_show_delay = std::chrono::milliseconds(1500);
   // The system's MIDI input ports (none: no port is ever listed).
   std::shared_ptr<platform::MidiPorts> midi_ports;
+  // Where the recorder looks for NDI's recording program beside its own
+  // folder, its free-space query and its waits; set-up gives it the
+  // application's task group and runtime.
+  ndi::RecorderOptions recorder;
 };
 
 // `arguments` are the program's own, its path first. Fails only when the

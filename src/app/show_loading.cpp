@@ -51,8 +51,9 @@ boost::asio::awaitable<void> open_show_or_report(std::shared_ptr<AppState> state
   state->app_handle.shell->emit_text("show-error", message);
 }
 
-boost::asio::awaitable<void> open_launch_show_task(std::shared_ptr<AppState> state, std::filesystem::path path) {
-  co_await core::sleep_for(kLaunchShowDelay);
+boost::asio::awaitable<void> open_launch_show_task(std::shared_ptr<AppState> state, std::filesystem::path path,
+                                                   std::chrono::nanoseconds delay) {
+  co_await core::sleep_for(delay);
   co_await open_show_or_report(std::move(state), std::move(path));
 }
 

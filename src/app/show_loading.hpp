@@ -27,9 +27,6 @@ struct ReplacedDesk {
 boost::asio::awaitable<ReplacedDesk> replace_desk(AppState& state, std::function<desk::Desk(desk::Desk)> build,
                                                   std::optional<std::filesystem::path> path);
 
-// How long after start-up a show named on the command line is opened.
-inline constexpr std::chrono::nanoseconds kLaunchShowDelay = std::chrono::milliseconds(1500);
-
 // Reads the show at `path` and, when it is one this build can open, puts its
 // desk in place (every channel restarted), applies its tally settings, sends
 // "desk-reloaded", makes it the open show ("show-state") and sends
@@ -40,8 +37,9 @@ boost::asio::awaitable<core::Result<desk::ShowState>> load_show_file(AppState& s
 // load_show_file, with a failure sent to the page as "show-error".
 boost::asio::awaitable<void> open_show_or_report(std::shared_ptr<AppState> state, std::filesystem::path path);
 
-// The start-up task for a show named on the command line: waits
-// kLaunchShowDelay, then opens it as open_show_or_report does.
-boost::asio::awaitable<void> open_launch_show_task(std::shared_ptr<AppState> state, std::filesystem::path path);
+// The start-up task for a show named on the command line: waits `delay`,
+// then opens it as open_show_or_report does.
+boost::asio::awaitable<void> open_launch_show_task(std::shared_ptr<AppState> state, std::filesystem::path path,
+                                                   std::chrono::nanoseconds delay);
 
 }  // namespace tavrin::app

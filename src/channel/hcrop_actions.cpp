@@ -1,5 +1,6 @@
 #include "channel/hcrop_actions.hpp"
 
+#include "channel/interaction.hpp"
 #include "channel/reading_hold.hpp"
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"
@@ -46,12 +47,13 @@ std::string wb_channel_word(const Action& action) {
   return "Preset";
 }
 
-// What one action does: the fields it stores, the reading it holds and the
-// control it sends.
+// What one action does: the fields it stores, the reading it holds, the drag
+// it starts or ends and the control it sends.
 struct HcropStep {
   std::function<void(ChannelState&)> store;
   std::optional<bool> wb_manual;
   std::optional<ReadingKind> hold;
+  std::optional<bool> interacting;
   std::optional<std::string> command;
   bool focus_step = false;
 };
@@ -159,6 +161,9 @@ boost::asio::awaitable<HcropStep> step_for(const std::shared_ptr<ChannelRuntime>
       if (flag_of(action) != recording) step.command = "$MedOpeRecSs:t";
       break;
     }
+    case ActionType::SetInteracting:
+      step.interacting = flag_of(action);
+      break;
     default:
       break;
   }
@@ -176,6 +181,7 @@ boost::asio::awaitable<void> execute_hcrop_action(std::shared_ptr<ChannelRuntime
   }
   if (step.wb_manual) runtime->wb_manual = *step.wb_manual;
   if (step.hold) co_await hold_reading(runtime, *step.hold, runtime->timing.hcrop.hold);
+  if (step.interacting) co_await set_interacting(runtime, *step.interacting);
   if (step.command) {
     auto sent = co_await transport::hcrop_send_camctl(session, std::move(*step.command));
     (void)sent;  // a control that could not be written leaves the stored values to the next poll

@@ -1,5 +1,5 @@
 // Actions on a channel whose camera is a camcorder: each becomes at most one
-// camera control of P2Control, with the values the camera will not report at
+// camera control of the hcrop protocol, with the values the camera will not report at
 // once written into the state first.
 #pragma once
 #include "channel/action.hpp"

@@ -1,4 +1,4 @@
-// The session of a channel whose camera is a camcorder on P2Control: open the
+// The session of a channel whose camera is a camcorder on the hcrop protocol: open the
 // remote session, then poll its settings and merge its telemetry until it
 // stops answering.
 #pragma once

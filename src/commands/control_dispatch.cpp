@@ -1,6 +1,7 @@
 #include "commands/control_dispatch.hpp"
 
 #include "app/app_state.hpp"
+#include "commands/control_commands.hpp"
 #include "core/json_reader.hpp"
 #include "core/json_writer.hpp"
 
@@ -22,8 +23,14 @@ boost::asio::awaitable<nlohmann::json> dispatch_control_command(std::shared_ptr<
   if (!is_object || !request->contains("cmd") || !(*request)["cmd"].is_string())
     co_return control_result(std::move(id), core::fail(R"(Missing "cmd")"));
   const auto name = (*request)["cmd"].get<std::string>();
-  if (state->panel_locked.load()) co_return control_result(std::move(id), core::fail("The Tavrin panel is locked"));
-  co_return control_result(std::move(id), core::fail("Unknown command \"" + name + "\""));
+  const ControlCommand* command = find_control_command(name);
+  // The lock is read once, as the name is matched.
+  if (!(command && command->runs_while_locked) && state->panel_locked.load())
+    co_return control_result(std::move(id), core::fail("The Tavrin panel is locked"));
+  if (!command) co_return control_result(std::move(id), core::fail("Unknown command \"" + name + "\""));
+  auto running = command->body(*state, *request);
+  const auto outcome = co_await std::move(running);
+  co_return control_result(std::move(id), outcome);
 }
 
 boost::asio::awaitable<void> run_control_command(std::shared_ptr<app::AppState> state, std::string line,

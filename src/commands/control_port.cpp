@@ -4,6 +4,7 @@
 #include "app/dispatcher.hpp"
 #include "commands/control_dispatch.hpp"
 #include "commands/control_messages.hpp"
+#include "commands/control_pusher.hpp"
 #include "commands/store_desk_value.hpp"
 #include "control/control_connection.hpp"
 #include "core/runtime.hpp"
@@ -49,6 +50,13 @@ boost::asio::awaitable<void> start_control_listener(std::shared_ptr<app::AppStat
 }
 
 boost::asio::awaitable<void> run_control_server_task(std::shared_ptr<app::AppState> state) {
+  // The pusher is started once: the receiver leaves its slot for good.
+  std::shared_ptr<control::NoticeQueue> notices;
+  {
+    auto slot = co_await state->control_server->notice_receiver.lock();
+    notices = std::move(*slot);
+  }
+  if (notices) state->app_handle.spawn(run_control_update_pusher(std::move(notices), state));
   desk::ControlConfig config;
   {
     auto desk = co_await state->desk.lock();

@@ -25,7 +25,8 @@ control::ControlPort control_port(const std::shared_ptr<app::AppState>& state);
 boost::asio::awaitable<void> start_control_listener(std::shared_ptr<app::AppState> state, std::uint16_t port_number,
                                                     bool enabled);
 
-// Started once at set-up: starts the listener from the desk's settings.
+// Started once at set-up: starts the update pusher, then the listener from
+// the desk's settings.
 boost::asio::awaitable<void> run_control_server_task(std::shared_ptr<app::AppState> state);
 
 // set_control: stores the settings in the desk, saves desk.json, restarts

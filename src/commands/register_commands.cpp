@@ -10,6 +10,7 @@
 #include "commands/run_action.hpp"
 #include "commands/camera_state_commands.hpp"
 #include "commands/panel_commands.hpp"
+#include "commands/recording_commands.hpp"
 #include "commands/show_commands.hpp"
 #include "commands/tally_commands.hpp"
 #include "control/control_server_state.hpp"
@@ -18,6 +19,7 @@
 #include "core/runtime.hpp"
 #include "ndi/ndi_log.hpp"
 #include "ndi/ndi_engine.hpp"
+#include "ndi/record/recording_settings.hpp"
 #include "ndi/record/recording_status.hpp"
 #include "ndi/recording_config.hpp"
 
@@ -101,6 +103,44 @@ void register_ndi_commands(app::Dispatcher& dispatcher) {
       return ndi::serialize_recording_status(ndi::build_recording_status(*recorder));
     };
     co_return co_await core::run_blocking(call.app().runtime->blocking(), std::move(build));
+  });
+  dispatcher.add_async("rec_set_config", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto config = call.arg<ndi::RecordingConfig>("config");
+    if (!config) co_return core::fail(config.error());
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    // Writing "recording.json" blocks.
+    auto store = [recorder = (*state)->recorder, config = std::move(*config)]() mutable {
+      return ndi::set_recording_config(*recorder, std::move(config));
+    };
+    auto stored = co_await core::run_blocking(call.app().runtime->blocking(), std::move(store));
+    if (!stored) co_return core::fail(stored.error());
+    co_return ndi::serialize_recording_config(*stored);
+  });
+  dispatcher.add_async("rec_set_armed", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto index = call.arg<std::uint64_t>("index");
+    if (!index) co_return core::fail(index.error());
+    auto armed = call.arg<bool>("armed");
+    if (!armed) co_return core::fail(armed.error());
+    if (*index >= ndi::kRecordingCameras) co_return core::fail("No channel " + std::to_string(*index + 1) + ".");
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    auto stored = co_await set_ndi_armed(**state, *index, *armed);
+    if (!stored) co_return core::fail(stored.error());
+    co_return std::string(app::kNullReply);
+  });
+  dispatcher.add_async("rec_start", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    auto started = co_await start_desk_recording(**state);
+    if (!started) co_return core::fail(started.error());
+    co_return std::string(app::kNullReply);
+  });
+  dispatcher.add_async("rec_stop", [](CommandCall call) -> boost::asio::awaitable<Reply> {
+    auto state = call.state();
+    if (!state) co_return core::fail(state.error());
+    co_await stop_recording(**state);
+    co_return std::string(app::kNullReply);
   });
 }
 

@@ -1,6 +1,5 @@
 #include "context/window_permissions.hpp"
 
-#include "context/identity.hpp"
 #include "core/unicode.hpp"
 
 #include <algorithm>
@@ -9,8 +8,6 @@
 namespace tavrin::context {
 
 namespace {
-
-bool is_application_page(const Caller& caller) { return caller.origin == application_origin; }
 
 // The scheme part of an address is compared without regard to letter case.
 bool starts_with_scheme(std::string_view address, std::string_view prefix) {
@@ -32,17 +29,18 @@ bool label_matches(std::string_view pattern, std::string_view label) {
   return false;
 }
 
-core::Result<void> check_command(std::string_view command, const Caller& caller) {
-  if (!is_application_page(caller))
+core::Result<void> check_command(std::string_view command, const Caller& caller, const PageSource& source) {
+  if (!source.is_application_page(caller.origin))
     return core::fail("Command " + std::string(command) + " not allowed from " + std::string(caller.origin));
   return {};
 }
 
-core::Result<void> check_shell_operation(std::string_view operation, const Caller& caller) {
+core::Result<void> check_shell_operation(std::string_view operation, const Caller& caller,
+                                         const PageSource& source) {
   const bool page_socket = operation == page_socket_operation;
   if (!page_socket && std::ranges::find(shell_operations, operation) == shell_operations.end())
     return core::fail(std::string(operation) + " not allowed: the shell offers no such operation");
-  if (!is_application_page(caller))
+  if (!source.is_application_page(caller.origin))
     return core::fail(std::string(operation) + " not allowed from " + std::string(caller.origin));
   const bool window_granted = page_socket || std::ranges::any_of(granted_windows, [&](std::string_view pattern) {
                                 return label_matches(pattern, caller.window_label);

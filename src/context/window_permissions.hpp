@@ -2,6 +2,7 @@
 // to every window of the application origin; the shell's own operations are
 // granted by window label and origin; links open only within their scope.
 #pragma once
+#include "context/page_source.hpp"
 #include "core/result.hpp"
 
 #include <array>
@@ -18,10 +19,10 @@ struct Caller {
 
 // The shell operations the page interface offers; every one is granted to the
 // windows of the grant below. Anything else is refused by the same rule.
-inline constexpr std::array<std::string_view, 11> shell_operations = {
-    "app:name",      "app:version",  "event:listen",     "event:unlisten",
-    "dialog:open",   "dialog:save",  "dialog:message",   "dialog:confirm",
-    "opener:open_url", "window:set_fullscreen", "window:is_fullscreen"};
+inline constexpr std::array<std::string_view, 12> shell_operations = {
+    "app:name",        "app:version",           "event:listen",        "event:unlisten",
+    "dialog:open",     "dialog:save",           "dialog:message",      "dialog:confirm",
+    "opener:open_url", "window:set_fullscreen", "window:is_fullscreen", "menu:run"};
 
 // The shell's internal operation that tells a page where its page socket is
 // (the binary frame channel and the command calls): open to every window of
@@ -33,13 +34,15 @@ inline constexpr std::array<std::string_view, 3> granted_windows = {"clips*", "m
 
 bool label_matches(std::string_view pattern, std::string_view label);
 
-// An application command: refused only for a page of another origin.
-core::Result<void> check_command(std::string_view command, const Caller& caller);
+// An application command: refused only for a page that is not the
+// application's (`source` says which pages are).
+core::Result<void> check_command(std::string_view command, const Caller& caller, const PageSource& source = {});
 
-// A shell operation: allowed when it is one of ours, the page is of the
-// application origin and the window's label matches the grant (the page
-// socket's address needs no grant). The refusal names the operation.
-core::Result<void> check_shell_operation(std::string_view operation, const Caller& caller);
+// A shell operation: allowed when it is one of ours, the page is the
+// application's and the window's label matches the grant (the page socket's
+// address needs no grant). The refusal names the operation.
+core::Result<void> check_shell_operation(std::string_view operation, const Caller& caller,
+                                         const PageSource& source = {});
 
 // The link opener's scope: "mailto:*", "tel:*", "http://*", "https://*". The
 // refusal names the address.

@@ -29,6 +29,13 @@ char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c -
 
 }  // namespace
 
+char32_t next_code_point(std::string_view text, std::size_t& at) {
+  auto i = static_cast<int32_t>(at);
+  const UChar32 c = next_char(text, i);
+  at = static_cast<std::size_t>(i);
+  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
 bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 std::string_view trim_white_space(std::string_view text) {

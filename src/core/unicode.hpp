@@ -1,6 +1,7 @@
 // Text helpers over UTF-8: Unicode white space, lossy decoding, lower-casing,
 // ASCII case-insensitive comparison and byte-order marks.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ std::string_view trim_white_space(std::string_view text);
 
 // True when `text` is empty or holds only White_Space characters.
 bool is_blank(std::string_view text);
+
+// The character at byte `at` of `text`, moving `at` past it; U+FFFD for an
+// ill-formed sequence.
+char32_t next_code_point(std::string_view text, std::size_t& at);
 
 // True when `bytes` are well-formed UTF-8.
 bool is_valid_utf8(std::string_view bytes);

@@ -43,7 +43,7 @@ std::optional<std::uint16_t> visca_udp_probe_vendor(std::span<const std::uint8_t
 // least).
 std::optional<std::uint16_t> visca_tcp_probe_vendor(std::span<const std::uint8_t> reply);
 
-// Looks for the P2Control challenge tag "<Nonce>" in a reply that arrives
+// Looks for the hcrop challenge tag "<Nonce>" in a reply that arrives
 // in pieces, holding only the few bytes a tag split across pieces needs.
 class NonceWatch {
  public:

@@ -16,7 +16,7 @@ namespace tavrin::discover {
 using ProbePermits = std::shared_ptr<core::AsyncSemaphore>;
 
 // The hits of the HTTP probe (OBSBOT, else AW) on port 80, VISCA over IP on
-// UDP 52381, raw VISCA on TCP 5678 and P2Control on TCP 49152, in that order;
+// UDP 52381, raw VISCA on TCP 5678 and hcrop on TCP 49152, in that order;
 // at most four. The probes run together; each holds one of the permits from
 // its start to its end. Failures of any kind only mean no hit.
 boost::asio::awaitable<std::vector<ProbeHit>> probe_host(std::uint32_t host, ProbePermits permits);

@@ -26,7 +26,11 @@ NdiRecorder::NdiRecorder(std::shared_ptr<core::EventSink> shell, std::optional<f
       desk_notice_(std::move(desk_notice)),
       settings_(std::move(settings)),
       unreadable_(std::move(unreadable)),
-      free_space_(options.free_space ? std::move(options.free_space) : FreeSpaceQuery(platform::free_bytes_available)) {}
+      free_space_(options.free_space ? std::move(options.free_space) : FreeSpaceQuery(platform::free_bytes_available)),
+      program_search_(std::move(options.program_search)),
+      timing_(options.timing),
+      tasks_(std::move(options.tasks)),
+      executor_(std::move(options.executor)) {}
 
 NdiRecorder::~NdiRecorder() {
   if (run_) run_->stop->store(true);
@@ -37,12 +41,27 @@ RecordingConfig NdiRecorder::snapshot_settings() const {
   return settings_;
 }
 
-void NdiRecorder::write_settings_file(const RecordingConfig& settings) {
+RecordingConfig NdiRecorder::change_settings(const std::function<void(RecordingConfig&)>& edit) {
+  std::lock_guard lock(settings_mutex_);
+  RecordingConfig changed = settings_;
+  edit(changed);
+  settings_ = sanitize_recording_config(std::move(changed));
+  return settings_;
+}
+
+void NdiRecorder::save_settings_file() {
   if (!settings_path_) return;
   std::lock_guard lock(file_mutex_);
+  // What is stored now: a change stored after an earlier one is never
+  // overwritten by that one's older copy.
+  const RecordingConfig settings = snapshot_settings();
   if (auto saved = platform::save_settings_file(*settings_path_, unreadable_, serialize_recording_file(settings), kFileMode);
       !saved)
     report("recording.json: the recording settings were not saved: " + saved.error());
+}
+
+void NdiRecorder::spawn(boost::asio::awaitable<void> task) const {
+  if (tasks_ && executor_) tasks_->spawn(executor_, std::move(task));
 }
 
 std::string NdiRecorder::last_start_error() const {

@@ -4,9 +4,15 @@
 #pragma once
 #include "core/event_sink.hpp"
 #include "core/result.hpp"
+#include "core/task_group.hpp"
 #include "ndi/ndi_engine.hpp"
 #include "ndi/record/recording_run.hpp"
+#include "ndi/record/recording_session.hpp"
+#include "ndi/record/recording_start.hpp"
 #include "ndi/recording_config.hpp"
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -26,9 +32,14 @@ using FreeSpaceQuery = std::function<core::Result<std::uint64_t>(const std::file
 
 struct RecorderOptions {
   FreeSpaceQuery free_space;  // empty: the file system's own answer
+  RecorderProgramSearch program_search;
+  RecordingTiming timing;
+  // Where a run's watch task runs: the application's task group and runtime.
+  std::shared_ptr<core::TaskGroup> tasks;
+  boost::asio::any_io_executor executor;
 };
 
-class NdiRecorder {
+class NdiRecorder : public std::enable_shared_from_this<NdiRecorder> {
  public:
   // `settings_path` absent: the settings are never written. `unreadable` is
   // why start-up could not read the file there; that file is kept beside it
@@ -46,15 +57,24 @@ class NdiRecorder {
   // A copy of the stored settings.
   RecordingConfig snapshot_settings() const;
 
-  // Blocking: writes `settings` as the whole content of the settings file,
-  // creating its folder first. Failures are reported on standard error only.
-  void write_settings_file(const RecordingConfig& settings);
+  // Applies `edit` to the stored settings, sanitises and stores them, all
+  // under the settings lock; returns what was stored.
+  RecordingConfig change_settings(const std::function<void(RecordingConfig&)>& edit);
+
+  // Blocking: writes the stored settings, as they are when the file lock is
+  // taken, as the whole content of the settings file, creating its folder
+  // first. Failures are reported on standard error only.
+  void save_settings_file();
 
   NdiEngine& engine() const { return *engine_; }
   core::EventSink& shell() const { return *shell_; }
   // Tells the control port that the desk message may have changed.
   void notify_desk_change() const { desk_notice_(); }
   core::Result<std::uint64_t> free_space(const std::filesystem::path& folder) const { return free_space_(folder); }
+  const RecorderProgramSearch& program_search() const { return program_search_; }
+  const RecordingTiming& timing() const { return timing_; }
+  // Starts `task` in the application's task group; without one, nothing runs.
+  void spawn(boost::asio::awaitable<void> task) const;
 
   // The run slot, held under the run lock for as long as the value lives.
   struct LockedRun {
@@ -76,6 +96,10 @@ class NdiRecorder {
   std::mutex file_mutex_;
   std::optional<std::string> unreadable_;
   const FreeSpaceQuery free_space_;
+  const RecorderProgramSearch program_search_;
+  const RecordingTiming timing_;
+  const std::shared_ptr<core::TaskGroup> tasks_;
+  const boost::asio::any_io_executor executor_;
   std::mutex run_mutex_;
   std::optional<ActiveRun> run_;
   mutable std::mutex error_mutex_;

@@ -13,8 +13,8 @@ namespace tavrin::ndi {
 
 class NdiLog;
 
-// Immutable once loaded; shared by every NDI user. The library is unloaded
-// when the last holder lets go.
+// Immutable once loaded; shared by every NDI user. The library stays loaded
+// until the process ends, whoever still holds this.
 struct NdiRuntime {
   platform::DynamicLibrary module;
   lib::FindCreateV2Fn* find_create_v2;

@@ -1,6 +1,7 @@
 #include "ndi/runtime_search.hpp"
 
 #include "core/unicode.hpp"
+#include "platform/program_folder.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,9 +27,7 @@ bool is_runtime_file_name(const std::string& name) {
 
 RuntimeSearch system_runtime_search() {
   RuntimeSearch search;
-  std::error_code error;
-  fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error && program.has_parent_path()) search.program_folder = program.parent_path();
+  search.program_folder = platform::program_folder();
   search.vendor_folders = {"/opt/ndi", "/usr/local/ndi"};
   return search;
 }

@@ -1,7 +1,5 @@
 #include "shell/app_page.hpp"
 
-#include "context/identity.hpp"
-
 namespace tavrin::shell {
 
 QString AppPage::origin_of(const QUrl& url) {
@@ -9,15 +7,15 @@ QString AppPage::origin_of(const QUrl& url) {
       .toString();
 }
 
-QUrl AppPage::page_url(const QString& fragment) {
-  QUrl url(QString::fromUtf8(context::application_origin.data(), context::application_origin.size()) +
-           QStringLiteral("/index.html"));
+QUrl AppPage::page_url(const context::PageSource& source, const QString& fragment) {
+  const std::string_view origin = source.origin();
+  QUrl url(QString::fromUtf8(origin.data(), origin.size()) + QStringLiteral("/index.html"));
   if (!fragment.isEmpty()) url.setFragment(fragment);
   return url;
 }
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
-  return origin_of(url) == QLatin1String(context::application_origin.data(), context::application_origin.size());
+  return source_.is_application_page(origin_of(url).toStdString());
 }
 
 QWebEnginePage* AppPage::createWindow(WebWindowType) { return nullptr; }

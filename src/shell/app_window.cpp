@@ -9,9 +9,9 @@
 
 namespace tavrin::shell {
 
-AppWindow::AppWindow(const WindowOptions& options, QWebEngineProfile* profile, const QImage& icon,
-                     const CommandHandler& handler, std::shared_ptr<MainThreadQueue> queue,
-                     const PageSocketAddress* socket)
+AppWindow::AppWindow(const WindowOptions& options, QWebEngineProfile* profile, context::PageSource source,
+                     const QImage& icon, const CommandHandler& handler, const MenuHandler& menu,
+                     std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket)
     : label_(options.label), minimum_size_(options.minimum_size) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(options.title);
@@ -20,10 +20,10 @@ AppWindow::AppWindow(const WindowOptions& options, QWebEngineProfile* profile, c
   resize(options.size);
 
   auto* view = new QWebEngineView(this);
-  auto* page = new AppPage(profile, view);
+  auto* page = new AppPage(profile, source, view);
   view->setPage(page);
 
-  bridge_ = new PageBridge(label_, this, page, handler, std::move(queue), socket);
+  bridge_ = new PageBridge(label_, this, page, source, handler, menu, std::move(queue), socket);
   auto* channel = new QWebChannel(page);
   channel->registerObject(QStringLiteral("shell"), bridge_);
   page->setWebChannel(channel);
@@ -32,7 +32,7 @@ AppWindow::AppWindow(const WindowOptions& options, QWebEngineProfile* profile, c
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view);
 
-  page->setUrl(AppPage::page_url(options.fragment));
+  page->setUrl(AppPage::page_url(source, options.fragment));
 }
 
 void AppWindow::add_menu_bar(QMenuBar* bar) {

@@ -2,6 +2,7 @@
 // page, WebChannel and page bridge.
 #pragma once
 
+#include "context/page_source.hpp"
 #include "shell/application_context.hpp"
 #include "shell/page_bridge.hpp"
 
@@ -16,8 +17,9 @@ class AppWindow : public QWidget {
   Q_OBJECT
 
  public:
-  AppWindow(const WindowOptions& options, QWebEngineProfile* profile, const QImage& icon,
-            const CommandHandler& handler, std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket);
+  AppWindow(const WindowOptions& options, QWebEngineProfile* profile, context::PageSource source, const QImage& icon,
+            const CommandHandler& handler, const MenuHandler& menu, std::shared_ptr<MainThreadQueue> queue,
+            const PageSocketAddress* socket);
   const QString& label() const { return label_; }
   PageBridge& bridge() { return *bridge_; }
   // Puts `bar` above the page. The page keeps its inner size and minimum

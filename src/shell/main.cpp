@@ -7,6 +7,7 @@
 #include "core/runtime.hpp"
 #include "app/show_loading.hpp"
 #include "platform/rtmidi_ports.hpp"
+#include "shell/build_folder.hpp"
 #include "shell/run_application.hpp"
 
 #include <cstdio>
@@ -44,10 +45,11 @@ int main(int argc, char** argv) {
         handle.shell = std::shared_ptr<app::Shell>(&shell, [](app::Shell*) {});
         dispatcher = std::make_unique<app::Dispatcher>(handle);
         commands::register_commands(*dispatcher);
-        return app::setup_application(handle, arguments,
-                                      {.midi_input = commands::run_midi_input_worker,
-                                       .control_server = commands::run_control_server_task,
-                                       .midi_ports = platform::make_rtmidi_ports(midi_api())});
+        app::SetupOptions options{.midi_input = commands::run_midi_input_worker,
+                                  .control_server = commands::run_control_server_task,
+                                  .midi_ports = platform::make_rtmidi_ports(midi_api())};
+        options.recorder.program_search.vendor_folder = shell::project_folder() / "vendor" / "ndi";
+        return app::setup_application(handle, arguments, options);
       },
       .hooks = {
           .open_show = [&](std::string path) {
@@ -58,9 +60,10 @@ int main(int argc, char** argv) {
             }
             handle_base.spawn(app::open_show_or_report(std::move(state), std::move(path)));
           },
-          // The exit event. Nothing records yet, so there is no recording to
-          // stop first; the application's tasks end and the runtime stops
-          // while the windows still exist, so no task outlives the shell.
+          // The exit event: every NDI recording finishes its files first
+          // (the wait is the sessions' own, up to 10 s each), then the
+          // application's tasks end and the runtime stops while the windows
+          // still exist, so no task outlives the shell.
           .on_exit = [&handle_base] { app::shut_down(handle_base); },
       },
   });

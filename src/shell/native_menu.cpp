@@ -35,11 +35,11 @@ core::Result<NativeMenu*> NativeMenu::build(QObject* parent, std::function<void(
         action->setSeparator(true);
       } else {
         action->setText(text_of(item.label));
-        // The accelerator is shown in the menu; it fires in the active window.
+        // The accelerator is shown in the menu and works only while the menu
+        // itself has the keyboard; elsewhere the key goes to the page.
         if (QKeySequence keys = accelerator_keys(text_of(item.accelerator)); !keys.isEmpty()) {
           action->setShortcut(keys);
-          action->setShortcutContext(Qt::WindowShortcut);
-          menu->shortcut_actions_.append(action);
+          action->setShortcutContext(Qt::WidgetShortcut);
         }
         QObject::connect(action, &QAction::triggered, menu,
                          [on_item, id = text_of(item.id)] { on_item(id); });
@@ -59,7 +59,5 @@ QMenuBar* NativeMenu::make_bar(QWidget* parent) const {
   }
   return bar;
 }
-
-void NativeMenu::attach(QWidget* window) const { window->addActions(shortcut_actions_); }
 
 }  // namespace tavrin::shell

@@ -1,8 +1,7 @@
 // The native menu built from the application's menu table. The actions are
-// owned apart from any window: the bar shows them on the main window, and
-// every window takes them so that their accelerators work wherever the
-// operator is. A key the menu takes never reaches the page, so an action the
-// page also binds to that key runs once.
+// owned apart from any window; the bar shows them on the main window. The
+// menu shows each item's accelerator, but the keys stay with the page, whose
+// own shortcut handler runs the same commands.
 #pragma once
 #include "core/result.hpp"
 
@@ -20,12 +19,10 @@ namespace tavrin::shell {
 class NativeMenu : public QObject {
   Q_OBJECT
  public:
-  // `on_item` gets the id of every item picked or accelerator pressed.
+  // `on_item` gets the id of every item picked.
   static core::Result<NativeMenu*> build(QObject* parent, std::function<void(const QString& id)> on_item);
   // A new bar holding the submenus; the caller places it.
   QMenuBar* make_bar(QWidget* parent) const;
-  // Lets the accelerators work while `window` is active.
-  void attach(QWidget* window) const;
 
  private:
   using QObject::QObject;
@@ -34,7 +31,6 @@ class NativeMenu : public QObject {
     QList<QAction*> actions;
   };
   QList<Submenu> submenus_;
-  QList<QAction*> shortcut_actions_;
 };
 
 // "CmdOrCtrl+Shift+S" -> "Ctrl+Shift+S"; empty when the text does not parse.

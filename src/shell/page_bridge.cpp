@@ -1,6 +1,7 @@
 #include "shell/page_bridge.hpp"
 
 #include "app/dispatcher.hpp"
+#include "app/menu_commands.hpp"
 
 #include "context/identity.hpp"
 #include "context/window_permissions.hpp"
@@ -32,13 +33,16 @@ std::string json_text(std::string_view text) { return nlohmann::json(text).dump(
 
 }  // namespace
 
-PageBridge::PageBridge(QString label, QWidget* window, QWebEnginePage* page, const CommandHandler& handler,
-                       std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket)
+PageBridge::PageBridge(QString label, QWidget* window, QWebEnginePage* page, context::PageSource source,
+                       const CommandHandler& handler, const MenuHandler& menu, std::shared_ptr<MainThreadQueue> queue,
+                       const PageSocketAddress* socket)
     : QObject(window),
       label_(std::move(label)),
       window_(window),
       page_(page),
+      source_(source),
       handler_(handler),
+      menu_(menu),
       queue_(std::move(queue)),
       socket_(socket) {
   // A new document starts with no listeners: the old one's callback ids
@@ -67,7 +71,7 @@ void PageBridge::invoke(const QString& command, const QString& args, int call_id
   const std::string name = command.toStdString();
   const std::string from = origin();
   const std::string label = label_.toStdString();
-  if (auto allowed = context::check_command(name, {label, from}); !allowed)
+  if (auto allowed = context::check_command(name, {label, from}, source_); !allowed)
     return answer(call_id, core::fail(allowed.error()));
   // Arguments that are not a JSON object count as absent for every key.
   nlohmann::json parsed = nlohmann::json::parse(args.toStdString(), nullptr, false);
@@ -80,7 +84,7 @@ void PageBridge::call(const QString& operation, const QString& args, int call_id
   const std::string name = operation.toStdString();
   const std::string from = origin();
   const std::string label = label_.toStdString();
-  if (auto allowed = context::check_shell_operation(name, {label, from}); !allowed)
+  if (auto allowed = context::check_shell_operation(name, {label, from}, source_); !allowed)
     return answer(call_id, core::fail(allowed.error()));
   nlohmann::json parsed = nlohmann::json::parse(args.toStdString(), nullptr, false);
   if (!parsed.is_object()) return answer(call_id, core::fail(name + ": the arguments are not a JSON object"));
@@ -113,6 +117,14 @@ void PageBridge::run_operation(const std::string& operation, const nlohmann::jso
     std::erase_if(listeners_, [&](const Listener& l) {
       return l.id == id->get<int>() && l.event == QString::fromStdString(event->get<std::string>());
     });
+    return reply("null");
+  }
+  if (operation == "menu:run") {
+    const auto* id = field(args, "id", type::string);
+    if (!id) return reply(bad_argument(operation, "id"));
+    const std::string item = id->get<std::string>();
+    if (!app::has_shortcut(item)) return reply(core::fail(operation + ": " + item + " is no menu item with a shortcut"));
+    menu_(QString::fromStdString(item));
     return reply("null");
   }
   if (!window_) return reply(core::fail(operation + ": the window has closed"));

@@ -3,6 +3,7 @@
 // window permission gate, and events and replies come back as signals.
 #pragma once
 #include "app/invocation.hpp"
+#include "context/page_source.hpp"
 #include "shell/dialogs.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_socket_server.hpp"
@@ -23,12 +24,17 @@ namespace tavrin::shell {
 // or rejects its reply once, from any thread.
 using CommandHandler = std::function<bool(app::Invocation)>;
 
+// Runs a menu item by id, as if the operator had picked it.
+using MenuHandler = std::function<void(const QString& id)>;
+
 class PageBridge : public QObject {
   Q_OBJECT
  public:
-  // `socket` is the page socket's address, null when it is not running.
-  PageBridge(QString label, QWidget* window, QWebEnginePage* page, const CommandHandler& handler,
-             std::shared_ptr<MainThreadQueue> queue, const PageSocketAddress* socket);
+  // `socket` is the page socket's address, null when it is not running;
+  // `menu` runs the items the page hands over from its shortcuts.
+  PageBridge(QString label, QWidget* window, QWebEnginePage* page, context::PageSource source,
+             const CommandHandler& handler, const MenuHandler& menu, std::shared_ptr<MainThreadQueue> queue,
+             const PageSocketAddress* socket);
 
   // Hands an event to this window's listeners of that name (main thread).
   void deliver_event(const QString& event, const std::string& payload_json);
@@ -60,7 +66,9 @@ class PageBridge : public QObject {
   QString label_;
   QPointer<QWidget> window_;
   QWebEnginePage* page_;
+  context::PageSource source_;
   const CommandHandler& handler_;
+  const MenuHandler& menu_;
   std::shared_ptr<MainThreadQueue> queue_;
   const PageSocketAddress* socket_;
   std::vector<Listener> listeners_;

@@ -2,8 +2,8 @@
 // before the page's own scripts run (after Qt's WebChannel client). It talks to
 // the window's bridge object and offers the page one global object,
 // window.__TAVRIN__: commands, callbacks, events, the application's name and
-// version, file and message dialogs, the link opener, full screen and the page
-// socket's address.
+// version, file and message dialogs, the link opener, full screen, the page
+// socket's address and running a menu item.
 (function () {
   'use strict';
   if (window.__TAVRIN__ || typeof qt === 'undefined' || !qt.webChannelTransport) return;
@@ -80,6 +80,18 @@
     if (event.ctrlKey) event.preventDefault();
   }, { capture: true, passive: false });
 
+  // Files dragged onto the window are the shell's: the page never hears of
+  // them, and the view neither opens them nor navigates to them.
+  ['dragenter', 'dragover', 'dragleave', 'drop'].forEach(function (type) {
+    window.addEventListener(type, function (event) {
+      var data = event.dataTransfer;
+      if (!data || Array.prototype.indexOf.call(data.types, 'Files') < 0) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      if (type !== 'dragleave') data.dropEffect = 'none';
+    }, true);
+  });
+
   Object.defineProperty(window, '__TAVRIN__', {
     value: Object.freeze({
       invoke: function (command, args) { return request('invoke', command, args); },
@@ -103,6 +115,11 @@
       // Where the page socket listens: {url, token}.
       socket: Object.freeze({
         address: function () { return operation('socket:address'); },
+      }),
+      // Runs a menu item by id, as a picked item would: for the shortcuts of
+      // windows other than the main panel.
+      menu: Object.freeze({
+        run: function (id) { return operation('menu:run', { id: id }); },
       }),
       window: Object.freeze({
         setFullscreen: function (on) { return operation('window:set_fullscreen', { enabled: !!on }); },

@@ -3,8 +3,8 @@
 // window's thread. Binary frames to a page carry the messages of the frame
 // channel it named (NDI pictures and levels); text frames from a page are
 // JSON objects. It binds 127.0.0.1 on a random port and refuses the upgrade
-// unless the request carries the run's token and comes from the application
-// origin.
+// unless the request carries the run's token and comes from the origin the
+// windows load the page from.
 #pragma once
 #include "core/page_channel.hpp"
 #include "core/result.hpp"

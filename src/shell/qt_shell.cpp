@@ -34,14 +34,15 @@ WindowOptions recording_window_options() {
   };
 }
 
-QtShell::QtShell(ApplicationContext context, CommandHandler handler, ShellHooks hooks)
+QtShell::QtShell(ApplicationContext context, context::PageSource source, CommandHandler handler, ShellHooks hooks)
     : context_(std::move(context)),
+      source_(source),
       handler_(std::move(handler)),
       hooks_(std::move(hooks)),
       queue_(std::make_shared<MainThreadQueue>(&main_thread_receiver_)),
       profile_(make_web_profile(context_)) {
-  auto socket = PageSocketServer::start(
-      QString::fromUtf8(context::application_origin.data(), context::application_origin.size()));
+  const std::string_view origin = source_.origin();
+  auto socket = PageSocketServer::start(QString::fromUtf8(origin.data(), origin.size()));
   if (socket)
     page_socket_ = std::move(*socket);
   else
@@ -59,10 +60,9 @@ AppWindow* QtShell::open_window(const WindowOptions& options) {
     bring_back(existing);
     return existing;
   }
-  auto* window = new AppWindow(options, profile_.get(), context_.icon, handler_, queue_,
+  auto* window = new AppWindow(options, profile_.get(), source_, context_.icon, handler_, menu_handler_, queue_,
                                page_socket_ ? &page_socket_->address() : nullptr);
   windows_[options.label] = window;
-  if (menu_) menu_->attach(window);
   window->show();
   return window;
 }
@@ -85,14 +85,10 @@ bool QtShell::send_to_channel(core::PageChannelId channel, std::span<const std::
 
 core::Result<void> QtShell::install_menu() {
   if (menu_) return core::fail("the menu is installed already");
-  auto menu = NativeMenu::build(&main_thread_receiver_, [this](const QString& id) { handle_menu_event(id); });
+  auto menu = NativeMenu::build(&main_thread_receiver_, menu_handler_);
   if (!menu) return core::fail(menu.error());
   menu_ = *menu;
-  for (auto& [label, window] : windows_) {
-    if (!window) continue;
-    menu_->attach(window);
-    if (label == context_.main_window.label) window->add_menu_bar(menu_->make_bar(window));
-  }
+  if (AppWindow* main = find_window(context_.main_window.label)) main->add_menu_bar(menu_->make_bar(main));
   return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/hand_over.hpp"
 #include "app/shell.hpp"
+#include "context/page_source.hpp"
 #include "core/page_channel.hpp"
 #include "core/result.hpp"
 #include "shell/application_context.hpp"
@@ -42,7 +43,8 @@ WindowOptions recording_window_options();
 
 class QtShell final : public app::Shell, public core::PageChannelSink {
  public:
-  QtShell(ApplicationContext context, CommandHandler handler, ShellHooks hooks);
+  // The windows load the page from `source`.
+  QtShell(ApplicationContext context, context::PageSource source, CommandHandler handler, ShellHooks hooks);
   ~QtShell() override;
   QtShell(const QtShell&) = delete;
   QtShell& operator=(const QtShell&) = delete;
@@ -56,10 +58,10 @@ class QtShell final : public app::Shell, public core::PageChannelSink {
   bool emit_text(std::string_view event, std::string_view payload_json) override;
   // Safe from any thread; goes through the page socket, never the main thread.
   bool send_to_channel(core::PageChannelId channel, std::span<const std::uint8_t> bytes) override;
-  // Builds the File and View menus, puts the bar on the main window and
-  // their accelerators in every window. Once, on the main thread.
+  // Builds the File and View menus and puts the bar on the main window.
+  // Once, on the main thread.
   core::Result<void> install_menu() override;
-  // What picking a menu item or pressing its accelerator does.
+  // What picking a menu item, or a page's shortcut for it, does.
   void handle_menu_event(const QString& id);
   // Creates the recording-settings window, or brings it back and focuses it.
   core::Result<void> open_recording_window() override;
@@ -74,7 +76,9 @@ class QtShell final : public app::Shell, public core::PageChannelSink {
 
  private:
   ApplicationContext context_;
+  context::PageSource source_;
   CommandHandler handler_;
+  MenuHandler menu_handler_{[this](const QString& id) { handle_menu_event(id); }};
   ShellHooks hooks_;
   bool exit_handled_ = false;
   QObject main_thread_receiver_;

@@ -1,6 +1,7 @@
 #include "shell/run_application.hpp"
 
 #include "context/identity.hpp"
+#include "context/page_source.hpp"
 #include "shell/app_window.hpp"
 #include "shell/asset_scheme_handler.hpp"
 #include "shell/dark_theme.hpp"
@@ -19,6 +20,11 @@ namespace tavrin::shell {
 namespace {
 
 constexpr int start_failed = 101;
+#ifdef NDEBUG
+constexpr bool development_build = false;
+#else
+constexpr bool development_build = true;
+#endif
 constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
 
 app::HandOver this_launch(int argc, char** argv) {
@@ -49,8 +55,9 @@ int run_application(int argc, char** argv, Application application) {
 
   // One instance per user: a later launch hands its working folder and
   // arguments to the running one and ends, with no window and no set-up.
+  const app::HandOver launch = this_launch(argc, argv);
   auto instance = SingleInstance::claim(QString::fromUtf8(context::identifier.data(), context::identifier.size()),
-                                        this_launch(argc, argv));
+                                        launch);
   if (instance.role == SingleInstance::Role::handed_over) return 0;
   if (instance.role == SingleInstance::Role::unreachable) return 1;
 
@@ -67,7 +74,10 @@ int run_application(int argc, char** argv, Application application) {
     return fail_start("the generated application context failed during its creation" +
                       (built ? ": " + built->error() : std::string()));
 
-  QtShell shell(std::move(**built), std::move(application.invoke_handler), std::move(application.hooks));
+  const auto page_source = context::choose_page_source(launch.arguments, development_build);
+  if (!page_source.log_line.empty()) std::fprintf(stderr, "%s\n", page_source.log_line.c_str());
+  QtShell shell(std::move(**built), page_source.source, std::move(application.invoke_handler),
+                std::move(application.hooks));
   if (instance.instance)
     instance.instance->on_hand_over([&shell](app::HandOver message) { shell.handle_second_instance(message); });
   shell.open_main_window();

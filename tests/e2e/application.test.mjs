@@ -1,7 +1,7 @@
 // The application as shipped, offscreen: the page it serves, the bridge with
 // no commands behind it yet, routing, and the safety rules of the web view.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { APP_ORIGIN, free_port, make_home, remove_home, spawn_app, start_app, wait_for } from './harness.mjs';
@@ -76,11 +76,12 @@ test('any path names the page; the assets come with their content types', async 
 
 test('the fragment picks the view', async () => {
   const { page } = app;
-  await load_fragment(page, '#clips=3', '.clips-window');
-  assert.equal(await page.locator('.clips-window').getAttribute('data-channel'), '3');
+  // No camera answers for the channel here: the clips window says why.
+  await load_fragment(page, '#clips=3', '.clips-app > .clips-empty');
+  assert.equal(await page.title(), 'Clips');
   await load_fragment(page, '#recording', '.rec-window');
   await load_fragment(page, '#clips=3a', '.rack .strip');
-  assert.equal(await page.locator('.clips-window').count(), 0);
+  assert.equal(await page.locator('.clips-app').count(), 0);
 });
 
 test('the view never leaves the application origin', async () => {
@@ -103,6 +104,38 @@ test('the view never leaves the application origin', async () => {
   } finally {
     await outside.close();
   }
+});
+
+test('a file dropped on the rack leaves the page where it was and never reaches it', async () => {
+  const { page } = app;
+  await load_fragment(page, '', '.rack .strip');
+  const file = path.join(app.home, 'dropped.qx');
+  writeFileSync(file, '{"channels": []}');
+  const look = () =>
+    page.evaluate(async () => ({
+      url: location.href,
+      strips: document.querySelectorAll('.rack .strip').length,
+      show: await window.__TAVRIN__.invoke('show_state', {}),
+    }));
+  await page.evaluate(() => {
+    window.drag_events_seen = [];
+    for (const type of ['dragenter', 'dragover', 'dragleave', 'drop'])
+      for (const target of [window, document, document.querySelector('.rack')])
+        target.addEventListener(type, (event) => window.drag_events_seen.push(event.type), true);
+  });
+  const before_drop = await look();
+
+  const box = await page.locator('.rack .strip').first().boundingBox();
+  const at = { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+  const data = { items: [], files: [file], dragOperationsMask: 1 | 2 | 16 };
+  const cdp = await page.context().newCDPSession(page);
+  for (const type of ['dragEnter', 'dragOver', 'drop']) await cdp.send('Input.dispatchDragEvent', { type, ...at, data });
+  await cdp.detach();
+
+  // The bridge still answers on the same document, and no show was opened.
+  assert.deepEqual(await look(), before_drop);
+  assert.deepEqual(await page.evaluate(() => window.drag_events_seen), []);
+  assert.equal(page.url(), before_drop.url);
 });
 
 test('page script opens no windows', async () => {

@@ -2,7 +2,7 @@
 // and connects Playwright to it over CDP (through the proxy). Each run gets
 // its own data, configuration and runtime folders; pass `home` to start again
 // on the data of an earlier run.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -58,7 +58,7 @@ export async function wait_for(what, check, timeout_ms = 60000) {
   }
 }
 
-/** An X server of its own for tests that need real windows. */
+/** An X server of its own for tests that need real windows, with its X tools. */
 export async function start_xvfb() {
   const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
@@ -71,7 +71,12 @@ export async function start_xvfb() {
     });
     server.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
   });
-  return { display, stop: () => server.kill() };
+  // Runs an X tool (xdotool, xprop, xwininfo) on this display; its output, trimmed.
+  const tool = (command, args) =>
+    execFileSync(command, args, { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'pipe', 'ignore'] })
+      .toString()
+      .trim();
+  return { display, tool, stop: () => server.kill() };
 }
 
 /** The environment the application runs in for `home`. */
@@ -114,12 +119,22 @@ export function spawn_app(home, args = [], { display, debug_port, cwd, executabl
 /**
  * Starts the application. Options: `home` (folder for its data; a fresh one
  * when absent), `display` (an X display; offscreen when absent),
- * `executable` (the application by default), `playwright` (false: connect
- * nothing, for tests that speak CDP themselves through `debug_port`).
+ * `executable` (the application by default), `args` (the program's
+ * arguments), `origin` (where the main page is looked for), `playwright`
+ * (false: connect nothing, for tests that speak CDP themselves through
+ * `debug_port`), `cwd` (the folder it runs in, where its file dialogs start).
  */
-export async function start_app({ home = make_home(), display, executable = EXECUTABLE, playwright = true } = {}) {
+export async function start_app({
+  home = make_home(),
+  display,
+  executable = EXECUTABLE,
+  args = [],
+  origin = APP_ORIGIN,
+  playwright = true,
+  cwd,
+} = {}) {
   const debug_port = await free_port();
-  const { child, exited, output: read_output } = spawn_app(home, [], { display, debug_port, executable });
+  const { child, exited, output: read_output } = spawn_app(home, args, { display, debug_port, executable, cwd });
 
   await wait_for('the DevTools endpoint', async () => {
     if (child.exitCode !== null) throw new Error(`the application exited early:\n${read_output()}`);
@@ -130,7 +145,7 @@ export async function start_app({ home = make_home(), display, executable = EXEC
   const browser = proxy ? await chromium.connectOverCDP(proxy.endpoint) : undefined;
   const pages = () => browser?.contexts().flatMap((context) => context.pages()) ?? [];
   const page = browser
-    ? await wait_for('the main page', () => pages().find((p) => p.url().startsWith(APP_ORIGIN)))
+    ? await wait_for('the main page', () => pages().find((p) => p.url().startsWith(origin)))
     : undefined;
   await page?.waitForLoadState('load');
 

@@ -185,3 +185,42 @@ export async function recorded_calls(page, commands) {
 /** Sends `event` from the stand-in core's native side. */
 export const emit_native = (page, event, payload) =>
   page.evaluate(([event, payload]) => window.__TAVRIN__.invoke('emit', { event, payload }), [event, payload]);
+
+// Runs in the page: the stand-in core's replies to the store's commands, with
+// a desk of its own; the camera commands reply null.
+export function desk_replies() {
+  const state = (change = {}) => ({
+    status: 'offline', statusDetail: '', lastError: null, exposureAuto: true, shutterCode: 30, exposureTime: 5, iris: 13, iso: 100,
+    gainRaw: 0, backlight: false, exposureCompensation: 9, flicker: 1, wbMode: 0, colorTemperature: 5600, redGain: 128, blueGain: 128,
+    rbRed: 18, rbBlue: 18, focusAuto: true, focusPosition: 50, brightness: 50, contrast: 50, saturation: 50, sharpness: 50, hue: 50,
+    imageStyle: 0, panDegrees: 0, tiltDegrees: 0, zoomRatio: 1, wbChannel: '', gainLabel: '', shutterLabel: '', awLegacy: false,
+    focusLabel: '', isRecording: false, recordSeconds: 0, card: null, orientation: 0, aiTracking: false, trackMode: 0, trackSpeed: 2,
+    trackPanAuto: true, trackPanSpeed: 5, trackPitchAuto: true, trackPitchSpeed: 5, autoZoom: 0, onlyMe: false, convergingShutter: false,
+    supportsDirectShutter: null, lastPreset: null,
+    diagnostics: { feedback: {}, unsupported: [], repliesReceived: 0, requestsFailed: 0, staleReplies: 0, roundTripMs: 0, lastReplyAt: null, lastReplyHex: '' },
+    ...change,
+  });
+  const channel = (index, protocolKind, host) => ({
+    id: index + 1, name: `CAM ${index + 1}`, host, port: 80, isEnabled: true, recordArmed: false, protocolKind,
+    viscaTransport: 'encapsulatedUDP', username: '', password: '', ndiSource: '', tallyKey: null, midiBinding: null,
+    presetTracking: {}, presetFocus: {}, presetAdvancedTracking: {}, presetStored: [], presetExposure: {}, expRecallEnabled: false,
+  });
+  window.make_state = state;
+  const kinds = ['panasonicAW', 'obsbotTail2', 'obsbotTail2', 'obsbotTail2', 'genericVisca', 'genericVisca', 'onvif', 'obsbotTail2'];
+  const hosts = ['10.0.0.1', '', '10.0.0.3', '10.0.0.4', '10.0.0.5', '10.0.0.6', '10.0.0.7', '10.0.0.8'];
+  return {
+    get_desk: {
+      channels: kinds.map((kind, i) => channel(i, kind, hosts[i])),
+      viewMode: 'eight',
+      speeds: { pan: 12, tilt: 10, zoom: 4 },
+      tally: { kind: 'none', host: '', port: 8099, password: '' },
+      midiMap: { bindings: {} },
+    },
+    snapshot_all: kinds.map(() => state()),
+    act: null,
+    connect_channel: null,
+    disconnect_channel: null,
+    set_selected: null,
+    set_view_mode: null,
+  };
+}

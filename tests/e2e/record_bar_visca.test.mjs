@@ -1,9 +1,11 @@
 // The record bar of the real application against a VISCA camera stand-in on
 // channel 01: Quick Setup reaches the camera in order even when the camera
-// answers late, and a camera that stops recording by itself raises an alert.
+// answers late, a camera that stops recording by itself raises an alert, and
+// Ctrl+Shift+E rolls the armed cameras.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { remove_home, start_app, wait_for } from './harness.mjs';
+import { pause } from './page_tools.mjs';
 import { home_with_visca_channel, start_visca_stand_in } from './visca_stand_in.mjs';
 
 const FLICKER_50HZ = '81 01 04 23 01 FF';
@@ -64,4 +66,17 @@ test('the record bar stands above the PTZ bar; in 1080 they share one row, tight
   assert.deepEqual([(await box('.arm-button')).width, await style('.master-record-title', 'fontSize')], [27, '13px']);
   assert.equal(await page.locator('.quick-setup .section-caption').textContent(), 'Quick Setup');
   await page.locator('.fit-group button').click();
+});
+
+test('Ctrl+Shift+E rolls the armed camera with one record command; Ctrl+E sends nothing', async () => {
+  const { page } = app;
+  await page.locator('.arm-button >> nth=0').click();
+  await page.locator('.arm-button.armed >> nth=0').waitFor();
+  const from = camera.received.length;
+  const records = () => camera.received.slice(from).filter((packet) => packet.hex.startsWith('81 01 04 66'));
+  await page.keyboard.press('Control+e');
+  await page.keyboard.press('Control+Shift+E');
+  await wait_for('the record command', () => records().length > 0);
+  await pause(1000);
+  assert.deepEqual(records().map((packet) => packet.hex), ['81 01 04 66 01 FF']);
 });

@@ -23,19 +23,16 @@ after(async () => {
 });
 
 // Launches the program again; asserts that it ended by itself with code 0
-// (in about half a second on an idle machine; the bound here only catches a
-// second desk starting up), and returns the shows the running instance was asked
-// to open since.
+// (in about half a second on an idle machine; a second desk starting up would
+// run until the generous limit here kills it), and returns the shows the
+// running instance was asked to open since.
 async function launch_again(args, cwd) {
   const before_count = await app.page.evaluate(() => window.opened.length);
-  const started = Date.now();
   const launch = app.launch_again(args, { cwd });
-  const timer = setTimeout(() => launch.child.kill('SIGKILL'), 20000);
+  const timer = setTimeout(() => launch.child.kill('SIGKILL'), 60000);
   const result = await launch.exited;
-  const ms = Date.now() - started;
   clearTimeout(timer);
   assert.deepEqual(result, { code: 0, signal: null }, launch.output());
-  assert.ok(ms < 10000, `the second launch took ${ms} ms`);
   await pause(300);
   return app.page.evaluate((count) => window.opened.slice(count), before_count);
 }

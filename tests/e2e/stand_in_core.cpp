@@ -27,12 +27,27 @@ namespace {
 
 shell::QtShell* the_shell = nullptr;
 
+// The threads `elsewhere` started; the exit handling joins them while the
+// shell they call still exists.
+std::mutex workers_mutex;
+std::vector<std::thread> workers;
+
 // Runs `work` on a thread of its own, as the core's runtime would.
 void elsewhere(std::function<void()> work, std::chrono::milliseconds delay = std::chrono::milliseconds(20)) {
-  std::thread([work = std::move(work), delay] {
+  const std::lock_guard lock(workers_mutex);
+  workers.emplace_back([work = std::move(work), delay] {
     std::this_thread::sleep_for(delay);
     work();
-  }).detach();
+  });
+}
+
+void join_workers() {
+  std::vector<std::thread> started;
+  {
+    const std::lock_guard lock(workers_mutex);
+    started.swap(workers);
+  }
+  for (auto& worker : started) worker.join();
 }
 
 // One scripted answer: {"reply": value} or {"error": text}, given after
@@ -180,7 +195,10 @@ int main(int argc, char** argv) {
       .hooks = {
           // A later launch's show reaches the page as "opened-show".
           .open_show = [](std::string path) { the_shell->emit("opened-show", nlohmann::ordered_json(path)); },
-          .on_exit = [] { std::fprintf(stderr, "exit handling ran\n"); },
+          .on_exit = [] {
+            join_workers();
+            std::fprintf(stderr, "exit handling ran\n");
+          },
       },
   });
 }

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { remove_home, STAND_IN_APP, start_app, wait_for } from './harness.mjs';
-import { emit_native, pause, recorded_calls, script_stand_in_core } from './page_tools.mjs';
+import { desk_replies, emit_native, pause, recorded_calls, script_stand_in_core } from './page_tools.mjs';
 
 let app;
 before(async () => {
@@ -23,45 +23,6 @@ after(async () => {
   await app.stop();
   remove_home(app.home);
 });
-
-// Runs in the page: the stand-in core's replies to the store's commands, with
-// a desk of its own; the camera commands reply null.
-function desk_replies() {
-  const state = (change = {}) => ({
-    status: 'offline', statusDetail: '', lastError: null, exposureAuto: true, shutterCode: 30, exposureTime: 5, iris: 13, iso: 100,
-    gainRaw: 0, backlight: false, exposureCompensation: 9, flicker: 1, wbMode: 0, colorTemperature: 5600, redGain: 128, blueGain: 128,
-    rbRed: 18, rbBlue: 18, focusAuto: true, focusPosition: 50, brightness: 50, contrast: 50, saturation: 50, sharpness: 50, hue: 50,
-    imageStyle: 0, panDegrees: 0, tiltDegrees: 0, zoomRatio: 1, wbChannel: '', gainLabel: '', shutterLabel: '', awLegacy: false,
-    focusLabel: '', isRecording: false, recordSeconds: 0, card: null, orientation: 0, aiTracking: false, trackMode: 0, trackSpeed: 2,
-    trackPanAuto: true, trackPanSpeed: 5, trackPitchAuto: true, trackPitchSpeed: 5, autoZoom: 0, onlyMe: false, convergingShutter: false,
-    supportsDirectShutter: null, lastPreset: null,
-    diagnostics: { feedback: {}, unsupported: [], repliesReceived: 0, requestsFailed: 0, staleReplies: 0, roundTripMs: 0, lastReplyAt: null, lastReplyHex: '' },
-    ...change,
-  });
-  const channel = (index, protocolKind, host) => ({
-    id: index + 1, name: `CAM ${index + 1}`, host, port: 80, isEnabled: true, recordArmed: false, protocolKind,
-    viscaTransport: 'encapsulatedUDP', username: '', password: '', ndiSource: '', tallyKey: null, midiBinding: null,
-    presetTracking: {}, presetFocus: {}, presetAdvancedTracking: {}, presetStored: [], presetExposure: {}, expRecallEnabled: false,
-  });
-  window.make_state = state;
-  const kinds = ['panasonicAW', 'obsbotTail2', 'obsbotTail2', 'obsbotTail2', 'genericVisca', 'genericVisca', 'onvif', 'obsbotTail2'];
-  const hosts = ['10.0.0.1', '', '10.0.0.3', '10.0.0.4', '10.0.0.5', '10.0.0.6', '10.0.0.7', '10.0.0.8'];
-  return {
-    get_desk: {
-      channels: kinds.map((kind, i) => channel(i, kind, hosts[i])),
-      viewMode: 'eight',
-      speeds: { pan: 12, tilt: 10, zoom: 4 },
-      tally: { kind: 'none', host: '', port: 8099, password: '' },
-      midiMap: { bindings: {} },
-    },
-    snapshot_all: kinds.map(() => state()),
-    act: null,
-    connect_channel: null,
-    disconnect_channel: null,
-    set_selected: null,
-    set_view_mode: null,
-  };
-}
 
 const emit = (event, payload) => emit_native(app.page, event, payload);
 
@@ -264,4 +225,19 @@ test('strip 06\'s meter draws nothing in the 1–4 view and does not jump when b
   });
   assert.equal(first_frame, left_at);
   await wait_for('the falling bar', async () => (await meter(5)).lanes[0].fill < left_at);
+});
+
+test('a click on the selected strip sends nothing; a click on another sends one set_selected', async () => {
+  await sent();
+  const selected = Number(await app.page.locator('.rack .strip.selected').getAttribute('data-index'));
+  const other = Number(await app.page.locator('.rack .strip:not(.selected) >> nth=0').getAttribute('data-index'));
+  await app.page.locator(`${strip(selected)} .channel-number`).click();
+  await app.page.locator(`${strip(other)} .channel-number`).click();
+  // The calls arrive in order: a command from the first click would come first.
+  const calls = await wait_for('the selection of the other strip', async () => {
+    const seen = (await sent()).filter(([command]) => command === 'set_selected');
+    return seen.length > 0 && seen;
+  });
+  assert.deepEqual(calls, [['set_selected', { index: other }]]);
+  assert.equal(await app.page.locator('.rack .strip.selected').getAttribute('data-index'), String(other));
 });

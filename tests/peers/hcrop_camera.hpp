@@ -1,4 +1,4 @@
-// A stand-in camcorder speaking P2Control over TCP and its UDP telemetry, on
+// A stand-in camcorder speaking hcrop over TCP and its UDP telemetry, on
 // its own thread. It logs in with a digest challenge, opens a session, answers
 // queries from a table, records everything it receives, and misbehaves on
 // request (silence, split or merged replies, errors, a stalled reader, drops).

@@ -43,14 +43,20 @@ class CommandApp {
     write_text_file(desk_json(), text);
   }
 
+  // How long after start() a show named on the command line opens.
+  void set_launch_show_delay(std::chrono::nanoseconds delay) { launch_show_delay_ = delay; }
+
   // Starts the application. The tally hub's first state, which start-up sends,
   // and start-up's notices are set aside, so tests see what their commands send.
   // With `control_port` the control port starts from desk.json's settings.
   void start(std::vector<std::string> arguments = {"tavrin"}, channel::ChannelTiming channel_timing = {},
-             std::shared_ptr<platform::MidiPorts> midi_ports = nullptr, bool control_port = false) {
+             std::shared_ptr<platform::MidiPorts> midi_ports = nullptr, bool control_port = false,
+             ndi::RecorderOptions recorder = {}) {
     app::SetupOptions options{.midi_input = commands::run_midi_input_worker,
                               .channel_timing = channel_timing,
-                              .midi_ports = std::move(midi_ports)};
+                              .launch_show_delay = launch_show_delay_,
+                              .midi_ports = std::move(midi_ports),
+                              .recorder = std::move(recorder)};
     if (control_port) options.control_server = commands::run_control_server_task;
     auto done = app::setup_application(app_.handle(), arguments, options);
     ASSERT_TRUE(done) << done.error();
@@ -58,12 +64,18 @@ class CommandApp {
     notices();
   }
 
-  // The reply of one command: its JSON text or its rejection.
-  core::Result<std::string> call(std::string command, nlohmann::json args = nlohmann::json::object()) {
+  // Dispatches one command; its reply comes through the future.
+  std::future<core::Result<std::string>> call_async(std::string command, nlohmann::json args = nlohmann::json::object()) {
     auto promise = std::make_shared<std::promise<core::Result<std::string>>>();
     auto reply = promise->get_future();
     EXPECT_TRUE(dispatcher_.dispatch(
         {std::move(command), std::move(args), [promise](core::Result<std::string> r) { promise->set_value(r); }}));
+    return reply;
+  }
+
+  // The reply of one command: its JSON text or its rejection.
+  core::Result<std::string> call(std::string command, nlohmann::json args = nlohmann::json::object()) {
+    auto reply = call_async(std::move(command), std::move(args));
     EXPECT_EQ(reply.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     return reply.get();
   }
@@ -85,6 +97,7 @@ class CommandApp {
   app::AppState& state() { return *app_.states->get(); }
   RecordingShell& shell() { return *app_.shell; }
   core::Runtime& runtime() { return app_.runtime; }
+  app::AppHandle handle() { return app_.handle(); }
 
   template <typename T>
   T run(boost::asio::awaitable<T> task) {
@@ -128,6 +141,7 @@ class CommandApp {
   ScopedEnv data_env_{"XDG_DATA_HOME", data_.path().string()};
   TestApp app_;
   app::Dispatcher dispatcher_{app_.handle()};
+  std::chrono::nanoseconds launch_show_delay_ = app::SetupOptions{}.launch_show_delay;
 };
 
 }  // namespace tavrin::test

@@ -137,6 +137,22 @@ describe('strip header and mode row', () => {
     expect(link_badge({ medium: '', mbitS: 94, gigabit: false }).text).toBe('100M');
     expect(link_badge({ medium: '', mbitS: 94, gigabit: false }).tooltip).toMatch(/^Network link — measured 11\.8 MB\/s \(94 Mbit\/s\): only 100 Mb/);
   });
+
+  it('measures the link through the store on a badge click and leaves the measuring look when it settles', async () => {
+    const store = new FakeStore();
+    store.link[2] = { medium: 'eth', mbitS: 940, gigabit: true };
+    store.fake.hold('link_test');
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { find } = mount(store, 2);
+    const badge = find<HTMLButtonElement>('.net-badge');
+    expect(badge.hidden).toBe(false);
+    badge.click();
+    expect(store.fake.calls).toEqual([{ command: 'link_test', args: { index: 2 } }]);
+    expect(badge.classList.contains('measuring')).toBe(true);
+    await store.fake.next_held('link_test').reject('Camera refused: busy');
+    expect(badge.classList.contains('measuring')).toBe(false);
+    expect(errors).toHaveBeenCalledWith('link', 'Camera refused: busy');
+  });
 });
 
 describe('strip tabs', () => {

@@ -105,3 +105,18 @@ describe('PTZ bar', () => {
     expect(texts(root, '.ptz-readout .readout')[0]).toBe('41.3°');
   });
 });
+
+describe('menu and show events', () => {
+  it('"menu" runs the command in the panel and "show-error" shows the error dialog', async () => {
+    const native = desk_native().answer('set_view_mode', null);
+    const { root } = await built(native);
+    native.emit('menu', 'show-four');
+    expect(native.calls_of('set_view_mode')).toEqual([{ mode: 'four' }]);
+    expect(root.querySelectorAll('.rack .strip')).toHaveLength(4);
+    native.emit('show-error', 'Could not open the show: no such file');
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(document.querySelector('.dialog-title')?.textContent).toBe('Tavrin');
+    expect(document.querySelector('.dialog-text')?.textContent).toBe('Could not open the show: no such file');
+    document.querySelector<HTMLButtonElement>('.dialog-ok')!.click();
+  });
+});

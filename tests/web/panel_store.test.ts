@@ -348,7 +348,7 @@ describe('operations', () => {
     expect(errors).toHaveBeenCalledWith('onePushAf', 'no channel 9');
   });
 
-  it('select renders only on a change but always sends; lock renders and sends', async () => {
+  it('select renders and sends only on a change; lock renders and sends', async () => {
     const native = new FakeNative().reject('set_selected', 'x').reject('set_locked', 'x');
     const store = new PanelStore(native);
     const render = vi.fn();
@@ -360,7 +360,6 @@ describe('operations', () => {
     expect([store.selected, store.locked]).toEqual([3, true]);
     expect(render).toHaveBeenCalledTimes(2);
     expect(native.calls).toEqual([
-      { command: 'set_selected', args: { index: 0 } },
       { command: 'set_selected', args: { index: 3 } },
       { command: 'set_locked', args: { locked: true } },
     ]);

@@ -13,13 +13,10 @@ import { PanelStore } from '../../web/src/store/panel_store';
 import type { CameraState, ChannelState } from '../../web/src/store/native_types';
 import type { RedrawList } from '../../web/src/widgets/dom';
 import { FakeNative, settle } from './support/fake_native';
+import { close_open_dialogs } from './support/open_dialogs';
 
-// Dialogs wait in one queue: a test leaves none open for the next.
 afterEach(async () => {
-  for (let open = document.querySelector<HTMLButtonElement>('.dialog-ok'); open; open = document.querySelector('.dialog-ok')) {
-    open.click();
-    await settle();
-  }
+  await close_open_dialogs();
   document.body.innerHTML = '';
   vi.restoreAllMocks();
 });

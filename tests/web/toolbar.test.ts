@@ -70,7 +70,7 @@ describe('view modes and pages', () => {
     expect(find('.rack').className).toBe('rack ndi-mode');
 
     view('ndiGrid2').click();
-    expect([...find('.rack').children].map((child) => child.className)).toEqual(['ndi-thumbs', 'strip selected']);
+    expect([...find('.rack').children].map((child) => child.className)).toEqual(['ndi-thumbs grid', 'strip selected']);
     expect(find('.rack').className).toBe('rack ndi-mode ndi-grid-mode');
     expect(native.calls_of('set_view_mode')).toEqual([{ mode: 'eight' }, { mode: 'ndi' }, { mode: 'ndiGrid2' }]);
     expect(root.querySelectorAll('.view-group .active')).toHaveLength(1);

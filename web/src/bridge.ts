@@ -38,6 +38,7 @@ export interface ShellInterface {
   opener: { openUrl(url: string): Promise<void> };
   window: { setFullscreen(on: boolean): Promise<void>; isFullscreen(): Promise<boolean> };
   socket: { address(): Promise<PageSocketAddress> };
+  menu: { run(id: string): Promise<void> };
 }
 
 declare global {
@@ -101,6 +102,8 @@ export const save_dialog = (options: DialogOptions): Promise<string | null> =>
 export const open_url = (url: string): Promise<void> => through((s) => s.opener.openUrl(url));
 export const set_fullscreen = (on: boolean): Promise<void> => through((s) => s.window.setFullscreen(on));
 export const is_fullscreen = (): Promise<boolean> => through((s) => s.window.isFullscreen());
+/** Hands a shortcut's menu command to the shell, which runs it as a picked menu item. */
+export const run_menu_item = (id: string): Promise<void> => through((s) => s.menu.run(id));
 /** Where the page socket listens; hand it to open_page_socket (page_socket.ts), in a Worker too. */
 export const page_socket_address = (): Promise<PageSocketAddress> => through((s) => s.socket.address());
 

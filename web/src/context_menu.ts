@@ -1,11 +1,5 @@
 // The system's context menu shows only on text inputs and text areas.
-
-const TEXT_INPUT_TYPES = new Set(['text', 'search', 'url', 'tel', 'email', 'password', 'number']);
-
-function takes_text(target: EventTarget | null): boolean {
-  if (target instanceof HTMLTextAreaElement) return true;
-  return target instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(target.type);
-}
+import { takes_text } from './text_fields';
 
 export function install_context_menu_rule(target: Window): void {
   target.addEventListener(

@@ -15,35 +15,24 @@ struct Attribute {
   std::string value;
 };
 
-// The UTF-8 sequence at `at`: its first character and its length. Scanned
-// text is valid UTF-8 (it was decoded lossily).
-std::pair<char32_t, std::size_t> decode_at(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (at + length > text.size()) return {lead, 1};
-  char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-  return {c, length};
-}
-
 // Where a name ends: white space or "/". Returns the start and length of each
 // such separator found between `from` and `to`, the last one kept.
 std::optional<std::pair<std::size_t, std::size_t>> last_separator(std::string_view text, std::size_t from,
                                                                  std::size_t to) {
   std::optional<std::pair<std::size_t, std::size_t>> last;
   for (std::size_t at = from; at < to;) {
-    const auto [c, length] = decode_at(text, at);
-    if (c == U'/' || core::is_white_space(c)) last = {{at, length}};
-    at += length;
+    const std::size_t start = at;
+    const char32_t c = core::next_code_point(text, at);
+    if (c == U'/' || core::is_white_space(c)) last = {{start, at - start}};
   }
   return last;
 }
 
 std::string_view element_name(std::string_view body) {
   for (std::size_t at = 0; at < body.size();) {
-    const auto [c, length] = decode_at(body, at);
-    if (c == U'/' || core::is_white_space(c)) return body.substr(0, at);
-    at += length;
+    const std::size_t start = at;
+    const char32_t c = core::next_code_point(body, at);
+    if (c == U'/' || core::is_white_space(c)) return body.substr(0, start);
   }
   return body;
 }

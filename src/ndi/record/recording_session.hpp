@@ -19,6 +19,7 @@ struct RecordingTiming {
   std::chrono::milliseconds quit_limit{10000};    // from the quit request to the forced end
   std::chrono::milliseconds wind_down_poll{50};
   std::chrono::milliseconds split_minute{60000};  // one minute of the split period
+  std::chrono::milliseconds watch_cycle{500};     // the watch task's
 };
 
 // The body of the thread "rec-{index}". Returns once `stop` has been seen and

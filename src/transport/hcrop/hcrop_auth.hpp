@@ -1,4 +1,4 @@
-// The P2Control log-in digest: the camera's challenge and the desk's answer.
+// The hcrop log-in digest: the camera's challenge and the desk's answer.
 #pragma once
 #include <string>
 #include <string_view>

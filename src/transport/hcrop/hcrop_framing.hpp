@@ -1,4 +1,4 @@
-// Cuts the P2Control byte stream into messages. Bytes are gathered until
+// Cuts the hcrop byte stream into messages. Bytes are gathered until
 // "</P2Control>" has arrived, so a character split between reads stays whole;
 // each message is then decoded as UTF-8 with invalid sequences replaced by
 // U+FFFD.

@@ -1,4 +1,4 @@
-// P2Control message texts: the messages the desk sends and the plain text
+// hcrop message texts: the messages the desk sends and the plain text
 // searches that read the camera's replies. Replies are never parsed as XML.
 #pragma once
 #include <optional>

@@ -1,7 +1,9 @@
-// A camcorder session over P2Control: one TCP connection opened by a digest
-// log-in, the reader that cuts it into messages for every waiter, the
-// keep-alive, and the UDP telemetry beside it. Shared by reference count
-// between the channel engine, the session's own tasks and calls in flight.
+// A camcorder session over hcrop, the camcorder's remote protocol (on the
+// wire it is named "P2Control", the root element of every message): one TCP
+// connection opened by a digest log-in, the reader that cuts it into messages
+// for every waiter, the keep-alive, and the UDP telemetry beside it. Shared by
+// reference count between the channel engine, the session's own tasks and
+// calls in flight.
 #pragma once
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>

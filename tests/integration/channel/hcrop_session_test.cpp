@@ -265,6 +265,23 @@ TEST_F(HcropActions, EachActionSendsItsControlOrNothingAndPublishes) {
   EXPECT_FALSE(control.holds.contains(ReadingKind::Iris));
 }
 
+TEST_F(HcropActions, ADragIsCountedAndSendsTheCameraNothing) {
+  const auto gestures = [&] {
+    return channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<std::uint64_t> {
+      co_return (*co_await runtime->reading_control.lock()).gesture_count;
+    }(channel.runtime()));
+  };
+  act({ActionType::SetInteracting, true});
+  EXPECT_EQ(gestures(), 1u);
+  act({ActionType::SetInteracting, false});
+  EXPECT_EQ(gestures(), 0u);
+  EXPECT_EQ(channel.published().size(), 2u) << "both publish";
+  // Controls arrive in order: one from the drag would come before this one.
+  act({ActionType::NudgeShutter, true});
+  ASSERT_TRUE(eventually([&] { return !commands(camera, opening).empty(); }));
+  EXPECT_EQ(commands(camera, opening), std::vector<std::string>{"$ShtFix:+1"});
+}
+
 TEST_F(HcropActions, AFocusStepRunsTheMotorBriefly) {
   act({ActionType::StepFocus, true});
   ASSERT_TRUE(eventually([&] { return commands(camera, opening).size() >= 2; }));

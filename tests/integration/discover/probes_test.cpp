@@ -176,7 +176,7 @@ TEST_F(ProbeTest, RawViscaOverTcpVersionInquiry) {
   EXPECT_FALSE(run(probe_visca_tcp, camera.port()));
 }
 
-TEST_F(ProbeTest, P2ControlChallengeCounts) {
+TEST_F(ProbeTest, HcropChallengeCounts) {
   test::HcropCamera camera;
   EXPECT_EQ(run(probe_hcrop, camera.port()), make_hcrop_hit(kLoopback));
   EXPECT_EQ(camera.messages(), std::vector<std::string>{"<P2Control><Login>tavrin-search</Login></P2Control>"});
@@ -185,7 +185,7 @@ TEST_F(ProbeTest, P2ControlChallengeCounts) {
   EXPECT_EQ(run(probe_hcrop, split.port()), make_hcrop_hit(kLoopback));
 }
 
-TEST_F(ProbeTest, P2ControlWithoutChallengeGivesNoHit) {
+TEST_F(ProbeTest, HcropWithoutChallengeGivesNoHit) {
   test::HcropCamera silent({.answer_login = false});
   EXPECT_FALSE(run(probe_hcrop, silent.port()));
 

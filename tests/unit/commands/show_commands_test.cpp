@@ -320,11 +320,15 @@ TEST_F(ShowCommands, ConcurrentOpensLeaveOneDeskEverywhere) {
 TEST(LaunchShow, AShowNamedOnTheCommandLineOpensAfterStartUp) {
   test::CommandApp app;
   const fs::path missing = app.files() / "gone.qx";
+  app.set_launch_show_delay(std::chrono::hours(1));
   app.start({"tavrin", "--flag", missing.string()});
-  EXPECT_TRUE(app.shell().events_named("show-error").empty());
-  for (int i = 0; i < 100 && app.shell().events_named("show-error").empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const auto errors = app.shell().events_named("show-error");
+  EXPECT_TRUE(app.shell().events_named("show-error").empty()) << "start-up does not wait for the show";
+
+  test::CommandApp soon;
+  soon.set_launch_show_delay(std::chrono::milliseconds(10));
+  soon.start({"tavrin", "--flag", missing.string()});
+  ASSERT_TRUE(test::eventually([&] { return !soon.shell().events_named("show-error").empty(); }));
+  const auto errors = soon.shell().events_named("show-error");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].payload, "Could not open the show: No such file or directory");
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tavrin::context {
 namespace {
 
@@ -50,6 +53,43 @@ TEST(WindowPermissions, CommandsPassFromAnyWindowButOnlyFromTheApplicationOrigin
   auto refused = check_command("get_desk", {"main", "https://example.com"});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Command get_desk not allowed from https://example.com");
+}
+
+TEST(WindowPermissions, TheDevelopmentServersPagesAreTheApplicationsOnlyWhileThePageComesFromThere) {
+  const PageSource packaged;
+  const PageSource dev{.dev_server = true};
+  const Caller from_dev{"main", dev_server_origin};
+  EXPECT_TRUE(check_command("get_desk", from_dev, dev));
+  EXPECT_TRUE(check_shell_operation("app:version", from_dev, dev));
+  EXPECT_TRUE(check_command("get_desk", {"main", app}, dev));
+  EXPECT_EQ(check_command("get_desk", from_dev, packaged).error(),
+            "Command get_desk not allowed from http://127.0.0.1:1420");
+  EXPECT_FALSE(check_shell_operation("app:version", from_dev, packaged));
+  EXPECT_FALSE(check_command("get_desk", {"main", "http://127.0.0.1:1421"}, dev));
+}
+
+TEST(PageSource, OnlyADevelopmentBuildFollowsTheSwitch) {
+  using Args = std::vector<std::string>;
+  struct Case {
+    Args arguments;
+    bool development_build;
+    std::string_view origin, log_line;
+  } cases[] = {
+      {{"tavrin"}, true, "tavrin://app", ""},
+      {{"tavrin", "show.qx"}, false, "tavrin://app", ""},
+      {{"tavrin", "--dev-server"}, true, "http://127.0.0.1:1420",
+       "loading the page from the development server at http://127.0.0.1:1420"},
+      {{"tavrin", "show.qx", "--dev-server"}, false, "tavrin://app",
+       "--dev-server ignored: a release build loads only its own page"},
+      // The program's own path is not a switch.
+      {{"--dev-server"}, true, "tavrin://app", ""},
+      {{}, true, "tavrin://app", ""},
+  };
+  for (const auto& c : cases) {
+    const auto choice = choose_page_source(c.arguments, c.development_build);
+    EXPECT_EQ(choice.source.origin(), c.origin) << c.arguments.size();
+    EXPECT_EQ(choice.log_line, c.log_line) << c.arguments.size();
+  }
 }
 
 TEST(WindowPermissions, LinkScope) {

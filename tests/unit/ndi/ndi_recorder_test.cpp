@@ -23,6 +23,12 @@ class RecorderFile : public ::testing::Test {
                                          std::move(unreadable));
   }
 
+  // Stores `settings` and writes what is stored.
+  static void store(NdiRecorder& recorder, const RecordingConfig& settings) {
+    recorder.change_settings([&](RecordingConfig& stored) { stored = settings; });
+    recorder.save_settings_file();
+  }
+
   test::TempDir dir_;
   fs::path path_ = dir_.path() / "app" / "recording.json";
 };
@@ -31,7 +37,7 @@ TEST_F(RecorderFile, WritesTheSettingsCreatingTheFolder) {
   auto recorder = make_recorder(path_, std::nullopt);
   RecordingConfig settings;
   settings.folderA = "/rec";
-  recorder->write_settings_file(settings);
+  store(*recorder, settings);
   EXPECT_EQ(test::read_text_file(path_), serialize_recording_file(settings));
   EXPECT_FALSE(fs::exists(path_.string() + ".unreadable"));
   EXPECT_FALSE(fs::exists(path_.string() + ".saving"));
@@ -43,7 +49,7 @@ TEST_F(RecorderFile, KeepsAnUnreadableFileBeforeTheFirstWriteAndSaysSo) {
   auto recorder = make_recorder(path_, std::string("expected value at line 1 column 1"));
 
   testing::internal::CaptureStderr();
-  recorder->write_settings_file(RecordingConfig{});
+  store(*recorder, RecordingConfig{});
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(test::read_text_file(path_.string() + ".unreadable"), "\xEF\xBB\xBF{\"folderA\":\"/precious\"}");
   EXPECT_EQ(test::read_text_file(path_), serialize_recording_file(RecordingConfig{}));
@@ -53,14 +59,14 @@ TEST_F(RecorderFile, KeepsAnUnreadableFileBeforeTheFirstWriteAndSaysSo) {
   // Later writes replace only the settings file.
   RecordingConfig next;
   next.frameRate = 50;
-  recorder->write_settings_file(next);
+  store(*recorder, next);
   EXPECT_EQ(test::read_text_file(path_), serialize_recording_file(next));
   EXPECT_EQ(test::read_text_file(path_.string() + ".unreadable"), "\xEF\xBB\xBF{\"folderA\":\"/precious\"}");
 }
 
 TEST_F(RecorderFile, WritesNothingWithoutAPath) {
   auto recorder = make_recorder(std::nullopt, std::nullopt);
-  recorder->write_settings_file(RecordingConfig{});
+  store(*recorder, RecordingConfig{});
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
@@ -72,6 +78,16 @@ TEST(NdiRecorder, KeepsTheSettingsItWasGiven) {
   NdiRecorder recorder(shell, std::nullopt, engine, [] {}, settings);
   EXPECT_EQ(recorder.snapshot_settings(), settings);
   EXPECT_EQ(recorder.settings_path(), std::nullopt);
+
+  // A change is stored sanitised.
+  const RecordingConfig stored = recorder.change_settings([](RecordingConfig& c) {
+    c.frameRate = 24;
+    c.armed = {true, false, true};
+  });
+  EXPECT_EQ(stored.frameRate, 25u);
+  EXPECT_EQ(stored.splitMinutes, 15u);
+  EXPECT_EQ(stored.armed, (std::vector<bool>{true, false, true, false, false, false, false, false}));
+  EXPECT_EQ(recorder.snapshot_settings(), stored);
 }
 
 TEST(NdiEngine, ChannelSourceListerIsSetOnce) {

@@ -97,7 +97,8 @@ export class FakeNative implements NativeSide {
   }
 
   invoke(command: string, args: Record<string, unknown>): Promise<unknown> {
-    const call = { command, args: structuredClone(args) };
+    // The arguments travel as the bridge sends them: as JSON.
+    const call = { command, args: JSON.parse(JSON.stringify(args)) as Record<string, unknown> };
     this.calls.push(call);
     const held = this.#held.get(command);
     if (held) return new Promise((resolve, reject) => held.push({ call, resolve, reject }));

@@ -28,10 +28,7 @@ async function reload_from_event(store: PanelStore): Promise<boolean> {
 
 export const PANEL_EVENTS: readonly PanelEvent[] = [
   on('menu', (store, id) => store.hooks.run_menu_command(id)),
-  on('show-state', (store, show) => {
-    store.show = show;
-    store.render();
-  }),
+  on('show-state', (store, show) => store.set_show(show)),
   on('desk-reloaded', (store) => void reload_from_event(store)),
   on('locked', (store, locked) => {
     store.locked = locked;

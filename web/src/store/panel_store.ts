@@ -250,12 +250,38 @@ export class PanelStore {
     }
   }
 
+  /** Selecting the channel that is already selected does nothing. */
   select(index: number): void {
-    if (index !== this.selected) {
-      this.selected = index;
-      this.render();
-    }
+    if (index === this.selected) return;
+    this.selected = index;
+    this.render();
     call(this.native, 'set_selected', { index }).catch(() => {});
+  }
+
+  /** Turns `step` pages on, kept within the pages there are. */
+  turn_page(step: number): void {
+    this.page = Math.min(this.page_count() - 1, Math.max(0, this.page + step));
+    this.render();
+  }
+
+  set_show(show: ShowState): void {
+    this.show = show;
+    this.render();
+  }
+
+  /** Writes the show to `path`, or to its own file when null. */
+  async save_show(path: string | null): Promise<void> {
+    this.set_show(await call(this.native, 'save_show', { path }));
+  }
+
+  /** The desk changes with it: reload after. */
+  async open_show(path: string): Promise<void> {
+    this.set_show(await call(this.native, 'open_show', { path }));
+  }
+
+  /** The desk changes with it: reload after. */
+  async new_show(): Promise<void> {
+    this.set_show(await call(this.native, 'new_show'));
   }
 
   lock(on: boolean): void {
@@ -377,6 +403,11 @@ export class PanelStore {
     return call(this.native, 'discover_cameras', { skip });
   }
 
+  /** Measures the camera's network link; the reading comes back by "link-state". */
+  async link_test(index: number): Promise<void> {
+    await call(this.native, 'link_test', { index });
+  }
+
   /** The states come back by "channel-state". */
   async connect(index: number): Promise<void> {
     await call(this.native, 'connect_channel', { index });
@@ -422,9 +453,9 @@ export class PanelStore {
     this.render(index);
   }
 
-  /** Opens the camera's clips (its card recordings); a failure goes to the console. */
-  open_clips(index: number): void {
-    call(this.native, 'album_open', { index }).catch((error: unknown) => console.error('clips', error));
+  /** Opens the camera's clips (its card recordings); a failure goes to `failed`, by default the console. */
+  open_clips(index: number, failed: (error: unknown) => void = (error) => console.error('clips', error)): void {
+    call(this.native, 'album_open', { index }).catch(failed);
   }
 
   // ---- Internals ----

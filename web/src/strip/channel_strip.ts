@@ -1,7 +1,6 @@
 // One channel's console strip: header, tabs, mode row, copy row, the panes of
 // the tabs and the fader column. Built once; every redraw sets texts, classes
 // and enabled states from the store.
-import { invoke_native } from '../bridge';
 import { ModalDialog } from '../modal_dialog';
 import { capabilities_of, iris_inverted_of, iris_range_of, iris_step_of, type ChannelCapabilities } from '../tables/capabilities';
 import { ConsoleButton, IconButton, SegmentedControl } from '../widgets/buttons';
@@ -162,7 +161,8 @@ export class ChannelStrip {
     badge.append(el('span', 'net-light'), text);
     badge.addEventListener('click', () => {
       badge.classList.add('measuring');
-      invoke_native('link_test', { index: this.index })
+      this.#store
+        .link_test(this.index)
         .catch((error) => console.error('link', error))
         .finally(() => badge.classList.remove('measuring'));
     });

@@ -18,6 +18,7 @@ export type StripStore = Pick<
   | 'select'
   | 'connect'
   | 'disconnect'
+  | 'link_test'
   | 'audio_change'
   | 'stream_change'
   | 'open_clips'

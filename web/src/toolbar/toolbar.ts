@@ -106,24 +106,20 @@ function joystick_group(bars: RedrawList, store: PanelStore): HTMLElement {
 
 function page_group(bars: RedrawList, store: PanelStore): HTMLElement {
   const box = group('page-group');
-  const turn = (page: number): void => {
-    store.page = page;
-    store.render();
-  };
   const label = el('span', 'page-label');
   box.append(
     IconButton(bars, {
       symbol: '◀',
       size: PAGE_BUTTON_SIZE,
       disabled: () => store.page <= 0,
-      onClick: () => turn(Math.max(0, store.page - 1)),
+      onClick: () => store.turn_page(-1),
     }),
     label,
     IconButton(bars, {
       symbol: '▶',
       size: PAGE_BUTTON_SIZE,
       disabled: () => store.page >= store.page_count() - 1,
-      onClick: () => turn(Math.min(store.page_count() - 1, store.page + 1)),
+      onClick: () => store.turn_page(1),
     }),
   );
   bars.push(() => {

@@ -8,10 +8,12 @@ import { build_record_bar } from '../record/record_bar';
 import { recall_camera_state, record_alert } from '../record/record_operations';
 import { RecordingStore } from '../recording/recording_store';
 import { SettingsDialog } from '../settings/settings_dialog';
+import { run_menu_command } from '../show/menu_commands';
+import { error_dialog } from '../show/show_files';
 import { ChannelStrip } from '../strip/channel_strip';
 import { start_meters } from '../strip/strip_meter';
-import { flush_speeds_on_pagehide, subscribe_panel_events, type PanelStore } from '../store';
-import { empty_ndi_view } from '../toolbar/ndi_slots';
+import { NdiView } from '../ndi/ndi_view';
+import { flush_speeds_on_pagehide, page_storage, subscribe_panel_events, type PanelStore } from '../store';
 import { StripRack } from '../toolbar/rack_arrangement';
 import { build_toolbar } from '../toolbar/toolbar';
 import type { RedrawList } from '../widgets/dom';
@@ -43,13 +45,15 @@ export async function build_main_panel(
 
   root.append(build_toolbar(store, bars, () => void SettingsDialog.open(store)), rack, bottom);
 
-  const arrangement = new StripRack(store, root, rack, strips, empty_ndi_view(), bars);
+  const arrangement = new StripRack(store, root, rack, strips, new NdiView(store, recording, { storage: page_storage() }), bars);
   const arrange = (index?: number): void => arrangement.arrange(index);
   store.subscribe(arrange);
   arrange();
   if (typeof ResizeObserver !== 'undefined') new ResizeObserver(() => arrange()).observe(rack);
   window.addEventListener('resize', () => arrange());
 
+  store.hooks.run_menu_command = (id) => run_menu_command(store, recording, id);
+  store.hooks.show_error = (text) => void error_dialog(text);
   store.hooks.offer_camera_state = () => void recall_camera_state(store, true);
   store.hooks.recording_stopped = (index) => record_alert(store, index);
   flush_speeds_on_pagehide(store, window);

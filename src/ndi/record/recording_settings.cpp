@@ -1,0 +1,35 @@
+#include "ndi/record/recording_settings.hpp"
+
+#include "ndi/ndi_recorder.hpp"
+#include "ndi/record/recording_status.hpp"
+
+namespace tavrin::ndi {
+namespace {
+
+// Applies `edit` to the stored settings unless a run lasts, then writes and
+// publishes them.
+template <typename Edit>
+core::Result<RecordingConfig> change_settings(NdiRecorder& recorder, Edit edit) {
+  if (is_ndi_recording_running(recorder)) return core::fail(kStopRecordingFirst);
+  const RecordingConfig stored = recorder.change_settings(edit);
+  recorder.save_settings_file();
+  recorder.shell().emit_text("rec-config", serialize_recording_config(stored));
+  emit_recording_status(recorder.shell(), build_recording_status(recorder));
+  recorder.notify_desk_change();
+  return stored;
+}
+
+}  // namespace
+
+core::Result<RecordingConfig> set_recording_config(NdiRecorder& recorder, RecordingConfig config) {
+  return change_settings(recorder, [&](RecordingConfig& settings) { settings = std::move(config); });
+}
+
+core::Result<RecordingConfig> set_recording_armed(NdiRecorder& recorder, std::size_t index, bool armed) {
+  return change_settings(recorder, [&](RecordingConfig& settings) {
+    settings.armed.resize(kRecordingCameras, false);
+    settings.armed[index] = armed;
+  });
+}
+
+}  // namespace tavrin::ndi

@@ -1,0 +1,171 @@
+// The NDI view in the application under an X server of its own, over the
+// stand-in core, which answers the NDI and recording commands from a script
+// and sends "ndi-status" and "rec-status"; and over the real core, whose
+// refusal of the NDI start the stage shows. Screenshots of the stage, the
+// column and the 2×2 grid go to TAVRIN_SCREENSHOTS (default: a folder under
+// the system's temporary folder).
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { remove_home, STAND_IN_APP, start_app, start_xvfb, wait_for } from './harness.mjs';
+import { desk_replies, emit_native, load_fragment, pause, recorded_calls, script_stand_in_core } from './page_tools.mjs';
+
+const SHOTS = process.env.TAVRIN_SCREENSHOTS ?? path.join(os.tmpdir(), 'tavrin-screenshots');
+const NDI_COMMANDS = ['ndi_start', 'ndi_stop', 'ndi_alive', 'ndi_set_layout', 'ndi_set_peaking'];
+const idle_stream = { source: '', connected: false, width: 0, height: 0, fps: 0, shown: 0, encodeUs: 0, sendUs: 0 };
+const recording_config = { format: 'ndiPassthrough', frameRate: 25, splitMinutes: 5, folderA: '/media/a', folderB: '', armed: Array(8).fill(false) };
+const idle_status = { recording: false, elapsedSecs: 0, activeSlot: 'A', freeA: null, freeB: null, channels: [], error: '' };
+
+let x;
+let app;
+before(async () => {
+  x = await start_xvfb();
+  mkdirSync(SHOTS, { recursive: true });
+  app = await start_app({ executable: STAND_IN_APP, display: x.display });
+  const { page } = app;
+  await page.waitForSelector('.rack .strip');
+  const replies = await page.evaluate(desk_replies);
+  replies.get_desk.viewMode = 'four';
+  replies.get_desk.channels.forEach((channel, index) => (channel.host = `10.0.0.${index + 1}`));
+  await script_stand_in_core(page, {
+    ...replies,
+    ...Object.fromEntries(NDI_COMMANDS.map((command) => [command, null])),
+    rec_get_config: recording_config,
+    rec_status: idle_status,
+    rec_set_armed: null,
+  });
+  await load_fragment(page, '', '.rack .strip');
+  await page.waitForFunction(() => document.querySelector('.strip[data-index="0"] .channel-host')?.textContent === '10.0.0.1');
+  await page.setViewportSize({ width: 1600, height: 900 }).catch(() => {});
+  await recorded_calls(page);
+});
+after(async () => {
+  if (app) {
+    await app.stop();
+    remove_home(app.home);
+  }
+  x?.stop();
+});
+
+const view = (mode) => app.page.locator(`.view-group [data-mode="${mode}"]`).click();
+const sent = () => recorded_calls(app.page, NDI_COMMANDS);
+const text = (selector) => app.page.locator(selector).first().textContent();
+const status = (streams = {}) =>
+  emit_native(app.page, 'ndi-status', { streams: Array.from({ length: 9 }, (_, index) => ({ ...idle_stream, ...streams[index] })) });
+
+test('"NDI" starts the view with a channel, the peaking level, layout 0 and a heartbeat; "1–4" stops it', async () => {
+  const { page } = app;
+  await view('ndi');
+  await page.waitForSelector('.rack.ndi-mode .ndi-stage');
+  assert.deepEqual((await text('.ndi-message-title')), 'LOOKING FOR NDI SOURCES…');
+  const started = await wait_for('the start', async () => {
+    const calls = await sent();
+    return calls.length >= 3 && calls;
+  });
+  assert.deepEqual(started.map(([command]) => command).sort(), ['ndi_set_layout', 'ndi_set_peaking', 'ndi_start']);
+  assert.match(started.find(([command]) => command === 'ndi_start')[1].onFrame, /^__CHANNEL__:\d+$/);
+  assert.deepEqual(started.find(([command]) => command === 'ndi_set_layout')[1], { layout: 0 });
+  assert.deepEqual(started.find(([command]) => command === 'ndi_set_peaking')[1], { level: 0 });
+
+  // Another render in "ndi" (a new selection) starts nothing new.
+  await page.locator('.ndi-thumb[data-camera="4"]').click();
+  await page.waitForSelector('.ndi-thumb[data-camera="4"].selected');
+  await pause(4500);
+  const running = await sent();
+  assert.ok(running.filter(([command]) => command === 'ndi_alive').length >= 2, JSON.stringify(running));
+  assert.deepEqual(running.filter(([command]) => command !== 'ndi_alive'), []);
+
+  // No NDI source for the selected camera's address.
+  await status();
+  await page.waitForFunction(() => document.querySelector('.ndi-message-title')?.textContent === 'NO NDI SOURCE');
+  assert.equal(await text('.ndi-message-detail'), "Nothing on the network is at 10.0.0.5. Pick this camera's source in Settings.");
+  await page.locator('.ndi-stage').screenshot({ path: path.join(SHOTS, 'ndi-stage.png') });
+  await page.locator('.rack').screenshot({ path: path.join(SHOTS, 'ndi-column.png') });
+  const stage = await page.locator('.ndi-stage').boundingBox();
+  const column = await page.locator('.ndi-thumbs').boundingBox();
+  assert.ok(column.x >= stage.x + stage.width, 'the column stands right of the stage');
+
+  await view('four');
+  await page.waitForFunction(() => !document.querySelector('.rack').classList.contains('ndi-mode'));
+  await wait_for('the stop', async () => (await sent()).some(([command]) => command === 'ndi_stop'));
+  await pause(4500);
+  assert.deepEqual(await sent(), []);
+});
+
+test('the 2×2 grid of cameras 5–8: 16:9 cells, the recording marks and their note, and a dot that arms while idle', async () => {
+  const { page } = app;
+  await view('ndiGrid2');
+  await page.waitForSelector('.ndi-thumbs.grid .ndi-thumb[data-camera="4"]');
+  await status({ 4: { connected: true, source: 'CAM (5)' } });
+  const boxes = await Promise.all([4, 5, 6, 7].map((index) => page.locator(`.ndi-thumb[data-camera="${index}"]`).boundingBox()));
+  assert.equal(boxes[0].y, boxes[1].y);
+  assert.equal(boxes[0].x, boxes[2].x);
+  assert.ok(Math.abs(boxes[0].width / boxes[0].height - 16 / 9) < 0.05, JSON.stringify(boxes[0]));
+
+  // Idle: a dot arms its camera and the selection stays.
+  const selected = await page.locator('.ndi-thumb.selected').getAttribute('data-camera');
+  await page.locator('.ndi-thumb[data-camera="6"] .ndi-rec-dot').click();
+  await wait_for('the arming', async () => {
+    const calls = await recorded_calls(page, ['rec_set_armed']);
+    return calls.length > 0 && assert.deepEqual(calls, [['rec_set_armed', { index: 6, armed: true }]]) === undefined;
+  });
+  assert.equal(await page.locator('.ndi-thumb.selected').getAttribute('data-camera'), selected);
+
+  const armed = Array.from({ length: 8 }, (_, index) => index === 4 || index === 5);
+  await emit_native(page, 'rec-config', { ...recording_config, armed });
+  await emit_native(page, 'rec-status', {
+    ...idle_status,
+    recording: true,
+    elapsedSecs: 65,
+    freeA: 123_400_000_000,
+    channels: armed.map((on, index) => ({
+      armed: on, state: index === 5 ? 'no signal' : on ? 'recording' : 'off', source: '', width: 0, height: 0, fps: 0, file: '', bytes: 0,
+      part: 1, dropped: 0, audio: false, error: '',
+    })),
+  });
+  await page.waitForFunction(() => document.querySelector('.ndi-rec-note-grid')?.textContent.startsWith('● REC'));
+  assert.equal(await text('.ndi-rec-note-grid'), '● REC 00:01:05   2 cameras   folder A: 123 GB free');
+  const dot_classes = await page.locator('.ndi-thumb[data-camera="5"] .ndi-rec-dot').getAttribute('class');
+  assert.equal(dot_classes, 'ndi-rec-dot armed rolling warn locked');
+  await page.locator('.ndi-thumbs').screenshot({ path: path.join(SHOTS, 'ndi-grid.png') });
+  await page.locator('.ndi-thumb[data-camera="7"] .ndi-rec-dot').click();
+  await pause(500);
+  assert.deepEqual(await recorded_calls(page, ['rec_set_armed']), []);
+  await emit_native(page, 'rec-status', idle_status);
+  await view('four');
+});
+
+test('FOCUS PEAKING turns level 2 on, sends it, and the level survives a reload of the page', async () => {
+  const { page } = app;
+  await view('ndi');
+  await page.waitForSelector('.rack.ndi-mode .ndi-stage');
+  const lit = () => page.evaluate(() => [...document.querySelectorAll('.ndi-tools button.active')].map((b) => b.textContent));
+  await page.locator('.ndi-tools button', { hasText: /^FOCUS PEAKING$/ }).click();
+  assert.deepEqual(await lit(), ['FOCUS PEAKING', 'MED']);
+  await wait_for('the level sent', async () => (await recorded_calls(page, ['ndi_set_peaking'])).some(([, args]) => args.level === 2));
+  await load_fragment(page, '', '.rack .strip');
+  await view('ndi');
+  await page.waitForSelector('.ndi-tools button.active');
+  assert.deepEqual(await lit(), ['FOCUS PEAKING', 'MED']);
+  await wait_for('the level sent at the start', async () =>
+    (await recorded_calls(page, ['ndi_set_peaking'])).some(([, args]) => args.level === 2),
+  );
+  await page.locator('.ndi-tools button', { hasText: /^FOCUS PEAKING$/ }).click();
+  assert.deepEqual(await lit(), []);
+  await view('four');
+});
+
+test('over the real core, whose start is refused, the stage says NDI is not available', async () => {
+  const real = await start_app();
+  try {
+    await real.page.waitForSelector('.rack .strip');
+    await real.page.locator('.view-group [data-mode="ndi"]').click();
+    await real.page.waitForFunction(() => document.querySelector('.ndi-message-title')?.textContent === 'NDI IS NOT AVAILABLE');
+    assert.match(await real.page.locator('.ndi-message-detail').textContent(), /ndi_start/);
+  } finally {
+    await real.stop();
+    remove_home(real.home);
+  }
+});
