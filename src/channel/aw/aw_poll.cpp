@@ -1,6 +1,6 @@
-#include "channel/aw_poll.hpp"
+#include "channel/aw/aw_poll.hpp"
 
-#include "channel/aw_poll_apply.hpp"
+#include "channel/aw/aw_poll_apply.hpp"
 #include "channel/channel_session.hpp"
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"

@@ -1,7 +1,7 @@
-#include "channel/hcrop_session_task.hpp"
+#include "channel/hcrop/hcrop_session_task.hpp"
 
 #include "channel/channel_session.hpp"
-#include "channel/hcrop_readings.hpp"
+#include "channel/hcrop/hcrop_readings.hpp"
 #include "channel/reply_time.hpp"
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"

@@ -1,4 +1,4 @@
-#include "channel/hcrop_actions.hpp"
+#include "channel/hcrop/hcrop_actions.hpp"
 
 #include "channel/interaction.hpp"
 #include "channel/reading_hold.hpp"

@@ -1,7 +1,7 @@
-#include "channel/onvif_session_task.hpp"
+#include "channel/onvif/onvif_session_task.hpp"
 
 #include "channel/channel_session.hpp"
-#include "channel/onvif_readings.hpp"
+#include "channel/onvif/onvif_readings.hpp"
 #include "channel/reply_time.hpp"
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"
