@@ -21,7 +21,7 @@
 
 #include "channel/channel_runtime.hpp"
 #include "channel/channel_session.hpp"
-#include "channel/visca_poll.hpp"
+#include "channel/visca/visca_poll.hpp"
 #include "core/runtime.hpp"
 #include "peers/visca_camera.hpp"
 #include "support/bench_camera.hpp"

@@ -1,7 +1,7 @@
 #include "channel/action_executor.hpp"
 
 #include "channel/executor_groups.hpp"
-#include "channel/hcrop_actions.hpp"
+#include "channel/hcrop/hcrop_actions.hpp"
 
 namespace tavrin::channel {
 namespace {

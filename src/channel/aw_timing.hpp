@@ -2,6 +2,8 @@
 #pragma once
 #include <chrono>
 
+#include "transport/aw/aw_timing.hpp"
+
 namespace tavrin::channel {
 
 struct AwTiming {
@@ -11,6 +13,8 @@ struct AwTiming {
   std::chrono::steady_clock::duration send_hold = std::chrono::seconds(3);
   // The least gap after each command send before the next may start.
   std::chrono::steady_clock::duration send_spacing = std::chrono::milliseconds(50);
+  // The limit of each command the channel sends.
+  transport::AwRequestTiming request;
 };
 
 }  // namespace tavrin::channel

@@ -1,11 +1,11 @@
 #include "channel/channel_session.hpp"
 
-#include "channel/aw_poll.hpp"
+#include "channel/aw/aw_poll.hpp"
 #include "channel/exposure_sequence_tasks.hpp"
-#include "channel/hcrop_session_task.hpp"
-#include "channel/onvif_session_task.hpp"
+#include "channel/hcrop/hcrop_session_task.hpp"
+#include "channel/onvif/onvif_session_task.hpp"
 #include "channel/state_publication.hpp"
-#include "channel/visca_session_task.hpp"
+#include "channel/visca/visca_session_task.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
 

@@ -1,7 +1,7 @@
 // Colour actions: white-balance mode and memory channel, one-push white
 // balance, the red and blue gains and the colour temperature.
-#include "channel/aw_send.hpp"
-#include "channel/aw_steps.hpp"
+#include "channel/aw/aw_send.hpp"
+#include "channel/aw/aw_steps.hpp"
 #include "channel/executor_groups.hpp"
 #include "channel/executor_steps.hpp"
 #include "channel/exposure_sequences.hpp"

@@ -1,7 +1,7 @@
 // Exposure actions: automatic exposure, backlight, flicker, compensation,
 // shutter, exposure time, iris, ISO and gain.
-#include "channel/aw_send.hpp"
-#include "channel/aw_steps.hpp"
+#include "channel/aw/aw_send.hpp"
+#include "channel/aw/aw_steps.hpp"
 #include "channel/executor_groups.hpp"
 #include "channel/executor_steps.hpp"
 #include "channel/exposure_sequences.hpp"

@@ -1,6 +1,6 @@
 // Picture actions: brightness, contrast, saturation, sharpness, hue and image
 // style.
-#include "channel/aw_send.hpp"
+#include "channel/aw/aw_send.hpp"
 #include "channel/executor_groups.hpp"
 #include "channel/executor_steps.hpp"
 #include "channel/state_publication.hpp"

@@ -3,7 +3,7 @@
 #include "channel/iso_stepping.hpp"
 #include "channel/osc_iso.hpp"
 #include "channel/shutter_convergence.hpp"
-#include "channel/visca_link_slot.hpp"
+#include "channel/visca/visca_link_slot.hpp"
 
 #include <boost/asio/this_coro.hpp>
 

@@ -1,6 +1,6 @@
 #include "channel/exposure_sequences.hpp"
 
-#include "channel/aw_send.hpp"
+#include "channel/aw/aw_send.hpp"
 #include "channel/executor_steps.hpp"
 #include "channel/exposure_ranges.hpp"
 #include "channel/exposure_sequence_tasks.hpp"
@@ -8,7 +8,7 @@
 #include "channel/send_path.hpp"
 #include "channel/state_publication.hpp"
 #include "channel/store_steps.hpp"
-#include "channel/visca_link_slot.hpp"
+#include "channel/visca/visca_link_slot.hpp"
 #include "transport/aw/aw_values.hpp"
 #include "transport/onvif/onvif_imaging.hpp"
 #include "transport/onvif/onvif_session.hpp"

@@ -2,7 +2,7 @@
 
 #include "channel/reading_hold.hpp"
 #include "channel/state_publication.hpp"
-#include "channel/visca_link_slot.hpp"
+#include "channel/visca/visca_link_slot.hpp"
 #include "transport/visca/visca_link.hpp"
 
 #include <mutex>

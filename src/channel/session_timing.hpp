@@ -1,6 +1,7 @@
 // The time figures of the ONVIF and camcorder sessions of a channel.
 #pragma once
 #include "transport/hcrop/hcrop_timing.hpp"
+#include "transport/onvif/onvif_timing.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -10,6 +11,8 @@ namespace tavrin::channel {
 struct OnvifSessionTiming {
   // From the end of one poll cycle to the start of the next.
   std::chrono::steady_clock::duration poll = std::chrono::seconds(2);
+  // The limits of each SOAP call.
+  transport::OnvifRequestTiming request;
 };
 
 struct HcropSessionTiming {

@@ -5,7 +5,7 @@
 #include "channel/send_path.hpp"
 #include "channel/state_publication.hpp"
 #include "channel/store_steps.hpp"
-#include "channel/visca_link_slot.hpp"
+#include "channel/visca/visca_link_slot.hpp"
 
 #include <algorithm>
 

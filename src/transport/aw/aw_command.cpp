@@ -4,16 +4,14 @@
 #include "net/camera_url.hpp"
 #include "transport/aw/aw_commands.hpp"
 
-#include <chrono>
-
 namespace tavrin::transport {
 namespace {
 
 constexpr std::size_t kAnswerLimit = 64 * 1024;
 
-net::HttpClientOptions aw_client_options() {
+net::HttpClientOptions aw_client_options(const AwRequestTiming& timing) {
   net::HttpClientOptions options;
-  options.timeout = std::chrono::seconds(3);
+  options.timeout = timing.answer;
   options.body_limit = kAnswerLimit;
   return options;
 }
@@ -24,8 +22,8 @@ bool starts_with_code(std::string_view answer, std::string_view code) {
 
 }  // namespace
 
-AwTarget::AwTarget(std::string_view host, std::uint16_t port)
-    : base_url_(net::camera_http_base(host, port)), client_(aw_client_options()) {}
+AwTarget::AwTarget(std::string_view host, std::uint16_t port, AwRequestTiming timing)
+    : base_url_(net::camera_http_base(host, port)), client_(aw_client_options(timing)) {}
 
 std::string_view unquote_aw_answer(std::string_view text) {
   std::string_view answer = core::trim_white_space(text);

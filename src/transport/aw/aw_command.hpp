@@ -3,6 +3,7 @@
 #include "core/async_mutex.hpp"
 #include "core/result.hpp"
 #include "net/http_client.hpp"
+#include "transport/aw/aw_timing.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -13,11 +14,11 @@
 namespace tavrin::transport {
 
 // One connected AW camera: its base URL and an HTTP client of its own whose
-// requests end after 3 s. Its commands go to the camera one at a time: each
+// requests end after the timing's answer limit. Its commands go to the camera one at a time: each
 // request starts only after the previous one's answer, whoever sends them.
 class AwTarget {
  public:
-  AwTarget(std::string_view host, std::uint16_t port);
+  AwTarget(std::string_view host, std::uint16_t port, AwRequestTiming timing = {});
 
   // "http://host:port", or "Cannot reach <host>" for a host no URL can carry.
   const core::Result<std::string>& base_url() const { return base_url_; }

@@ -8,7 +8,7 @@ boost::asio::awaitable<core::Result<OnvifImagingReading>> onvif_get_imaging_sett
   auto target = onvif_imaging_target(session);
   if (!target) co_return core::fail(std::move(target.error()));
   std::string body = onvif_get_imaging_settings_body(target->token);
-  auto answer = co_await onvif_soap_call(session.client, std::move(target->address), std::move(body));
+  auto answer = co_await onvif_soap_call(session, std::move(target->address), std::move(body));
   if (!answer) co_return core::fail(std::move(answer.error()));
   co_return read_imaging_reading(*answer);
 }
@@ -18,7 +18,7 @@ boost::asio::awaitable<core::Result<void>> onvif_set_imaging_settings(const Onvi
   auto target = onvif_imaging_target(session);
   if (!target) co_return core::fail(std::move(target.error()));
   std::string body = onvif_set_imaging_settings_body(target->token, fragment);
-  auto answer = co_await onvif_soap_call(session.client, std::move(target->address), std::move(body));
+  auto answer = co_await onvif_soap_call(session, std::move(target->address), std::move(body));
   if (!answer) co_return core::fail(std::move(answer.error()));
   co_return core::Result<void>();
 }

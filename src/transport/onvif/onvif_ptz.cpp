@@ -16,7 +16,7 @@ asio::awaitable<core::Result<std::string>> ptz_request(const OnvifSession& sessi
   auto target = onvif_ptz_target(session);
   if (!target) co_return core::fail(std::move(target.error()));
   std::string body = build_body(std::string_view(target->token));
-  co_return co_await onvif_soap_call(session.client, std::move(target->address), std::move(body));
+  co_return co_await onvif_soap_call(session, std::move(target->address), std::move(body));
 }
 
 // A PTZ request whose answer, when successful, is not needed.

@@ -4,12 +4,8 @@
 #include "transport/onvif/onvif_reply.hpp"
 #include "transport/onvif/onvif_soap.hpp"
 
-#include <chrono>
-
 namespace tavrin::transport {
 namespace {
-
-using namespace std::chrono_literals;
 
 core::Result<std::string> device_service_address(std::string_view host, std::uint16_t port) {
   auto base = net::camera_http_base(host, port);
@@ -21,19 +17,19 @@ bool is_empty(const std::optional<std::string>& value) { return !value || value-
 
 }  // namespace
 
-OnvifSession::OnvifSession(std::string_view host, std::uint16_t port)
-    : device_address(device_service_address(host, port)) {}
+OnvifSession::OnvifSession(std::string_view host, std::uint16_t port, OnvifRequestTiming timing)
+    : device_address(device_service_address(host, port)), timing(timing) {}
 
-boost::asio::awaitable<core::Result<std::string>> onvif_soap_call(const net::HttpClient& client,
-                                                                  std::string address, std::string operation) {
+boost::asio::awaitable<core::Result<std::string>> onvif_soap_call(const OnvifSession& session, std::string address,
+                                                                  std::string operation) {
   net::HttpRequest request;
   request.method = net::HttpMethod::Post;
   request.url = std::move(address);
   request.headers.push_back({"content-type", "application/soap+xml; charset=utf-8"});
   request.body = soap_envelope(operation);
-  request.head_timeout = 3s;
-  request.timeout = 6s;
-  auto response = co_await client.fetch(std::move(request));
+  request.head_timeout = session.timing.head;
+  request.timeout = session.timing.answer;
+  auto response = co_await session.client.fetch(std::move(request));
   if (!response) {
     const net::HttpError& error = response.error();
     if (error.stage == net::HttpStage::Body) co_return core::fail("Unreadable reply");
@@ -49,7 +45,7 @@ boost::asio::awaitable<core::Result<std::string>> onvif_soap_call(const net::Htt
 boost::asio::awaitable<core::Result<void>> onvif_connect(OnvifSession& session) {
   if (!session.device_address) co_return core::fail(session.device_address.error());
   std::string operation = onvif_get_capabilities_body();
-  auto capabilities = co_await onvif_soap_call(session.client, *session.device_address, std::move(operation));
+  auto capabilities = co_await onvif_soap_call(session, *session.device_address, std::move(operation));
   if (!capabilities) co_return core::fail(std::move(capabilities.error()));
   auto ptz = find_service_xaddr(*capabilities, "PTZ");
   if (!ptz) co_return core::fail("Camera has no PTZ service");
@@ -58,7 +54,7 @@ boost::asio::awaitable<core::Result<void>> onvif_connect(OnvifSession& session) 
   auto imaging = find_service_xaddr(*capabilities, "Imaging");
 
   operation = onvif_get_profiles_body();
-  auto profiles = co_await onvif_soap_call(session.client, *media, std::move(operation));
+  auto profiles = co_await onvif_soap_call(session, *media, std::move(operation));
   if (!profiles) co_return core::fail(std::move(profiles.error()));
   auto tokens = read_profile_tokens(*profiles);
   if (!tokens) co_return core::fail(std::move(tokens.error()));

@@ -3,6 +3,7 @@
 #include "core/result.hpp"
 #include "core/shared_value.hpp"
 #include "net/http_client.hpp"
+#include "transport/onvif/onvif_timing.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -16,11 +17,12 @@ namespace tavrin::transport {
 // Shared by reference count between a channel's poll and its actions. The
 // connect step fills the four service fields; until then they are empty.
 struct OnvifSession {
-  OnvifSession(std::string_view host, std::uint16_t port);
+  OnvifSession(std::string_view host, std::uint16_t port, OnvifRequestTiming timing = {});
 
   // "http://host:port/onvif/device_service", or "Cannot reach <host>".
   const core::Result<std::string> device_address;
   const net::HttpClient client;
+  const OnvifRequestTiming timing;
   core::SharedValue<std::optional<std::string>> ptz_address;
   core::SharedValue<std::optional<std::string>> profile_token;
   core::SharedValue<std::optional<std::string>> imaging_address;
@@ -32,12 +34,13 @@ struct OnvifTarget {
   std::string token;
 };
 
-// Wraps the operation in the envelope and posts it. The answer's head must
-// arrive within 3 s ("No reply from camera") and the whole answer within 6 s
+// Wraps the operation in the envelope and posts it through the session's
+// client. The answer's head must arrive within the session's head limit ("No
+// reply from camera") and the whole answer within its answer limit
 // ("Unreadable reply"). A SOAP fault gives "Camera refused: " + its text, a
 // status outside 200..299 without one "HTTP " + the status.
-boost::asio::awaitable<core::Result<std::string>> onvif_soap_call(const net::HttpClient& client,
-                                                                  std::string address, std::string operation);
+boost::asio::awaitable<core::Result<std::string>> onvif_soap_call(const OnvifSession& session, std::string address,
+                                                                  std::string operation);
 
 // Finds the PTZ, Media and Imaging services and the first media profile.
 boost::asio::awaitable<core::Result<void>> onvif_connect(OnvifSession& session);

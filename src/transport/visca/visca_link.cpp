@@ -196,9 +196,11 @@ asio::awaitable<core::Result<std::shared_ptr<ViscaLink>>> open_visca_link(std::s
                                                                         ViscaTransport transport, ViscaTiming timing) {
   const std::string trimmed(core::trim_white_space(host));
   const auto unreachable = core::fail("Cannot reach " + trimmed);
-  const auto address = co_await net::resolve_camera_address(trimmed, port);
-  if (!address) co_return unreachable;
-  auto carrier = co_await open_carrier(effective_visca_transport(kind, transport), timing, *address);
+  // The name lookup gets the connect limit: a host that cannot be looked up in
+  // that time is as unreachable as one that does not take the connection.
+  const auto addresses = co_await net::resolve_camera_addresses_within(trimmed, port, timing.connect);
+  if (!addresses || !*addresses) co_return unreachable;
+  auto carrier = co_await open_carrier(effective_visca_transport(kind, transport), timing, (*addresses)->front());
   if (!carrier) co_return unreachable;
   auto link = std::make_shared<ViscaLink>(std::move(carrier));
   if (!link->raw()) co_await reset_sequence(carrier_of(*link));

@@ -1,5 +1,5 @@
-#include "channel/aw_send.hpp"
-#include "channel/aw_steps.hpp"
+#include "channel/aw/aw_send.hpp"
+#include "channel/aw/aw_steps.hpp"
 #include "channel/channel_session.hpp"
 #include "peers/aw_camera.hpp"
 #include "support/eventually.hpp"

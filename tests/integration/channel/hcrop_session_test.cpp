@@ -1,6 +1,6 @@
 #include "channel/channel_session.hpp"
-#include "channel/hcrop_actions.hpp"
-#include "channel/hcrop_readings.hpp"
+#include "channel/hcrop/hcrop_actions.hpp"
+#include "channel/hcrop/hcrop_readings.hpp"
 #include "channel/state_publication.hpp"
 #include "integration/channel/channel_camera_fixture.hpp"
 #include "peers/hcrop_camera.hpp"

@@ -1,6 +1,6 @@
 #include "channel/channel_session.hpp"
 #include "channel/state_publication.hpp"
-#include "channel/visca_poll.hpp"
+#include "channel/visca/visca_poll.hpp"
 #include "integration/channel/channel_camera_fixture.hpp"
 #include "integration/channel/visca_channel.hpp"
 #include "peers/visca_camera.hpp"

@@ -215,7 +215,7 @@ TEST_F(OnvifTest, NonXmlSuccessPassesTheCallButNotTheReaders) {
   ASSERT_EQ(connect(session), core::Result<void>());
   device.answer("GetStatus", {.body = "fine"});
   device.answer("Stop", {.body = "fine"});
-  EXPECT_EQ(run(onvif_soap_call(session.client, device.service_address("ptz"), "<tptz:Stop/>")), "fine");
+  EXPECT_EQ(run(onvif_soap_call(session, device.service_address("ptz"), "<tptz:Stop/>")), "fine");
   EXPECT_EQ(run(onvif_get_status(session)), core::fail("Unreadable reply"));
 }
 

@@ -1,4 +1,4 @@
-#include "channel/hcrop_readings.hpp"
+#include "channel/hcrop/hcrop_readings.hpp"
 
 #include <gtest/gtest.h>
 

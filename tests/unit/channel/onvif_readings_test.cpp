@@ -1,4 +1,4 @@
-#include "channel/onvif_readings.hpp"
+#include "channel/onvif/onvif_readings.hpp"
 
 #include <gtest/gtest.h>
 

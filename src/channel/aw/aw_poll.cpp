@@ -1,6 +1,6 @@
-#include "channel/aw_poll.hpp"
+#include "channel/aw/aw_poll.hpp"
 
-#include "channel/aw_poll_apply.hpp"
+#include "channel/aw/aw_poll_apply.hpp"
 #include "channel/channel_session.hpp"
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"
@@ -57,7 +57,7 @@ boost::asio::awaitable<void> finish_pass(std::shared_ptr<ChannelRuntime> runtime
 
 boost::asio::awaitable<bool> poll_aw_camera(std::shared_ptr<ChannelRuntime> runtime, desk::ChannelConfig config) {
   const AwTiming& timing = runtime->timing.aw;
-  auto target = std::make_shared<transport::AwTarget>(core::trim_white_space(config.host), config.port);
+  auto target = std::make_shared<transport::AwTarget>(core::trim_white_space(config.host), config.port, timing.request);
   const transport::AwQuery power{transport::kAwPowerQuery, transport::AwCgi::Ptz};
   auto powered = co_await ask(*target, power);
   if (!powered) {

@@ -1,11 +1,12 @@
-#include "channel/hcrop_session_task.hpp"
+#include "channel/hcrop/hcrop_session_task.hpp"
 
 #include "channel/channel_session.hpp"
-#include "channel/hcrop_readings.hpp"
+#include "channel/hcrop/hcrop_readings.hpp"
 #include "channel/reply_time.hpp"
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
+#include "transport/hcrop/hcrop_commands.hpp"
 #include "transport/hcrop/hcrop_session.hpp"
 
 namespace tavrin::channel {
@@ -19,8 +20,7 @@ boost::asio::awaitable<std::map<std::string, std::string, std::less<>>> ask_sett
     std::shared_ptr<transport::HcropSession> session) {
   std::map<std::string, std::string, std::less<>> answers;
   for (std::string_view setting : hcrop_polled_settings) {
-    std::string query = "$" + std::string(setting) + ":?";
-    auto answer = co_await transport::hcrop_query_value(session, std::move(query));
+    auto answer = co_await transport::hcrop_query_value(session, transport::hcrop_ask(setting));
     if (answer) answers.emplace(setting, std::move(*answer));
   }
   co_return answers;

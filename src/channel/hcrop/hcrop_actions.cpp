@@ -1,15 +1,15 @@
-#include "channel/hcrop_actions.hpp"
+#include "channel/hcrop/hcrop_actions.hpp"
 
 #include "channel/interaction.hpp"
 #include "channel/reading_hold.hpp"
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"
+#include "transport/hcrop/hcrop_commands.hpp"
 #include "transport/hcrop/hcrop_session.hpp"
 
 #include <boost/asio/this_coro.hpp>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,11 +17,6 @@
 
 namespace tavrin::channel {
 namespace {
-
-// The camcorder's white-balance modes by wbMode value; other values (16,
-// manual R/B, among them) have no camcorder name.
-constexpr std::array<std::string_view, 7> kWbModeNames = {"ATW",    "P5600K", "P3700K", "Preset",
-                                                          "P3200K", "VAR",    "P6300K"};
 
 bool flag_of(const Action& action) {
   const bool* value = std::get_if<bool>(&action.value);
@@ -32,8 +27,6 @@ std::int32_t number_of(const Action& action) {
   const std::int32_t* value = std::get_if<std::int32_t>(&action.value);
   return value ? *value : 0;
 }
-
-std::string on_off(bool on) { return on ? "On" : "Off"; }
 
 // 0 to stop, else the speed limited to 1..`fastest` in the direction's sign.
 std::int32_t drive_speed(std::int32_t direction, std::int32_t speed, std::int32_t fastest) {
@@ -60,9 +53,9 @@ struct HcropStep {
 
 // `value` limited to `lowest`..`highest`, then to the camera's reported range.
 boost::asio::awaitable<std::int32_t> limited(const std::shared_ptr<transport::HcropSession>& session,
-                                             std::string setting, std::int32_t value, std::int32_t lowest,
+                                             std::string_view setting, std::int32_t value, std::int32_t lowest,
                                              std::int32_t highest) {
-  co_return co_await transport::clamp_to_camera_range(session, std::move(setting),
+  co_return co_await transport::clamp_to_camera_range(session, std::string(setting),
                                                       std::clamp(value, lowest, highest));
 }
 
@@ -74,82 +67,81 @@ boost::asio::awaitable<HcropStep> step_for(const std::shared_ptr<ChannelRuntime>
     case ActionType::SetExposureAuto: {
       const bool on = flag_of(action);
       step.store = [on](ChannelState& state) { state.exposureAuto = on; };
-      step.command = "$AIrsSw:=" + on_off(on);
+      step.command = transport::hcrop_switch(transport::kHcropIrisAuto, on);
       break;
     }
     case ActionType::NudgeShutter:
-      step.command = flag_of(action) ? "$ShtFix:+1" : "$ShtFix:-1";
+      step.command = transport::hcrop_step(transport::kHcropShutterStep, flag_of(action));
       break;
     case ActionType::SetIris: {
-      const std::int32_t iris = co_await limited(session, "Irs", number_of(action), 1695, 8000);
+      const std::int32_t iris = co_await limited(session, transport::kHcropIris, number_of(action), 1695, 8000);
       step.store = [iris](ChannelState& state) { state.iris = iris; };
-      step.command = "$Irs:=" + std::to_string(iris);
+      step.command = transport::hcrop_set(transport::kHcropIris, iris);
       break;
     }
     case ActionType::NudgeIso:
-      step.command = flag_of(action) ? "$MGain:+1" : "$MGain:-1";
+      step.command = transport::hcrop_step(transport::kHcropGainStep, flag_of(action));
       break;
     case ActionType::SetWbMode: {
       const std::int32_t mode = number_of(action);
       step.store = [mode](ChannelState& state) { state.wbMode = mode; };
       step.wb_manual = mode == 16;
-      if (mode >= 0 && mode < static_cast<std::int32_t>(kWbModeNames.size())) {
-        step.command = "$WBalSel:=" + std::string(kWbModeNames[static_cast<std::size_t>(mode)]);
-      }
+      if (const auto word = transport::hcrop_wb_mode_word(mode))
+        step.command = transport::hcrop_set(transport::kHcropWbSelect, *word);
       break;
     }
     case ActionType::SetWbChannel:
-      step.command = "$WBalSel:=" + wb_channel_word(action);
+      step.command = transport::hcrop_set(transport::kHcropWbSelect, wb_channel_word(action));
       break;
     case ActionType::OnePushWb:
-      step.command = "$Awb:?";
+      step.command = transport::hcrop_ask(transport::kHcropOnePushWb);
       break;
     case ActionType::SetRedGain: {
-      const std::int32_t gain = co_await limited(session, "RGain", number_of(action), -30, 30);
+      const std::int32_t gain = co_await limited(session, transport::kHcropRedGain, number_of(action), -30, 30);
       step.store = [gain](ChannelState& state) { state.rbRed = state.redGain = gain; };
       step.hold = ReadingKind::RedGain;
-      step.command = "$RGain:=" + std::to_string(gain);
+      step.command = transport::hcrop_set(transport::kHcropRedGain, gain);
       break;
     }
     case ActionType::SetBlueGain: {
-      const std::int32_t gain = co_await limited(session, "BGain", number_of(action), -30, 30);
+      const std::int32_t gain = co_await limited(session, transport::kHcropBlueGain, number_of(action), -30, 30);
       step.store = [gain](ChannelState& state) { state.rbBlue = state.blueGain = gain; };
       step.hold = ReadingKind::BlueGain;
-      step.command = "$BGain:=" + std::to_string(gain);
+      step.command = transport::hcrop_set(transport::kHcropBlueGain, gain);
       break;
     }
     case ActionType::SetFocusAuto: {
       const bool on = flag_of(action);
       step.store = [on](ChannelState& state) { state.focusAuto = on; };
       step.hold = ReadingKind::FocusMode;
-      step.command = "$AFcSw:=" + on_off(on);
+      step.command = transport::hcrop_switch(transport::kHcropFocusAuto, on);
       break;
     }
     case ActionType::StepFocus:
-      step.command = flag_of(action) ? "$FcSpd:=2" : "$FcSpd:=-2";
+      step.command = transport::hcrop_set(transport::kHcropFocusSpeed, flag_of(action) ? 2 : -2);
       step.focus_step = true;
       break;
     case ActionType::OnePushAf:
       step.store = [](ChannelState& state) { state.focusAuto = true; };
-      step.command = "$AFcSw:=On";
+      step.command = transport::hcrop_switch(transport::kHcropFocusAuto, true);
       break;
     case ActionType::SetBrightness: {
-      const std::int32_t pedestal = co_await limited(session, "MPed", number_of(action), -70, 70);
+      const std::int32_t pedestal = co_await limited(session, transport::kHcropPedestal, number_of(action), -70, 70);
       step.store = [pedestal](ChannelState& state) { state.brightness = pedestal; };
       step.hold = ReadingKind::Brightness;
-      step.command = "$MPed:=" + std::to_string(pedestal);
+      step.command = transport::hcrop_set(transport::kHcropPedestal, pedestal);
       break;
     }
     case ActionType::ZoomDrive: {
       const auto* drive = std::get_if<ZoomDrive>(&action.value);
       const std::int32_t speed = drive ? drive_speed(drive->direction, drive->speed, 8) : 0;
-      step.command = "$ZmSpd:=" + std::to_string(speed);
+      step.command = transport::hcrop_set(transport::kHcropZoomSpeed, speed);
       break;
     }
     case ActionType::FocusDrive: {
       const auto* drive = std::get_if<FocusDrive>(&action.value);
       const std::int32_t speed = drive ? drive_speed(drive->direction, drive->speed, 6) : 0;
-      step.command = "$FcSpd:=" + std::to_string(speed);
+      step.command = transport::hcrop_set(transport::kHcropFocusSpeed, speed);
       break;
     }
     case ActionType::SetRecording: {
@@ -158,7 +150,7 @@ boost::asio::awaitable<HcropStep> step_for(const std::shared_ptr<ChannelRuntime>
         auto state = co_await runtime->state.lock();
         recording = state->isRecording;
       }
-      if (flag_of(action) != recording) step.command = "$MedOpeRecSs:t";
+      if (flag_of(action) != recording) step.command = transport::hcrop_toggle(transport::kHcropRecording);
       break;
     }
     case ActionType::SetInteracting:
@@ -197,7 +189,7 @@ boost::asio::awaitable<void> execute_hcrop_action(std::shared_ptr<ChannelRuntime
 boost::asio::awaitable<void> hcrop_focus_stop_task(std::shared_ptr<transport::HcropSession> session,
                                                    std::chrono::steady_clock::duration delay) {
   co_await core::sleep_for(delay);
-  auto sent = co_await transport::hcrop_send_camctl(std::move(session), "$FcSpd:=0");
+  auto sent = co_await transport::hcrop_send_camctl(std::move(session), transport::hcrop_set(transport::kHcropFocusSpeed, 0));
   (void)sent;
 }
 

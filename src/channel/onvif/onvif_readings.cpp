@@ -1,4 +1,4 @@
-#include "channel/onvif_readings.hpp"
+#include "channel/onvif/onvif_readings.hpp"
 
 #include "channel/fixed_decimals.hpp"
 #include "transport/onvif/xml_lookup.hpp"

@@ -1,4 +1,4 @@
-#include "channel/visca_poll.hpp"
+#include "channel/visca/visca_poll.hpp"
 
 #include "channel/reading_hold.hpp"
 #include "channel/reading_query.hpp"

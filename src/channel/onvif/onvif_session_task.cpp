@@ -1,7 +1,7 @@
-#include "channel/onvif_session_task.hpp"
+#include "channel/onvif/onvif_session_task.hpp"
 
 #include "channel/channel_session.hpp"
-#include "channel/onvif_readings.hpp"
+#include "channel/onvif/onvif_readings.hpp"
 #include "channel/reply_time.hpp"
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"
@@ -22,7 +22,7 @@ boost::asio::awaitable<std::optional<transport::OnvifImagingReading>> poll_imagi
   auto target = transport::onvif_imaging_target(session);
   if (!target) co_return std::nullopt;
   std::string body = transport::onvif_get_imaging_settings_body(target->token);
-  auto answer = co_await transport::onvif_soap_call(session.client, std::move(target->address), std::move(body));
+  auto answer = co_await transport::onvif_soap_call(session, std::move(target->address), std::move(body));
   if (!answer) co_return std::nullopt;
   co_return read_onvif_poll_imaging(*answer);
 }
@@ -56,7 +56,8 @@ boost::asio::awaitable<int> poll_once(std::shared_ptr<ChannelRuntime> runtime,
 }  // namespace
 
 boost::asio::awaitable<bool> run_onvif_session(std::shared_ptr<ChannelRuntime> runtime, desk::ChannelConfig config) {
-  auto session = std::make_shared<transport::OnvifSession>(core::trim_white_space(config.host), config.port);
+  auto session = std::make_shared<transport::OnvifSession>(core::trim_white_space(config.host), config.port,
+                                                          runtime->timing.onvif.request);
   auto connected = co_await transport::onvif_connect(*session);
   if (!connected) {
     co_await set_channel_status(runtime, ChannelStatus::Failed, connected.error());

@@ -1,4 +1,4 @@
-#include "channel/visca_link_slot.hpp"
+#include "channel/visca/visca_link_slot.hpp"
 
 namespace tavrin::channel {
 

@@ -1,4 +1,4 @@
-#include "channel/hcrop_readings.hpp"
+#include "channel/hcrop/hcrop_readings.hpp"
 
 #include "channel/fixed_decimals.hpp"
 #include "transport/hcrop/hcrop_shutter.hpp"

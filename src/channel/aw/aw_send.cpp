@@ -1,4 +1,4 @@
-#include "channel/aw_send.hpp"
+#include "channel/aw/aw_send.hpp"
 
 #include "channel/send_path.hpp"
 #include "channel/state_publication.hpp"

@@ -1,6 +1,6 @@
-#include "channel/aw_steps.hpp"
+#include "channel/aw/aw_steps.hpp"
 
-#include "channel/aw_send.hpp"
+#include "channel/aw/aw_send.hpp"
 #include "channel/state_publication.hpp"
 #include "transport/aw/aw_color_temperature.hpp"
 #include "transport/aw/aw_commands.hpp"

@@ -1,4 +1,4 @@
-#include "channel/aw_poll_apply.hpp"
+#include "channel/aw/aw_poll_apply.hpp"
 
 #include "channel/state_publication.hpp"
 #include "transport/aw/aw_answer.hpp"

@@ -1,10 +1,10 @@
-#include "channel/visca_session_task.hpp"
+#include "channel/visca/visca_session_task.hpp"
 
 #include "channel/channel_session.hpp"
 #include "channel/reading_query.hpp"
 #include "channel/record_status_start.hpp"
 #include "channel/state_publication.hpp"
-#include "channel/visca_poll.hpp"
+#include "channel/visca/visca_poll.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
 #include "transport/osc/osc_link.hpp"
