@@ -11,7 +11,14 @@ namespace tavrin::test {
 Tail2Camera::Tail2Camera()
     : answers_{{{"PUT", "/camera/sdk/record/control"}, {.body = R"({"code":0})"}},
                {{"GET", "/camera/sdk/setting_info"},
-                {.body = R"({"sdcard":{"status":1,"total":64,"avail_time":3600}})"}}},
+                {.body = R"({"sdcard":{"status":1,"total":64,"avail_time":3600}})"}},
+               {{"GET", "/camera/sdk/ndi-rtsp-srt/control"}, {.body = R"({"control":"ndi"})"}},
+               {{"GET", "/camera/sdk/ndi-rtsp-srt/resolution"}, {.body = R"({"resolution":"1920X1080P30"})"}},
+               {{"GET", "/camera/sdk/record/resolution"}, {.body = R"({"resolution":"3840X2160P25"})"}},
+               {{"GET", "/camera/sdk/record/bitrate"}, {.body = R"({"bitrate":50})"}},
+               {{"GET", "/camera/sdk/record/encoder"}, {.body = R"({"encoder":"h265"})"}},
+               {{"GET", "/camera/sdk/range"},
+                {.body = R"({"media":{"3840x2160":[{"fps_value":25,"bitrate_max":120}]}})"}}},
       peer_([this](const HttpPeerRequest& request) { return reply_to(request); }, "127.0.0.1", 0,
             [this](std::shared_ptr<WsPeerConnection> connection) { opened(std::move(connection)); }) {}
 

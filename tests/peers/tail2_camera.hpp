@@ -29,7 +29,9 @@ class Tail2Camera : public PeerRecords {
     bool binary = false;
   };
 
-  // Card recording accepted, and a card with an hour left.
+  // Card recording accepted, a card with an hour left, an NDI output of
+  // 1920X1080P30, and a card recording of 3840X2160P25 in h265 at 50 of at
+  // most 120 Mbit/s.
   Tail2Camera();
   ~Tail2Camera();
   Tail2Camera(const Tail2Camera&) = delete;
