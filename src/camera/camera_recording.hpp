@@ -16,8 +16,10 @@ inline constexpr net::Duration kCameraRecordingTimeout = std::chrono::seconds(4)
 
 // PUTs {"recording": "on"} or "off" to http://<host>/camera/sdk/record/control.
 // `host` is the channel's host, trimmed; it may name a port. Fails with "The
-// camera did not answer (<error>)." or, for an answer outside 2xx, "The camera
-// would not start|stop recording (<the answer's detail, or no reason given>).".
+// camera did not answer (<error>)." (the error "invalid camera address", with
+// nothing sent, for a host that is not a plain host[:port]) or, for an answer
+// outside 2xx, "The camera would not start|stop recording (<the answer's
+// detail, or no reason given>).".
 boost::asio::awaitable<core::Result<void>> set_camera_recording(const net::HttpClient& client, std::string host,
                                                                 bool on,
                                                                 net::Duration timeout = kCameraRecordingTimeout);

@@ -2,7 +2,6 @@
 // reading caches of the shared state keep them.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace tavrin::camera {
@@ -25,8 +24,8 @@ struct CameraStreamState {
   std::uint32_t recordHeight = 0;
   std::uint32_t recordFps = 0;
   std::string recordResolution;
-  std::optional<double> recordBitrate;     // Mbit/s; absent when the camera gives none
-  std::optional<double> recordMaxBitrate;  // the highest the camera takes at its recording size and rate
+  float recordBitrate = 0;     // Mbit/s; 0 when unknown
+  float recordMaxBitrate = 0;  // the highest the camera takes at its recording size and rate; 0 when unknown
   std::string recordEncoder;   // "h264" or "h265"
   bool operator==(const CameraStreamState&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "peers/http_peer.hpp"
 
 #include "net/http_status.hpp"
+#include "peers/ws_peer_connection.hpp"
 
 #include <boost/asio.hpp>
 
@@ -93,11 +94,14 @@ std::string http_response(unsigned status, std::string_view reason, std::string_
 HttpPeerReply play(const CannedAnswer& answer, std::vector<std::pair<std::string, std::string>> headers) {
   auto reason = net::standard_reason_phrase(answer.status);
   if (answer.silent) return HttpPeerReply::silence();
+  if (answer.close) return HttpPeerReply::bytes("");
   HttpPeerReply reply;
-  if (answer.stall_body) {
+  if (answer.stall_body || answer.short_body) {
     headers.emplace_back("Content-Length", std::to_string(answer.body.size() + 10));
     reply.pieces.push_back({answer.delay, http_head(answer.status, reason, headers) + answer.body});
-    reply.hold = true;
+    reply.hold = answer.stall_body;
+  } else if (answer.no_length) {
+    reply.pieces.push_back({answer.delay, http_head(answer.status, reason, headers) + answer.body});
   } else {
     reply.pieces.push_back({answer.delay, http_response(answer.status, reason, answer.body, headers)});
   }
@@ -105,8 +109,8 @@ HttpPeerReply play(const CannedAnswer& answer, std::vector<std::pair<std::string
 }
 
 struct HttpPeer::Impl {
-  Impl(Handler h, std::string_view address, std::uint16_t port)
-      : handler(std::move(h)), acceptor(io, tcp::endpoint(asio::ip::make_address(address), port)) {}
+  Impl(Handler h, std::string_view address, std::uint16_t port, SocketHandler s)
+      : handler(std::move(h)), sockets(std::move(s)), acceptor(io, tcp::endpoint(asio::ip::make_address(address), port)) {}
 
   asio::awaitable<void> accept_loop() {
     for (;;) {
@@ -135,6 +139,7 @@ struct HttpPeer::Impl {
       recorded.push_back(request);
     }
     HttpPeerReply reply = handler(request);
+    if (reply.websocket) co_return co_await serve_websocket(std::move(socket), buffer);
     for (const auto& piece : reply.pieces) {
       if (piece.delay.count() > 0) {
         asio::steady_timer timer(io, piece.delay);
@@ -155,7 +160,16 @@ struct HttpPeer::Impl {
     }
   }
 
+  asio::awaitable<void> serve_websocket(tcp::socket socket, const std::string& upgrade) {
+    auto connection = std::make_shared<WsPeerConnection>(std::move(socket));
+    auto [error] = co_await connection->ws.async_accept(asio::buffer(upgrade), asio::as_tuple(asio::use_awaitable));
+    if (error) co_return;
+    if (sockets) sockets(connection);
+    co_await connection->read_messages([](std::string, bool) {});
+  }
+
   Handler handler;
+  SocketHandler sockets;
   asio::io_context io;
   tcp::acceptor acceptor;
   std::list<tcp::socket> held;  // touched on the peer's thread only
@@ -164,8 +178,8 @@ struct HttpPeer::Impl {
   std::thread thread;
 };
 
-HttpPeer::HttpPeer(Handler handler, std::string_view address, std::uint16_t port)
-    : impl_(std::make_unique<Impl>(std::move(handler), address, port)) {
+HttpPeer::HttpPeer(Handler handler, std::string_view address, std::uint16_t port, SocketHandler sockets)
+    : impl_(std::make_unique<Impl>(std::move(handler), address, port, std::move(sockets))) {
   asio::co_spawn(impl_->io, impl_->accept_loop(), asio::detached);
   impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }

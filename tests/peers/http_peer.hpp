@@ -1,7 +1,8 @@
 // A scripted HTTP/1.1 server on loopback for the HTTP-based stand-ins. It
 // records every request as it arrived and answers with the exact bytes a
 // handler gives, in timed pieces, then closes the connection or holds it open
-// in silence.
+// in silence; or it takes the request as a WebSocket upgrade and hands the
+// connection to the stand-in.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -36,6 +37,9 @@ struct HttpPeerReply {
   };
   std::vector<Piece> pieces;
   bool hold = false;  // after the last piece keep the connection open, silent, until the peer ends
+  // Accept the request as a WebSocket upgrade instead (pieces and hold unused)
+  // and hand the connection to the peer's socket handler.
+  bool websocket = false;
 
   // The bytes at once, then the connection closes.
   static HttpPeerReply bytes(std::string raw);
@@ -50,6 +54,9 @@ struct CannedAnswer {
   std::chrono::milliseconds delay{0};  // before the response head
   bool stall_body = false;             // send the head and part of the body, then nothing
   bool silent = false;                 // read the request, never answer
+  bool close = false;                  // read the request, end the connection without an answer
+  bool no_length = false;              // no Content-Length: the body ends when the connection does
+  bool short_body = false;             // announce more body than is sent, then end the connection
 };
 
 // The reply that plays a canned answer, with the given headers, the status's
@@ -64,13 +71,19 @@ std::string http_response(unsigned status, std::string_view reason, std::string_
 std::string http_head(unsigned status, std::string_view reason,
                       const std::vector<std::pair<std::string, std::string>>& headers);
 
+class WsPeerConnection;
+
 class HttpPeer {
  public:
   using Handler = std::function<HttpPeerReply(const HttpPeerRequest&)>;
+  // Given each accepted WebSocket connection, on the peer's thread; the peer
+  // reads (and drops) its messages until it ends.
+  using SocketHandler = std::function<void(std::shared_ptr<WsPeerConnection>)>;
 
   // Listens on the address ("127.0.0.1" or "::1", or one in a test's own
   // network namespace) at `port`, or at a free port when it is 0.
-  explicit HttpPeer(Handler handler, std::string_view address = "127.0.0.1", std::uint16_t port = 0);
+  explicit HttpPeer(Handler handler, std::string_view address = "127.0.0.1", std::uint16_t port = 0,
+                    SocketHandler sockets = {});
   ~HttpPeer();
   HttpPeer(const HttpPeer&) = delete;
   HttpPeer& operator=(const HttpPeer&) = delete;

@@ -1,6 +1,7 @@
 #include "peers/obs_server.hpp"
 
 #include "core/digest.hpp"
+#include "peers/ws_peer_connection.hpp"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -8,7 +9,6 @@
 #include <boost/beast/websocket.hpp>
 
 #include <array>
-#include <deque>
 #include <future>
 #include <optional>
 #include <sstream>
@@ -26,32 +26,10 @@ namespace {
 
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 
-struct Connection {
-  explicit Connection(tcp::socket socket) : ws(std::move(socket)) {}
-
-  websocket::stream<tcp::socket> ws;
-  bool binary_default = false;
-  std::deque<std::pair<std::string, bool>> outbox;
-  bool writing = false;
+// An obs-websocket connection: identified once its Identify was accepted.
+struct Connection : WsPeerConnection {
+  using WsPeerConnection::WsPeerConnection;
   bool identified = false;
-
-  // Queues `text`; one writer at a time drains the queue in order, each
-  // message as text or binary as queued.
-  void send(std::shared_ptr<Connection> self, std::string text, std::optional<bool> binary = std::nullopt) {
-    outbox.push_back({std::move(text), binary.value_or(binary_default)});
-    if (writing) return;
-    writing = true;
-    auto drain = [self]() -> asio::awaitable<void> {
-      while (!self->outbox.empty()) {
-        self->ws.binary(self->outbox.front().second);
-        auto [error, size] = co_await self->ws.async_write(asio::buffer(self->outbox.front().first), kTuple);
-        self->outbox.pop_front();
-        if (error) self->outbox.clear();
-      }
-      self->writing = false;
-    };
-    asio::co_spawn(ws.get_executor(), std::move(drain), asio::detached);
-  }
 };
 
 json item_json(const ObsSceneItem& item, int index) {
@@ -169,7 +147,7 @@ ObsServer::ObsServer(Options options) : impl_(std::make_unique<Impl>(std::move(o
     json hello_data{{"obsWebSocketVersion", "5.1.0"}, {"rpcVersion", 1}};
     if (!impl.options.password.empty())
       hello_data["authentication"] = {{"challenge", impl.options.challenge}, {"salt", impl.options.salt}};
-    connection->send(connection, json{{"op", 0}, {"d", std::move(hello_data)}}.dump());
+    connection->send(json{{"op", 0}, {"d", std::move(hello_data)}}.dump());
 
     beast::flat_buffer incoming;
     for (;;) {
@@ -189,7 +167,7 @@ ObsServer::ObsServer(Options options) : impl_(std::make_unique<Impl>(std::move(o
             co_return;
           }
           connection->identified = true;
-          connection->send(connection, json{{"op", 2}, {"d", {{"negotiatedRpcVersion", 1}}}}.dump());
+          connection->send(json{{"op", 2}, {"d", {{"negotiatedRpcVersion", 1}}}}.dump());
           break;
         }
         case 6: {
@@ -197,7 +175,7 @@ ObsServer::ObsServer(Options options) : impl_(std::make_unique<Impl>(std::move(o
           if (impl.holding)
             impl.held[d.value("requestId", "")] = {connection, std::move(answer)};
           else
-            connection->send(connection, std::move(answer));
+            connection->send(std::move(answer));
           break;
         }
         default: break;
@@ -245,7 +223,7 @@ void ObsServer::release(const std::string& request_id) {
   impl_->run([&] {
     auto held = impl_->held.find(request_id);
     if (held == impl_->held.end()) return;
-    if (auto connection = held->second.first.lock()) connection->send(connection, std::move(held->second.second));
+    if (auto connection = held->second.first.lock()) connection->send(std::move(held->second.second));
     impl_->held.erase(held);
   });
 }
@@ -255,32 +233,19 @@ void ObsServer::send_event(const std::string& type, const json& data) {
       json{{"op", 5}, {"d", {{"eventType", type}, {"eventIntent", 4}, {"eventData", data}}}}.dump();
   impl_->run([&] {
     for (auto& connection : impl_->open)
-      if (connection->identified) connection->send(connection, text);
+      if (connection->identified) connection->send(text);
   });
 }
 
 void ObsServer::send_frame(const std::string& bytes, bool binary) {
   impl_->run([&] {
-    for (auto& connection : impl_->open) connection->send(connection, bytes, binary);
+    for (auto& connection : impl_->open) connection->send(bytes, binary);
   });
 }
 
 void ObsServer::close_connections(const std::string& reason, bool abrupt) {
   impl_->run([&] {
-    for (auto& connection : impl_->open) {
-      if (abrupt) {
-        boost::system::error_code ignored;
-        connection->ws.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
-        connection->ws.next_layer().close(ignored);
-        continue;
-      }
-      auto close = [connection, reason]() -> asio::awaitable<void> {
-        websocket::close_reason why(websocket::close_code::normal, reason);
-        if (reason.empty()) why = websocket::close_reason();
-        co_await connection->ws.async_close(why, kTuple);
-      };
-      asio::co_spawn(impl_->io, std::move(close), asio::detached);
-    }
+    for (auto& connection : impl_->open) connection->close(reason, abrupt);
     impl_->open.clear();
   });
 }

@@ -21,7 +21,7 @@ TEST(CameraFeatureCommands, CachedReadingsAreWrittenInSlotOrderWithTheirKeysInOr
   app.start();
   app.run([](app::AppState& s) -> boost::asio::awaitable<void> {
     const camera::CameraAudioState audio{40, true, false, true, "weak", "micIn"};
-    const camera::CameraStreamState stream{"ndi", 1080, 30, "1920X1080P30", 2160, 25, "3840X2160P25", std::nullopt, 120.5, "h265"};
+    const camera::CameraStreamState stream{"ndi", 1080, 30, "1920X1080P30", 2160, 25, "3840X2160P25", 0, 120.5, "h265"};
     const camera::CameraLinkReading link{"eth", 940, true};
     {
       auto held = co_await s.audio_states.lock();
@@ -39,7 +39,7 @@ TEST(CameraFeatureCommands, CachedReadingsAreWrittenInSlotOrderWithTheirKeysInOr
             R"(null,null,null,null,null,null])");
   EXPECT_EQ(app.call("stream_all").value_or(""),
             R"([null,null,null,null,null,null,null,{"output":"ndi","height":1080,"fps":30,"resolution":"1920X1080P30",)"
-            R"("recordHeight":2160,"recordFps":25,"recordResolution":"3840X2160P25","recordBitrate":null,)"
+            R"("recordHeight":2160,"recordFps":25,"recordResolution":"3840X2160P25","recordBitrate":0.0,)"
             R"("recordMaxBitrate":120.5,"recordEncoder":"h265"}])");
   EXPECT_EQ(app.call("link_all").value_or(""),
             R"([{"medium":"eth","mbitS":940,"gigabit":true},null,null,null,null,null,null,null])");

@@ -1,0 +1,107 @@
+#include "camera/record_status_task.hpp"
+
+#include "camera/camera_request.hpp"
+#include "camera/card_status.hpp"
+#include "camera/json_count.hpp"
+#include "channel/state_publication.hpp"
+#include "core/json_reader.hpp"
+#include "core/timeout.hpp"
+#include "core/unicode.hpp"
+#include "net/websocket_client.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace tavrin::camera {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using channel::ChannelRuntime;
+
+struct RecordStatus {
+  bool recording = false;
+  std::uint32_t seconds = 0;
+};
+
+// A message that is a JSON object with a bool "rec"; none for anything else.
+std::optional<RecordStatus> read_record_status(std::string_view text) {
+  const auto message = core::parse_json(text);
+  if (!message || !message->is_object()) return std::nullopt;
+  const auto rec = message->find("rec");
+  if (rec == message->end() || !rec->is_boolean()) return std::nullopt;
+  return RecordStatus{rec->get<bool>(), static_cast<std::uint32_t>(json_count(*message, "rec_time"))};
+}
+
+// Asks the card and, on an answer, stores and publishes it.
+boost::asio::awaitable<void> refresh_card(const net::HttpClient& client, const std::string& host,
+                                          const std::shared_ptr<ChannelRuntime>& channel,
+                                          const RecordStatusTiming& timing) {
+  auto card = co_await query_card_status(client, host, timing.card_query);
+  if (!card) co_return;
+  {
+    auto state = co_await channel->state.lock();
+    state->card = *card;
+  }
+  co_await channel::publish_channel_state(channel);
+}
+
+// Stores one status message: only the seconds while the recording reading is
+// held, else both; the notifier hears of a recording that stopped.
+boost::asio::awaitable<void> store_record_status(const std::shared_ptr<ChannelRuntime>& channel, RecordStatus status) {
+  bool held = false;
+  {
+    auto control = co_await channel->reading_control.lock();
+    held = channel::is_reading_suppressed(*control, channel::ReadingKind::Record);
+  }
+  bool stopped = false;
+  {
+    auto state = co_await channel->state.lock();
+    state->recordSeconds = status.seconds;
+    if (!held) {
+      stopped = state->isRecording && !status.recording;
+      state->isRecording = status.recording;
+    }
+  }
+  if (stopped && channel->recording_stopped_notifier) channel->recording_stopped_notifier(channel->index);
+}
+
+// Reads the status socket until it closes or fails.
+boost::asio::awaitable<void> follow_status_socket(net::WebSocketConnection& socket, const net::HttpClient& client,
+                                                  const std::string& host,
+                                                  const std::shared_ptr<ChannelRuntime>& channel,
+                                                  const RecordStatusTiming& timing) {
+  auto card_asked = Clock::now();
+  for (;;) {
+    auto message = co_await socket.read();
+    if (!message) co_return;
+    const std::string text = message->binary ? core::decode_utf8_lossy(message->payload) : std::move(message->payload);
+    const auto status = read_record_status(text);
+    if (!status) continue;
+    co_await store_record_status(channel, *status);
+    co_await channel::publish_channel_state(channel);
+    if (Clock::now() - card_asked >= timing.card_reread) {
+      card_asked = Clock::now();
+      co_await refresh_card(client, host, channel, timing);
+    }
+  }
+}
+
+}  // namespace
+
+boost::asio::awaitable<void> run_record_status_task(std::string host, std::shared_ptr<ChannelRuntime> channel,
+                                                    RecordStatusTiming timing) {
+  // The requests need no client state of their own; each carries its time-out.
+  const net::HttpClient client;
+  const auto url = camera_url("ws://", host, "/ws/");
+  for (;;) {
+    co_await refresh_card(client, host, channel, timing);
+    if (url) {
+      auto opened = co_await net::open_websocket(*url, timing.connect);
+      if (opened && *opened) co_await follow_status_socket(**opened, client, host, channel, timing);
+    }
+    co_await core::sleep_for(timing.retry);
+  }
+}
+
+}  // namespace tavrin::camera
