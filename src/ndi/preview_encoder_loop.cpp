@@ -1,23 +1,16 @@
 #include "ndi/preview_encoder_loop.hpp"
 
+#include "ndi/frame_rate.hpp"
 #include "ndi/ndi_engine.hpp"
 #include "ndi/page_link.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace tavrin::ndi {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::uint32_t saturating_rate(std::uint64_t count, double seconds) {
-  const double rate = std::round(static_cast<double>(count) / seconds);
-  return rate >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())
-             ? std::numeric_limits<std::uint32_t>::max()
-             : static_cast<std::uint32_t>(rate);
-}
 
 std::uint32_t mean_micros(std::chrono::nanoseconds sum, std::uint64_t count) {
   if (count == 0) return 0;
@@ -75,10 +68,10 @@ void run_preview_encoder(const std::string& name, const EncodeProfile& profile, 
     const auto now = Clock::now();
     if (now - window.start >= std::chrono::seconds(1)) {
       const double seconds = std::chrono::duration<double>(now - window.start).count();
-      stats.shown.store(saturating_rate(window.shown, seconds));
+      stats.shown.store(per_second(window.shown, seconds));
       stats.encode_us.store(mean_micros(window.encode_sum, window.shown));
       stats.send_us.store(mean_micros(window.send_sum, window.shown));
-      stats.thumb_fps.store(saturating_rate(window.thumbnails, seconds));
+      stats.thumb_fps.store(per_second(window.thumbnails, seconds));
       window = Window{now};
     }
   }

@@ -2,15 +2,14 @@
 
 #include "ndi/audio_levels.hpp"
 #include "ndi/frame_handoff.hpp"
+#include "ndi/frame_rate.hpp"
 #include "ndi/ndi_log.hpp"
 #include "ndi/page_link.hpp"
 #include "ndi/preview_encoder_loop.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <thread>
 
@@ -193,10 +192,7 @@ class Receiving {
   void count_rate() {
     const auto now = Clock::now();
     if (now - window_start_ < std::chrono::seconds(1)) return;
-    const double rate = std::round(static_cast<double>(frames_) / std::chrono::duration<double>(now - window_start_).count());
-    setup_.stats->fps.store(rate >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())
-                                ? std::numeric_limits<std::uint32_t>::max()
-                                : static_cast<std::uint32_t>(rate));
+    setup_.stats->fps.store(per_second(frames_, std::chrono::duration<double>(now - window_start_).count()));
     frames_ = 0;
     window_start_ = now;
   }
