@@ -38,7 +38,7 @@ TEST(HandoffSize, CountsTheLastRowOnceAndRefusesWhatCannotBeCopied) {
     EXPECT_EQ(handoff_size(c.width, c.height, c.stride), c.size) << c.width << "x" << c.height << " stride " << c.stride;
 }
 
-std::array<std::optional<NdiSource>, 8> cameras_with(std::initializer_list<std::size_t> present) {
+std::array<std::optional<NdiSource>, 8> cameras_with(const std::vector<std::size_t>& present) {
   std::array<std::optional<NdiSource>, 8> cameras;
   for (std::size_t i : present) cameras[i] = NdiSource{"CAM " + std::to_string(i + 1), "10.0.0." + std::to_string(i + 1)};
   return cameras;
@@ -47,7 +47,7 @@ std::array<std::optional<NdiSource>, 8> cameras_with(std::initializer_list<std::
 TEST(PlanSlots, LayoutAndSelectionDecideEverySlot) {
   struct Case {
     const char* what;
-    std::initializer_list<std::size_t> present;
+    std::vector<std::size_t> present;
     std::uint8_t selected, layout;
     std::string slots;  // per slot: the camera number shown, '-' for none
     std::uint8_t covered;
