@@ -3,6 +3,7 @@
 #include "app/app_state.hpp"
 #include "app/state_tasks_end.hpp"
 #include "core/runtime.hpp"
+#include "ndi/preview_set.hpp"
 #include "ndi/record/recording_watch.hpp"
 
 namespace tavrin::app {
@@ -14,6 +15,8 @@ void shut_down(const AppHandle& app, std::chrono::steady_clock::duration grace) 
   if (app.tasks->closed()) return;
   if (auto state = app.states ? app.states->get() : nullptr) {
     ndi::stop_all_recordings(*state->recorder);
+    // The preview's receivers and encoders end and are joined.
+    ndi::end_ndi_preview(*state->ndi_engine);
     // No MIDI callback reaches the shell after exit.
     midi::stop_midi_input(*state->midi_state, state->midi_watcher);
     end_state_tasks(*app.runtime, std::move(state), grace);

@@ -7,6 +7,7 @@
 #include "core/runtime.hpp"
 #include "desk/desk_file.hpp"
 #include "app/show_loading.hpp"
+#include "ndi/meters/audio_meters.hpp"
 #include "ndi/ndi_log.hpp"
 #include "platform/data_folders.hpp"
 #include "platform/program_folder.hpp"
@@ -55,7 +56,11 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
     ndi::shared_ndi_log().set_path(*log_path);
   }
 
-  auto ndi_engine = std::make_shared<ndi::NdiEngine>(app.shell, std::chrono::steady_clock::now());
+  ndi::NdiEngineOptions ndi_options = options.ndi;
+  if (!ndi_options.page_channels) ndi_options.page_channels = std::dynamic_pointer_cast<core::PageChannelSink>(app.shell);
+  auto ndi_engine = std::make_shared<ndi::NdiEngine>(app.shell, std::chrono::steady_clock::now(), std::move(ndi_options));
+  // The preview's status task belongs to the application's task group.
+  ndi_engine->set_task_group(app.tasks, app.runtime->executor());
 
   auto recording_path = platform::recording_json_path();
   auto recording = ndi::load_recording_config(recording_path);
@@ -83,6 +88,10 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
   });
 
   ndi_engine->set_channel_source_lister(make_channel_source_lister(state));
+
+  // The strip meters listen for audio whenever the NDI layout is not open.
+  app.spawn(ndi::run_meters_task(ndi_engine, std::make_shared<ndi::MeterSet>(), app.runtime->blocking(),
+                                 options.meter_timing));
 
   // The control port starts listening.
   if (options.control_server) app.spawn(options.control_server(state));

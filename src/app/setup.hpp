@@ -8,6 +8,7 @@
 #include "core/unbounded_queue.hpp"
 #include "midi/midi_status.hpp"
 #include "ndi/ndi_recorder.hpp"
+#include "ndi/ndi_timing.hpp"
 #include "platform/midi_ports.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -41,6 +42,11 @@ struct SetupOptions {
   // folder, its free-space query and its waits; set-up gives it the
   // application's task group and runtime.
   ndi::RecorderOptions recorder;
+  // The NDI engine's runtime search, waits, thread start and page channels;
+  // without page channels, the shell's own when it carries them.
+  ndi::NdiEngineOptions ndi;
+  // The strip meters' waits (the program keeps the defaults).
+  ndi::MeterTiming meter_timing;
 };
 
 // `arguments` are the program's own, its path first. Fails only when the

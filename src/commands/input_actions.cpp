@@ -9,7 +9,7 @@
 namespace tavrin::commands {
 
 void announce_selection(app::AppState& state, std::size_t index) {
-  state.ndi_engine->select_slot(index);
+  ndi::set_ndi_selection(*state.ndi_engine, index);
   app::emit_index_event(*state.app_handle.shell, "selected", index);
   control::push_update_notice(*state.control_server, control::DeskChanged{});
 }

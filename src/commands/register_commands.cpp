@@ -33,6 +33,7 @@ using Reply = core::Result<std::string>;
 void register_commands(app::Dispatcher& dispatcher) {
   register_panel_commands(dispatcher);
   register_ndi_commands(dispatcher);
+  register_ndi_preview_commands(dispatcher);
   register_control_commands(dispatcher);
   register_discover_commands(dispatcher);
   register_desk_commands(dispatcher);

@@ -15,6 +15,8 @@ void register_panel_commands(app::Dispatcher& dispatcher);
 // ndi_log, ndi_sources, rec_open_settings, rec_get_config, rec_status,
 // rec_set_config, rec_set_armed, rec_start, rec_stop.
 void register_ndi_commands(app::Dispatcher& dispatcher);
+// ndi_start, ndi_stop, ndi_alive, ndi_set_layout, ndi_set_peaking.
+void register_ndi_preview_commands(app::Dispatcher& dispatcher);
 // control_status, set_control.
 void register_control_commands(app::Dispatcher& dispatcher);
 // discover_cameras.

@@ -20,6 +20,11 @@ void PageLink::attach(core::PageChannelId channel, Clock::time_point now) {
   beat(now);
 }
 
+void PageLink::detach() {
+  std::lock_guard lock(mutex_);
+  channel_.reset();
+}
+
 void PageLink::beat(Clock::time_point now) { heartbeat_.store(elapsed_ms(now) + 1); }
 
 bool page_link_is_ready(const PageLink& link, PageLink::Clock::time_point now) {

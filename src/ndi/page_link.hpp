@@ -27,6 +27,8 @@ class PageLink {
 
   // ndi_start: replaces the channel and sets the heartbeat.
   void attach(core::PageChannelId channel, Clock::time_point now = Clock::now());
+  // ndi_stop: removes the channel.
+  void detach();
   // ndi_alive: sets the heartbeat.
   void beat(Clock::time_point now = Clock::now());
 

@@ -17,8 +17,12 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 
 }  // namespace
 
-SourceFinder::SourceFinder(const NdiLog& log, FinderTiming timing, FinderLimits limits)
-    : log_(log), timing_(timing), limits_(limits), history_(limits.max_history_names) {}
+SourceFinder::SourceFinder(const NdiLog& log, FinderTiming timing, FinderLimits limits, ThreadStarter start_thread)
+    : log_(log),
+      timing_(timing),
+      limits_(limits),
+      start_thread_(std::move(start_thread)),
+      history_(limits.max_history_names) {}
 
 SourceFinder::~SourceFinder() {
   stopping_.store(true);
@@ -29,8 +33,12 @@ SourceFinder::~SourceFinder() {
 core::Result<std::vector<NdiSource>> SourceFinder::ensure_started_and_list(std::shared_ptr<const NdiRuntime> runtime) {
   if (!started_.exchange(true)) {
     std::lock_guard lock(thread_mutex_);
-    auto thread = platform::spawn_thread("ndi-find", 0, [this, runtime = std::move(runtime)] { run(*runtime); });
-    if (!thread) return core::fail(thread.error());
+    auto thread = start_thread_("ndi-find", [this, runtime = std::move(runtime)] { run(*runtime); });
+    if (!thread) {
+      // The next call tries again.
+      started_.store(false);
+      return core::fail(thread.error());
+    }
     thread_ = std::move(*thread);
   }
   return sources();

@@ -5,6 +5,7 @@
 #include "ndi/address_history.hpp"
 #include "ndi/ndi_runtime.hpp"
 #include "ndi/ndi_source.hpp"
+#include "ndi/thread_starter.hpp"
 #include "platform/named_thread.hpp"
 
 #include <atomic>
@@ -33,14 +34,15 @@ struct FinderLimits {
 
 class SourceFinder {
  public:
-  SourceFinder(const NdiLog& log, FinderTiming timing = {}, FinderLimits limits = {});
+  SourceFinder(const NdiLog& log, FinderTiming timing = {}, FinderLimits limits = {},
+               ThreadStarter start_thread = system_thread_starter());
   // Stops the thread after its current wait and joins it.
   ~SourceFinder();
   SourceFinder(const SourceFinder&) = delete;
   SourceFinder& operator=(const SourceFinder&) = delete;
 
-  // Starts the thread on the first call (later calls start nothing, also when
-  // that start failed) and returns a copy of the list, empty until the first
+  // Starts the thread on the first call (a start that failed is tried again
+  // by the next call) and returns a copy of the list, empty until the first
   // pass. The error is the system's, when the thread cannot be started.
   core::Result<std::vector<NdiSource>> ensure_started_and_list(std::shared_ptr<const NdiRuntime> runtime);
 
@@ -57,6 +59,7 @@ class SourceFinder {
   const NdiLog& log_;
   const FinderTiming timing_;
   const FinderLimits limits_;
+  const ThreadStarter start_thread_;
   std::atomic<bool> started_{false};
   std::atomic<bool> stopping_{false};
   mutable std::mutex sources_mutex_;

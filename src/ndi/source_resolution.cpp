@@ -31,6 +31,18 @@ std::optional<NdiSource> resolve_channel_source(const ChannelSourceEntry& channe
   return std::nullopt;
 }
 
+void prefer_known_address(std::optional<NdiSource>& source, std::string_view host, const AddressHistory& history) {
+  host = core::trim_white_space(host);
+  if (!source || host.empty() || core::equals_ignore_ascii_case(url_host(source->url), host)) return;
+  const std::vector<std::string> addresses = history.addresses(source->name);
+  for (auto address = addresses.rbegin(); address != addresses.rend(); ++address) {
+    if (core::equals_ignore_ascii_case(url_host(*address), host)) {
+      source->url = *address;
+      return;
+    }
+  }
+}
+
 boost::asio::awaitable<std::array<std::optional<NdiSource>, 8>> resolve_channel_sources(NdiEngine& engine) {
   std::vector<ChannelSourceEntry> channels;
   if (auto lister = engine.channel_source_lister()) channels = co_await lister();

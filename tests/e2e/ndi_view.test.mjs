@@ -237,13 +237,13 @@ test('pictures on the page socket show on the stage and thumbnails; levels drive
   await view('four');
 });
 
-test('over the real core, whose start is refused, the stage says NDI is not available', async () => {
+test('over the real core without the NDI runtime, the stage says NDI is not available and why', async () => {
   const real = await start_app();
   try {
     await real.page.waitForSelector('.rack .strip');
     await real.page.locator('.view-group [data-mode="ndi"]').click();
     await real.page.waitForFunction(() => document.querySelector('.ndi-message-title')?.textContent === 'NDI IS NOT AVAILABLE');
-    assert.match(await real.page.locator('.ndi-message-detail').textContent(), /ndi_start/);
+    assert.match(await real.page.locator('.ndi-message-detail').textContent(), /^The NDI runtime was not found /);
   } finally {
     await real.stop();
     remove_home(real.home);

@@ -43,6 +43,12 @@ class CommandApp {
     write_text_file(desk_json(), text);
   }
 
+  // The NDI engine's options and the strip meters' waits, before start().
+  void set_ndi_options(ndi::NdiEngineOptions ndi, ndi::MeterTiming meters = {}) {
+    ndi_options_ = std::move(ndi);
+    meter_timing_ = std::move(meters);
+  }
+
   // How long after start() a show named on the command line opens.
   void set_launch_show_delay(std::chrono::nanoseconds delay) { launch_show_delay_ = delay; }
 
@@ -56,7 +62,9 @@ class CommandApp {
                               .channel_timing = channel_timing,
                               .launch_show_delay = launch_show_delay_,
                               .midi_ports = std::move(midi_ports),
-                              .recorder = std::move(recorder)};
+                              .recorder = std::move(recorder),
+                              .ndi = ndi_options_,
+                              .meter_timing = meter_timing_};
     if (control_port) options.control_server = commands::run_control_server_task;
     auto done = app::setup_application(app_.handle(), arguments, options);
     ASSERT_TRUE(done) << done.error();
@@ -142,6 +150,8 @@ class CommandApp {
   TestApp app_;
   app::Dispatcher dispatcher_{app_.handle()};
   std::chrono::nanoseconds launch_show_delay_ = app::SetupOptions{}.launch_show_delay;
+  ndi::NdiEngineOptions ndi_options_;
+  ndi::MeterTiming meter_timing_;
 };
 
 }  // namespace tavrin::test

@@ -83,6 +83,9 @@ class RecordingRuns : public ::testing::Test {
 
 TEST_F(RecordingRuns, StartsAreRefusedInTheirOrderAndEachRefusalIsTheStatusError) {
   test::RecorderStandIn program;
+  // Without the runtime from start-up on, the strip meters give up and the
+  // recording start is the first to load it.
+  std::optional<test::ScopedEnv> no_runtime(std::in_place, "NDI_RUNTIME_DIR_V6", std::nullopt);
   start();
   const std::string a = folder_a_.string();
   auto refused = [&](const std::string& text) {
@@ -105,11 +108,9 @@ TEST_F(RecordingRuns, StartsAreRefusedInTheirOrderAndEachRefusalIsTheStatusError
   refused("Folder A (" + a + ") cannot be written to: Too many levels of symbolic links");
   EXPECT_EQ(test::read_text_file(app_.files() / "target"), "keep");
   fs::remove(folder_a_ / ".tavrin-write-test");
-  {
-    test::ScopedEnv no_runtime("NDI_RUNTIME_DIR_V6", std::nullopt);
-    app_.shell().forget("rec-status");
-    EXPECT_TRUE(app_.rejected("rec_start").starts_with("The NDI runtime was not found ("));
-  }
+  app_.shell().forget("rec-status");
+  EXPECT_TRUE(app_.rejected("rec_start").starts_with("The NDI runtime was not found ("));
+  no_runtime.reset();
   configure({{"format", "h264"}});
   refused("NDI recording is on the Mac only for now.");
   configure({{"format", "ndiPassthrough"}});

@@ -13,11 +13,21 @@
 //     ],
 //     "captureError": false,              every capture reports an error
 //     "video": {"width": 64, "height": 36, "fourcc": "RGBA", "fps": 25,
-//               "rgba": [255, 0, 0, 255]},
-//     "audio": {"sampleRate": 48000, "channels": 2, "samples": 960, "level": 0.5}
+//               "rgba": [255, 0, 0, 255],
+//               "stride": 256,                bytes a row (default: the row's own)
+//               "burst": 1,                   frames queued at once each time one is due
+//               "noData": false,              frames without a data pointer
+//               "lowest": {"width": 32, "height": 18}},   the size at bandwidth 0
+//     "audio": {"sampleRate": 48000, "channels": 2, "samples": 960, "level": 0.5,
+//               "fourcc": "FLTp",             another code gives 16-bit interleaved samples
+//               "nan": false,                 every sample not a number
+//               "stopAfterMs": 1000},         no audio that long after the connect
+//     "bySource": {"CAM A": {"video": …, "audio": …}}   what a receiver connected to
+//                                          that source name gets instead
 //   }
 //
-// Receivers deliver video and audio only while connected to a source. Build
+// A frame's buffer holds at most 16 MiB whatever size it claims. Receivers
+// deliver video and audio only while connected to a source. Build
 // variants: STAND_IN_INITIALIZE_FAILS makes NDIlib_initialize return false,
 // STAND_IN_WITHOUT_RECV_CONNECT leaves out NDIlib_recv_connect.
 #include "ndi/ndi_lib.hpp"
@@ -29,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -103,29 +114,49 @@ struct Finder {
 
 struct Receiver {
   Json scenario;
+  int bandwidth = 100;
   bool connected = false;
+  std::string source;
+  Clock::time_point connected_at = Clock::now();
   Clock::time_point next_video = Clock::now();
   Clock::time_point next_audio = Clock::now();
+  int queued_video = 0;  // burst frames still to hand out at once
+
+  // The scenario's entry `key` for the connected source.
+  Json entry(const std::string& key) const {
+    if (scenario.contains("bySource") && scenario["bySource"].contains(source))
+      return scenario["bySource"][source].value(key, Json());
+    return scenario.value(key, Json());
+  }
 };
+
+constexpr std::size_t kMaxBufferBytes = std::size_t{16} << 20;
 
 std::uint32_t fourcc_of(const std::string& text) {
   return text.size() == 4 ? lib::fourcc(text[0], text[1], text[2], text[3]) : 0;
 }
 
-void fill_video(const Json& video, lib::VideoFrameV2& frame) {
+void fill_video(const Json& video, int bandwidth, lib::VideoFrameV2& frame) {
   frame = {};
-  frame.xres = video.value("width", 64);
-  frame.yres = video.value("height", 36);
+  const Json size_entry = bandwidth == 0 && video.contains("lowest") ? video["lowest"] : video;
+  frame.xres = size_entry.value("width", 64);
+  frame.yres = size_entry.value("height", 36);
   frame.fourcc = fourcc_of(video.value("fourcc", std::string("RGBA")));
   frame.frame_rate_n = video.value("fps", 25);
   frame.frame_rate_d = 1;
   const int bytes_per_pixel = frame.fourcc == lib::kFourccUyvy ? 2 : 4;
-  frame.line_stride_in_bytes = frame.xres * bytes_per_pixel;
-  const std::size_t size = static_cast<std::size_t>(frame.line_stride_in_bytes) * static_cast<std::size_t>(frame.yres);
+  frame.line_stride_in_bytes = size_entry.value("stride", frame.xres * bytes_per_pixel);
+  if (video.value("noData", false)) return;
+  const long long claimed = static_cast<long long>(frame.line_stride_in_bytes) * frame.yres;
+  const std::size_t size = claimed <= 0 ? 4 : std::min(static_cast<std::size_t>(claimed), kMaxBufferBytes);
   frame.data = new std::uint8_t[size];
   std::vector<int> pixel = video.value("rgba", std::vector<int>());
   if (pixel.empty()) pixel = {128, 128, 128, 255};
-  for (std::size_t at = 0; at < size; ++at) frame.data[at] = static_cast<std::uint8_t>(pixel[at % pixel.size()]);
+  // The pattern repeated over one block, then the block copied on: quick
+  // enough for full-size pictures in a debug build.
+  const std::size_t block = std::min(size, pixel.size() * 1024);
+  for (std::size_t at = 0; at < block; ++at) frame.data[at] = static_cast<std::uint8_t>(pixel[at % pixel.size()]);
+  for (std::size_t at = block; at < size; at += block) std::memcpy(frame.data + at, frame.data, std::min(block, size - at));
 }
 
 void fill_audio(const Json& audio, lib::AudioFrameV3& frame) {
@@ -133,11 +164,19 @@ void fill_audio(const Json& audio, lib::AudioFrameV3& frame) {
   frame.sample_rate = audio.value("sampleRate", 48000);
   frame.no_channels = audio.value("channels", 2);
   frame.no_samples = audio.value("samples", 960);
-  frame.fourcc = lib::kFourccFltp;
-  frame.channel_stride_in_bytes = frame.no_samples * static_cast<int>(sizeof(float));
+  frame.fourcc = fourcc_of(audio.value("fourcc", std::string("FLTp")));
   const std::size_t count = static_cast<std::size_t>(frame.no_channels) * static_cast<std::size_t>(frame.no_samples);
+  // Whole floats either way, so that freeing needs no format.
   auto* samples = new float[count];
-  std::fill(samples, samples + count, audio.value("level", 0.5f));
+  const float level = audio.value("nan", false) ? std::numeric_limits<float>::quiet_NaN() : audio.value("level", 0.5f);
+  if (frame.fourcc == lib::kFourccFltp) {
+    frame.channel_stride_in_bytes = frame.no_samples * static_cast<int>(sizeof(float));
+    std::fill(samples, samples + count, level);
+  } else {
+    frame.channel_stride_in_bytes = 0;
+    auto* pcm = reinterpret_cast<std::int16_t*>(samples);
+    std::fill(pcm, pcm + count, static_cast<std::int16_t>(level * 32767));
+  }
   frame.data = reinterpret_cast<std::uint8_t*>(samples);
 }
 
@@ -217,6 +256,7 @@ __attribute__((visibility("default"))) lib::RecvInstance NDIlib_recv_create_v3(c
   record_call(line.str());
   auto* receiver = new Receiver;
   receiver->scenario = read_scenario();
+  receiver->bandwidth = static_cast<int>(settings->bandwidth);
   return receiver;
 }
 
@@ -230,7 +270,9 @@ __attribute__((visibility("default"))) void NDIlib_recv_connect(lib::RecvInstanc
   record_call("NDIlib_recv_connect " + (source ? show(source->name) + " " + show(source->url) : "null"));
   auto& receiver = *static_cast<Receiver*>(instance);
   receiver.connected = source != nullptr;
-  receiver.next_video = receiver.next_audio = Clock::now();
+  receiver.source = source && source->name ? source->name : "";
+  receiver.connected_at = receiver.next_video = receiver.next_audio = Clock::now();
+  receiver.queued_video = 0;
 }
 #endif
 
@@ -241,10 +283,17 @@ __attribute__((visibility("default"))) lib::FrameType NDIlib_recv_capture_v3(lib
                                                                              std::uint32_t timeout_ms) {
   auto& receiver = *static_cast<Receiver*>(instance);
   if (receiver.scenario.value("captureError", false)) return lib::FrameType::Error;
-  const Json video_scenario = receiver.scenario.value("video", Json());
-  const Json audio_scenario = receiver.scenario.value("audio", Json());
-  const bool wants_video = video && video_scenario.is_object();
-  const bool wants_audio = audio && audio_scenario.is_object();
+  const Json video_scenario = receiver.entry("video");
+  const Json audio_scenario = receiver.entry("audio");
+  const bool wants_video = video && video_scenario.is_object() && receiver.bandwidth != 10;
+  const auto audio_stop = std::chrono::milliseconds(audio_scenario.is_object() ? audio_scenario.value("stopAfterMs", -1) : -1);
+  const bool audio_stopped = audio_stop.count() >= 0 && Clock::now() - receiver.connected_at >= audio_stop;
+  const bool wants_audio = audio && audio_scenario.is_object() && !audio_stopped;
+  if (wants_video && receiver.queued_video > 0 && receiver.connected) {
+    --receiver.queued_video;
+    fill_video(video_scenario, receiver.bandwidth, *video);
+    return lib::FrameType::Video;
+  }
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   if (!receiver.connected || (!wants_video && !wants_audio)) {
     std::this_thread::sleep_until(deadline);
@@ -258,12 +307,15 @@ __attribute__((visibility("default"))) lib::FrameType NDIlib_recv_capture_v3(lib
   }
   std::this_thread::sleep_until(due);
   if (video_first) {
-    fill_video(video_scenario, *video);
-    receiver.next_video = due + period(1.0 / std::max(1, video->frame_rate_n));
+    fill_video(video_scenario, receiver.bandwidth, *video);
+    // A receiver that falls behind misses frames rather than queueing them.
+    receiver.next_video = std::max(due + period(1.0 / std::max(1, video->frame_rate_n)), Clock::now());
+    receiver.queued_video = std::max(0, video_scenario.value("burst", 1) - 1);
     return lib::FrameType::Video;
   }
   fill_audio(audio_scenario, *audio);
-  receiver.next_audio = due + period(static_cast<double>(audio->no_samples) / std::max(1, audio->sample_rate));
+  receiver.next_audio =
+      std::max(due + period(static_cast<double>(audio->no_samples) / std::max(1, audio->sample_rate)), Clock::now());
   return lib::FrameType::Audio;
 }
 

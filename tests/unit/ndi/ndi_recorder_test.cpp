@@ -102,9 +102,9 @@ TEST(NdiEngine, ChannelSourceListerIsSetOnce) {
 TEST(NdiEngine, SelectedSlotIsAtMostSeven) {
   NdiEngine engine(std::make_shared<test::RecordingShell>(), std::chrono::steady_clock::now());
   EXPECT_EQ(engine.selected_slot(), 0);
-  engine.select_slot(5);
+  ndi::set_ndi_selection(engine, 5);
   EXPECT_EQ(engine.selected_slot(), 5);
-  engine.select_slot(12);
+  ndi::set_ndi_selection(engine, 12);
   EXPECT_EQ(engine.selected_slot(), 7);
 }
 

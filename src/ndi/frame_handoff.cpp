@@ -1,0 +1,36 @@
+#include "ndi/frame_handoff.hpp"
+
+namespace tavrin::ndi {
+
+void FrameHandoff::put(HandedPicture picture) {
+  {
+    std::lock_guard lock(mutex_);
+    picture_ = std::move(picture);
+    ++wake_count_;
+  }
+  wake_.notify_all();
+}
+
+void FrameHandoff::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    ++wake_count_;
+  }
+  wake_.notify_all();
+}
+
+FrameHandoff::Taken FrameHandoff::take() {
+  std::lock_guard lock(mutex_);
+  Taken taken{std::move(picture_), stopped_, wake_count_};
+  picture_.reset();
+  return taken;
+}
+
+std::uint32_t FrameHandoff::wait_for_wake(std::uint32_t seen, std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  wake_.wait_for(lock, limit, [&] { return wake_count_ != seen; });
+  return wake_count_;
+}
+
+}  // namespace tavrin::ndi
