@@ -36,10 +36,11 @@ after(async () => {
 
 const press = (...pressed) => keys.press(main_id, pressed);
 // Waits for the file dialog titled `title`, then types a path into it (or
-// takes its default) and accepts. On a loaded machine a Return may come before
-// the dialog takes keys, or only take the name completion it offers: Return
-// is pressed again, refocused, until the dialog has gone.
-async function answer_file_dialog(title, typed) {
+// takes its default) and presses `key` (Return accepts, Escape cancels). On a
+// loaded machine a key may come before the dialog takes keys, or a Return only
+// take the name completion it offers: the key is pressed again, refocused,
+// until the dialog has gone.
+async function close_file_dialog(title, key, typed) {
   const [dialog] = await wait_for(`the dialog "${title}"`, async () => keys.find_windows(title));
   await pause(500);
   keys.focus(dialog);
@@ -51,10 +52,15 @@ async function answer_file_dialog(title, typed) {
   const deadline = Date.now() + 60000;
   while (!(await closed())) {
     if (Date.now() > deadline) throw new Error(`the dialog "${title}" did not close`);
-    keys.press(dialog, ['Return']);
+    try {
+      keys.press(dialog, [key]);
+    } catch {
+      // The dialog went between the look and the key.
+    }
     await wait_for(`the dialog "${title}" closed`, closed, 3000).catch(() => {});
   }
 }
+const answer_file_dialog = (title, typed) => close_file_dialog(title, 'Return', typed);
 const dialog = (page) =>
   page.evaluate(() => ({
     title: document.querySelector('.dialog-title')?.textContent,
@@ -146,9 +152,7 @@ test('real key presses act once each; in a text field only the save commands run
   assert.equal(await lock_on(), false);
   assert.equal(await page.evaluate(() => document.querySelector('.page-label')?.textContent), '1–4');
   press('ctrl+shift+s');
-  const [save_as] = await wait_for('Save As from the text field', async () => keys.find_windows(SAVE_TITLE));
-  keys.press(save_as, ['Escape']);
-  await wait_for('the dialog closed', async () => keys.find_windows(SAVE_TITLE).length === 0);
+  await close_file_dialog(SAVE_TITLE, 'Escape');
   await page.evaluate(() => document.getElementById('typed').remove());
 });
 
