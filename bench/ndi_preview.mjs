@@ -3,8 +3,9 @@
 // stereo audio, shown for DURATION_S seconds (60 by default) in the view
 // modes "ndi" (stage and column) and "ndiGrid1" (the 2×2 grid of cameras
 // 1–4). For each mode it reports:
-//   - CPU of the application and of its renderer, GPU and other child
-//     processes, from /proc, as a share of one core;
+//   - CPU of the application and of its renderer and other child processes,
+//     from /proc, as a share of one core, each split by the names of its
+//     threads (the NDI threads, GPU and compositing, the picture Worker);
 //   - per stream, pictures sent (the "shown" rate of "ndi-status") against
 //     pictures drawn (drawImage calls on the stream's canvas in the picture
 //     Worker, counted by a probe put into the Worker before its script runs),
@@ -161,44 +162,82 @@ const PAGE_PROBE = `(() => {
   };
 })()`;
 
-// The process and its descendants: {pid: {ticks, kind}}, kind from the
-// Chromium process type of its command line.
-function process_tree(root) {
-  const stats = new Map();
+// What a thread of the application or a renderer works on, by its name.
+const THREAD_PARTS = {
+  application: [
+    [/^ndi/, 'NDI threads'],
+    [/Gpu|Viz|llvmpipe|Compositor/, 'GPU and compositing'],
+  ],
+  renderer: [
+    [/^DedicatedWorker/, 'picture Worker'],
+    [/Compositor|Gpu/, 'compositing'],
+  ],
+};
+
+// Every thread of the process and its descendants: {ticks, process, part},
+// keyed by process and thread. The renderers are forked from Chromium's
+// zygote and keep its command line: a zygote's child is a renderer.
+function cpu_snapshot(root) {
+  const processes = new Map();
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
       const text = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
-      stats.set(Number(name), { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+      const type = readFileSync(`/proc/${name}/cmdline`, 'utf8').split('\0').find((arg) => arg.startsWith('--type='))?.slice(7);
+      processes.set(Number(name), { ppid: Number(text.slice(text.lastIndexOf(')') + 2).split(' ')[1]), type });
     } catch {
       // Ended meanwhile.
     }
   }
-  const tree = new Map();
-  const add = (pid) => {
-    const stat = stats.get(pid);
-    if (stat === undefined) return;
-    let kind = 'application';
-    if (pid !== root) {
-      const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
-      kind = command.find((arg) => arg.startsWith('--type='))?.slice(7) ?? path.basename(command[0] ?? 'child');
+  const threads = new Map();
+  const add = (pid, kind) => {
+    for (const tid of readdirSync(`/proc/${pid}/task`, { withFileTypes: false })) {
+      try {
+        const text = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+        const name = text.slice(text.indexOf('(') + 1, text.lastIndexOf(')'));
+        const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+        const part =
+          Number(tid) === pid && kind === 'renderer'
+            ? 'main thread'
+            : (THREAD_PARTS[kind]?.find(([pattern]) => pattern.test(name))?.[1] ?? 'other');
+        threads.set(`${pid}/${tid}`, { ticks: Number(fields[11]) + Number(fields[12]), kind, part });
+      } catch {
+        // Ended meanwhile.
+      }
     }
-    tree.set(pid, { ticks: stat.ticks, kind });
-    for (const [child, { ppid }] of stats) if (ppid === pid) add(child);
+    for (const [child, { ppid, type }] of processes) {
+      if (ppid !== pid) continue;
+      const parent_type = processes.get(pid)?.type;
+      add(child, type === 'zygote' && parent_type === 'zygote' ? 'renderer' : (type ?? 'child'));
+    }
   };
-  add(root);
-  return tree;
+  add(root, 'application');
+  return threads;
 }
 
-// CPU between two snapshots by kind of process, in cores.
-function cpu_by_kind(before, after, seconds) {
-  const kinds = {};
-  for (const [pid, { ticks, kind }] of after) {
-    const used = ticks - (before.get(pid)?.ticks ?? 0);
-    kinds[kind] = (kinds[kind] ?? 0) + used / CLOCK_TICKS / seconds;
+// CPU between two snapshots in cores: by kind of process, and by part within it.
+function cpu_between(before, after, seconds) {
+  const kinds = new Map();
+  for (const [key, { ticks, kind, part }] of after) {
+    const cores = (ticks - (before.get(key)?.ticks ?? 0)) / CLOCK_TICKS / seconds;
+    const entry = kinds.get(kind) ?? { cores: 0, parts: new Map() };
+    entry.cores += cores;
+    entry.parts.set(part, (entry.parts.get(part) ?? 0) + cores);
+    kinds.set(kind, entry);
   }
   return kinds;
+}
+
+function cpu_line(kinds) {
+  const order = ['application', 'renderer', 'gpu-process'];
+  const rank = (kind) => (order.includes(kind) ? order.indexOf(kind) : order.length);
+  const sorted = [...kinds].sort(([a], [b]) => rank(a) - rank(b));
+  const total = sorted.reduce((sum, [, { cores }]) => sum + cores, 0);
+  const texts = sorted.map(([kind, { cores, parts }]) => {
+    const split = parts.size > 1 ? ` (${[...parts].map(([part, value]) => `${part} ${value.toFixed(2)}`).join(', ')})` : '';
+    return `${kind} ${cores.toFixed(2)}${split}`;
+  });
+  return `${texts.join('; ')}; all ${total.toFixed(2)}`;
 }
 
 const percentile = (list, q) => {
@@ -214,25 +253,17 @@ async function measure(cdp, worker_session, mode) {
   await new Promise((resolve) => setTimeout(resolve, SETTLE_S * 1000));
 
   const draws_before = await cdp.evaluate('self.__bench_draws()', worker_session());
-  const cpu_before = process_tree(app.pid);
+  const cpu_before = cpu_snapshot(app.pid);
   const started = process.hrtime.bigint();
   await cdp.evaluate('window.__bench.begin()');
   await new Promise((resolve) => setTimeout(resolve, DURATION_S * 1000));
   const page = await cdp.evaluate('window.__bench.end()');
   const draws_after = await cdp.evaluate('self.__bench_draws()', worker_session());
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-  const cpu = cpu_by_kind(cpu_before, process_tree(app.pid), seconds);
+  const cpu = cpu_between(cpu_before, cpu_snapshot(app.pid), seconds);
 
   console.log(`\nview mode "${mode}", ${seconds.toFixed(1)} s:`);
-  const total = Object.values(cpu).reduce((sum, value) => sum + value, 0);
-  const named = ['application', 'renderer', 'gpu-process'];
-  const others = Object.entries(cpu).filter(([kind]) => !named.includes(kind));
-  console.log(
-    `  CPU in cores: application ${(cpu.application ?? 0).toFixed(2)}, renderer ${(cpu.renderer ?? 0).toFixed(2)}, ` +
-      `GPU process ${(cpu['gpu-process'] ?? 0).toFixed(2)}` +
-      others.map(([kind, value]) => `, ${kind} ${value.toFixed(2)}`).join('') +
-      `; all ${total.toFixed(2)}`,
-  );
+  console.log(`  CPU in cores: ${cpu_line(cpu)}`);
   console.log(`  ${page.statuses.length} status events`);
   console.log('  stream  source                 sent/s  drawn/s  encodeUs  sendUs');
   for (let stream = 0; stream <= CAMERAS; stream += 1) {

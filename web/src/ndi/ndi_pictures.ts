@@ -30,7 +30,9 @@ export class WorkerPictures implements NdiPictures {
   #run = 0;
   readonly #opening = new Map<number, { resolve: () => void; reject: (error: Error) => void }>();
   readonly #reports: ((lines: string[]) => void)[] = [];
-  // Where each canvas is on screen; not known yet counts as shown at the picture's size.
+  // Where each canvas is on screen. The observer starts from 0 × 0, as it
+  // reports a canvas only once it is rendered; without one, every canvas
+  // counts as shown at the picture's own size.
   readonly #boxes: Size[];
 
   constructor(
@@ -38,8 +40,9 @@ export class WorkerPictures implements NdiPictures {
     private readonly events: NdiPictureEvents,
     private readonly address: () => Promise<PageSocketAddress> = page_socket_address,
   ) {
-    this.#boxes = canvases.map(() => ({ width: Infinity, height: Infinity }));
-    if (typeof ResizeObserver === 'undefined') return;
+    const observed = typeof ResizeObserver !== 'undefined';
+    this.#boxes = canvases.map(() => (observed ? { width: 0, height: 0 } : { width: Infinity, height: Infinity }));
+    if (!observed) return;
     const observer = new ResizeObserver((entries) => {
       for (const entry of entries) this.#boxes[canvases.indexOf(entry.target as HTMLCanvasElement)] = box_of(entry);
       this.#send_shown();
