@@ -25,6 +25,7 @@ import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { WebSocket } from 'ws';
 import { EXECUTABLE, make_home, remove_home, start_app, start_xvfb, wait_for, write_desk_json } from '../tests/e2e/harness.mjs';
+import { start_watchdog } from './support/watchdog.mjs';
 
 const DURATION_S = Number(process.env.DURATION_S ?? 60);
 // Time for a new layout's receivers to connect and their rates to settle.
@@ -33,16 +34,8 @@ const MODES = ['ndi', 'ndiGrid1'];
 const CAMERAS = 8;
 const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
 
-// A wall-clock limit on the whole run (TAVRIN_BENCH_LIMIT_S seconds): past it
-// the program says so, stops the application and ends with status 124.
-const LIMIT_S = Number(process.env.TAVRIN_BENCH_LIMIT_S ?? 900);
 let app;
-const watchdog = setTimeout(async () => {
-  console.error(`ndi_preview: still running after ${LIMIT_S} s; stopped by the benchmark watchdog`);
-  await app?.stop().catch(() => {});
-  process.exit(124);
-}, LIMIT_S * 1000);
-watchdog.unref();
+const watchdog = start_watchdog('ndi_preview', () => app?.stop());
 
 const source_name = (camera) => `CAM ${camera + 1} (bench)`;
 
@@ -234,7 +227,7 @@ function cpu_line(kinds) {
   const sorted = [...kinds].sort(([a], [b]) => rank(a) - rank(b));
   const total = sorted.reduce((sum, [, { cores }]) => sum + cores, 0);
   const texts = sorted.map(([kind, { cores, parts }]) => {
-    const split = parts.size > 1 ? ` (${[...parts].map(([part, value]) => `${part} ${value.toFixed(2)}`).join(', ')})` : '';
+    const split = parts.size > 1 ? ` (${[...parts].sort(([, a], [, b]) => b - a).map(([part, value]) => `${part} ${value.toFixed(2)}`).join(', ')})` : '';
     return `${kind} ${cores.toFixed(2)}${split}`;
   });
   return `${texts.join('; ')}; all ${total.toFixed(2)}`;
