@@ -35,7 +35,11 @@ const CAMERAS = 8;
 const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
 
 let app;
-const watchdog = start_watchdog('ndi_preview', () => app?.stop());
+let x;
+const watchdog = start_watchdog('ndi_preview', async () => {
+  await app?.stop();
+  x?.stop();
+});
 
 const source_name = (camera) => `CAM ${camera + 1} (bench)`;
 
@@ -282,7 +286,7 @@ write_desk_json(home, {
   viewMode: 'four',
   channels: Array.from({ length: CAMERAS }, (_, camera) => ({ id: camera + 1, name: `Cam ${camera + 1}`, isEnabled: true, ndiSource: source_name(camera) })),
 });
-const x = process.env.XVFB === '1' ? await start_xvfb() : null;
+x = process.env.XVFB === '1' ? await start_xvfb() : null;
 app = await start_app({ home, display: x?.display, playwright: false });
 let cdp;
 try {

@@ -28,10 +28,14 @@ const UP = '81 01 06 01 0C 0A 03 01 FF';
 const STOP = '81 01 06 01 0C 0A 03 03 FF';
 
 let app;
-const watchdog = start_watchdog('ptz_latency', () => app?.stop());
+let x;
+const watchdog = start_watchdog('ptz_latency', async () => {
+  await app?.stop();
+  x?.stop();
+});
 
 const camera = await start_visca_stand_in();
-const x = process.env.XVFB === '1' ? await start_xvfb() : null;
+x = process.env.XVFB === '1' ? await start_xvfb() : null;
 app = await start_app({ home: home_with_visca_channel(camera.port), display: x?.display });
 try {
   const { page } = app;
