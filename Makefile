@@ -59,6 +59,7 @@ bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 	TAVRIN_EXE=build/release/tavrin node bench/ptz_latency.mjs
+	XVFB=1 TAVRIN_EXE=build/release/tavrin TAVRIN_NDI_STAND_IN_DIR=build/bench/ndi-stand-in node bench/ndi_preview.mjs
 
 clean:
 	rm -rf build

@@ -21,24 +21,21 @@
 // Under Xvfb the same load gave pad medians of 19-70 ms on both paths.
 import { remove_home, start_app, start_xvfb } from '../tests/e2e/harness.mjs';
 import { home_with_visca_channel, start_visca_stand_in } from '../tests/e2e/visca_stand_in.mjs';
+import { start_watchdog } from './support/watchdog.mjs';
 
 const PRESSES = Number(process.env.PRESSES ?? 200);
 const UP = '81 01 06 01 0C 0A 03 01 FF';
 const STOP = '81 01 06 01 0C 0A 03 03 FF';
 
-// A wall-clock limit on the whole run (TAVRIN_BENCH_LIMIT_S seconds): past it
-// the program says so, stops the application and ends with status 124.
-const LIMIT_S = Number(process.env.TAVRIN_BENCH_LIMIT_S ?? 900);
 let app;
-const watchdog = setTimeout(async () => {
-  console.error(`ptz_latency: still running after ${LIMIT_S} s; stopped by the benchmark watchdog`);
-  await app?.stop().catch(() => {});
-  process.exit(124);
-}, LIMIT_S * 1000);
-watchdog.unref();
+let x;
+const watchdog = start_watchdog('ptz_latency', async () => {
+  await app?.stop();
+  x?.stop();
+});
 
 const camera = await start_visca_stand_in();
-const x = process.env.XVFB === '1' ? await start_xvfb() : null;
+x = process.env.XVFB === '1' ? await start_xvfb() : null;
 app = await start_app({ home: home_with_visca_channel(camera.port), display: x?.display });
 try {
   const { page } = app;

@@ -158,6 +158,7 @@ export async function start_app({
     /** The pages of all the application's windows (none without Playwright). */
     pages,
     debug_port,
+    pid: child.pid,
     output: read_output,
     exited,
     child_running: () => child.exitCode === null && child.signalCode === null,

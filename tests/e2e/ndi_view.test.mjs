@@ -237,6 +237,45 @@ test('pictures on the page socket show on the stage and thumbnails; levels drive
   await view('four');
 });
 
+test('a camera the layout hides is not drawn; its newest picture is, once the layout shows it', async () => {
+  const { page } = app;
+  // A fresh page writes its once-only lines again.
+  await load_fragment(page, '', '.rack .strip');
+  await recorded_calls(page);
+  await view('ndiGrid1');
+  await page.waitForSelector('.ndi-thumbs.grid .ndi-thumb[data-camera="0"]');
+  const calls = [];
+  const channel = await wait_for('the start', async () => {
+    calls.push(...(await recorded_calls(page)));
+    return calls.find(([command]) => command === 'ndi_start')?.[1].onFrame;
+  });
+  await status(Object.fromEntries(Array.from({ length: 9 }, (_, index) => [index, { source: `CAM ${index + 1}`, connected: true, width: 1280, height: 720, fps: 25, shown: 25 }])));
+  const messages = await page.evaluate(tagged_messages, [
+    ...[0, 1, 2, 3].map((index) => [index, 320, 180, `hsl(${index * 45} 70% 50%)`]),
+    [5, 320, 180, '#3030c0'],
+    [5, 640, 360, '#30c030'],
+    [8, 1280, 720, '#c03030'],
+  ]);
+  assert.deepEqual(await send_bytes(channel, messages), Array(messages.length).fill(true));
+  const drawn = async () => {
+    calls.push(...(await recorded_calls(page)));
+    return calls.filter(([command, args]) => command === 'ndi_log' && args.line.startsWith('first picture drawn')).map(([, { line }]) => line);
+  };
+  await wait_for('the grid drawn', async () => (await drawn()).length >= 4);
+  await pause(1000);
+  assert.deepEqual((await drawn()).map((line) => line.split(':')[0]).sort(), [0, 1, 2, 3].map((n) => `first picture drawn for stream ${n}`));
+
+  // Camera 6 in the column and the stage come into view with their newest pictures.
+  await view('ndi');
+  const lines = await wait_for('the column and stage drawn', async () => {
+    const all = await drawn();
+    return all.length >= 6 && all;
+  });
+  assert.match(lines.find((line) => line.startsWith('first picture drawn for stream 5:')), /: 640x360, canvas /);
+  assert.match(lines.find((line) => line.startsWith('first picture drawn for stream 8:')), /: 1280x720, canvas /);
+  await view('four');
+});
+
 test('over the real core without the NDI runtime, the stage says NDI is not available and why', async () => {
   const real = await start_app();
   try {

@@ -1,9 +1,11 @@
 // The NDI pictures and levels as pure steps: reading the frame channel's
-// messages, one decode per stream with the newest picture winning, the
-// timing report, the VU meter and the wheel zoom.
+// messages, one decode per stream with the newest picture winning and one
+// draw per display frame, the picture's size and the size it is shown at,
+// the timing report, the VU meter and the wheel zoom.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { frame_line, levels_line, read_ndi_message } from '../../web/src/ndi/ndi_messages';
 import { NewestWins } from '../../web/src/ndi/newest_wins';
+import { fit_within, jpeg_size } from '../../web/src/ndi/picture_size';
 import { new_timing, note_draw, percentile, timing_line } from '../../web/src/ndi/ndi_timing';
 import { new_vu_shown, new_vu_target, vu_step } from '../../web/src/ndi/vu_meter';
 import { wheel_drive, wheel_pixels, WheelZoom } from '../../web/src/ndi/wheel_zoom';
@@ -46,50 +48,138 @@ describe('frame channel messages', () => {
 });
 
 describe('newest wins', () => {
-  it('three pictures during one decode give one further draw, of the third', async () => {
+  // Decodes finish when the test says so; frames come when the test says so.
+  function pipeline() {
     const drawn: string[] = [];
-    const decodes: (() => void)[] = [];
-    const loop = new NewestWins<string>(
-      (stream, picture) =>
-        new Promise((done) =>
-          decodes.push(() => {
-            drawn.push(`${stream}:${picture}`);
-            done();
-          }),
-        ),
-    );
-    loop.push(8, 'a');
-    loop.push(8, 'b');
-    loop.push(8, 'c');
-    loop.push(8, 'd');
-    loop.push(0, 'x');
-    expect(decodes).toHaveLength(2);
-    decodes.shift()!();
-    await Promise.resolve();
-    await Promise.resolve();
-    expect(decodes).toHaveLength(2);
-    decodes.splice(0).forEach((finish) => finish());
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    const discarded: string[] = [];
+    const decoding: { picture: string; finish: (ok?: boolean) => void }[] = [];
+    const frames: (() => void)[] = [];
+    const pictures = new NewestWins<string, string>({
+      decode: (_, picture) => new Promise((done) => decoding.push({ picture, finish: (ok = true) => done(ok ? picture : null) })),
+      draw: (stream, image) => drawn.push(`${stream}:${image}`),
+      discard: (image) => discarded.push(image),
+      next_frame: (callback) => frames.push(callback),
+    });
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+    const finish = async (ok = true) => {
+      decoding.shift()!.finish(ok);
+      await settle();
+    };
+    const frame = async () => {
+      frames.splice(0).forEach((callback) => callback());
+      await settle();
+    };
+    return { pictures, drawn, discarded, decoding, frames, finish, frame };
+  }
+
+  it('three pictures during one decode give one further draw, of the third', async () => {
+    const { pictures, drawn, decoding, finish, frame } = pipeline();
+    pictures.push(8, 'a');
+    ['b', 'c', 'd'].forEach((picture) => pictures.push(8, picture));
+    pictures.push(0, 'x');
+    expect(decoding.map(({ picture }) => picture)).toEqual(['a', 'x']);
+    await finish();
+    await finish();
+    await frame();
+    expect(drawn).toEqual(['8:a', '0:x']);
+    expect(decoding.map(({ picture }) => picture)).toEqual(['d']);
+    await finish();
+    await frame();
     expect(drawn).toEqual(['8:a', '0:x', '8:d']);
-    expect(decodes).toHaveLength(0);
+    expect(decoding).toHaveLength(0);
   });
 
-  it('drops what waits, and starts again on the next picture', async () => {
-    const drawn: string[] = [];
-    let finish = () => {};
-    const loop = new NewestWins<string>(async (_, picture) => {
-      await new Promise<void>((done) => (finish = done));
-      drawn.push(picture);
-    });
-    loop.push(1, 'a');
-    loop.push(1, 'b');
-    loop.drop_pending();
-    finish();
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    loop.push(1, 'c');
-    finish();
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(drawn).toEqual(['a', 'c']);
+  it('draws a canvas at most once a frame, decoding nothing more until then', async () => {
+    const { pictures, drawn, decoding, frames, finish, frame } = pipeline();
+    pictures.push(1, 'a');
+    pictures.push(2, 'k');
+    await finish();
+    await finish();
+    pictures.push(1, 'b');
+    pictures.push(1, 'c');
+    // 'a' waits for its frame; nothing else of stream 1 decodes, and one frame is asked for both streams.
+    expect(decoding).toHaveLength(0);
+    expect(frames).toHaveLength(1);
+    await frame();
+    expect(drawn).toEqual(['1:a', '2:k']);
+    expect(decoding.map(({ picture }) => picture)).toEqual(['c']);
+    await frame();
+    expect(drawn).toHaveLength(2);
+  });
+
+  it('keeps a hidden stream\'s newest picture undecoded until it is shown', async () => {
+    const { pictures, drawn, discarded, decoding, finish, frame } = pipeline();
+    pictures.push(3, 'a');
+    await finish();
+    pictures.show(3, false);
+    expect(discarded).toEqual(['a']);
+    pictures.push(3, 'b');
+    pictures.push(3, 'c');
+    await frame();
+    expect(decoding).toHaveLength(0);
+    pictures.show(3, true);
+    expect(decoding.map(({ picture }) => picture)).toEqual(['c']);
+    // Hidden during its decode: not drawn.
+    pictures.show(3, false);
+    await finish();
+    await frame();
+    expect(drawn).toEqual([]);
+    expect(discarded).toEqual(['a', 'c']);
+  });
+
+  it('drops what waits and what decodes, skips a failed decode, and starts again on the next picture', async () => {
+    const { pictures, drawn, discarded, decoding, finish, frame } = pipeline();
+    pictures.push(1, 'a');
+    pictures.push(1, 'b');
+    pictures.push(2, 'k');
+    await finish();
+    pictures.drop();
+    expect(discarded).toEqual(['a']);
+    await finish();
+    expect(discarded).toEqual(['a', 'k']);
+    pictures.push(1, 'c');
+    pictures.push(1, 'd');
+    await finish(false);
+    expect(decoding.map(({ picture }) => picture)).toEqual(['d']);
+    await finish();
+    await frame();
+    expect(drawn).toEqual(['1:d']);
+  });
+});
+
+describe('picture size', () => {
+  // Segments after the start marker: [marker, ...body]; the length is filled in.
+  const jpeg = (...segments: number[][]) =>
+    new Uint8Array([
+      0xff,
+      0xd8,
+      ...segments.flatMap(([marker, ...body]) => (marker === 0xd0 ? [0xff, marker] : [0xff, marker, (body.length + 2) >> 8, (body.length + 2) & 0xff, ...body])),
+    ]);
+  const frame_header = (marker: number, width: number, height: number) => [marker, 8, height >> 8, height & 0xff, width >> 8, width & 0xff, 3];
+  const app0 = [0xe0, ...Array(14).fill(0x4a)];
+  const tables = [0xc4, 0, 1, 2, 3];
+  it.each([
+    ['baseline after other segments', jpeg(app0, tables, [0xd0], frame_header(0xc0, 1280, 720)), { width: 1280, height: 720 }],
+    ['progressive', jpeg(frame_header(0xc2, 384, 216)), { width: 384, height: 216 }],
+    ['fill bytes before a marker', new Uint8Array([0xff, 0xd8, 0xff, 0xff, ...jpeg(frame_header(0xc1, 2, 2)).subarray(3)]), { width: 2, height: 2 }],
+    ['a scan before any frame header', jpeg(app0, [0xda, 0, 0]), null],
+    ['ending inside the header', jpeg(frame_header(0xc0, 1280, 720)).subarray(0, 9), null],
+    ['a zero height', jpeg(frame_header(0xc0, 1280, 0)), null],
+    ['not a JPEG', new Uint8Array([0x89, 0x50, 0x4e, 0x47]), null],
+    ['a segment shorter than its length field', jpeg([0xe1]).map((byte, at) => (at === 5 ? 1 : byte)), null],
+  ])('%s', (_, bytes, size) => {
+    expect(jpeg_size(bytes)).toEqual(size);
+  });
+
+  it.each([
+    [{ width: 1280, height: 720 }, { width: 640, height: 480 }, { width: 640, height: 360 }],
+    [{ width: 1280, height: 720 }, { width: 1920, height: 300 }, { width: 533, height: 300 }],
+    [{ width: 960, height: 540 }, { width: 960, height: 540 }, null],
+    [{ width: 384, height: 216 }, { width: 1000, height: 800 }, null],
+    [{ width: 1280, height: 720 }, { width: 0, height: 0 }, null],
+    [{ width: 1280, height: 2 }, { width: 100, height: 100 }, { width: 100, height: 1 }],
+  ])('%j fits %j as %j', (picture, box, size) => {
+    expect(fit_within(picture, box)).toEqual(size);
   });
 });
 

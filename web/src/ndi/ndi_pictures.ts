@@ -1,8 +1,11 @@
 // The main thread's end of the NDI picture Worker: one Worker for the page's
-// life, made at the first start, that takes the nine canvases once.
+// life, made at the first start, that takes the nine canvases once and is
+// told where each is shown: its box in device pixels, none while the canvas
+// or the whole page is hidden.
 import { page_socket_address } from '../bridge';
 import type { PageSocketAddress } from '../page_socket';
 import type { FromWorker, ToWorker } from './ndi_worker_protocol';
+import type { Size } from './picture_size';
 import NdiWorker from './ndi_worker?worker&inline';
 
 /** What the Worker reports to the view. */
@@ -27,12 +30,26 @@ export class WorkerPictures implements NdiPictures {
   #run = 0;
   readonly #opening = new Map<number, { resolve: () => void; reject: (error: Error) => void }>();
   readonly #reports: ((lines: string[]) => void)[] = [];
+  // Where each canvas is on screen. The observer starts from 0 × 0, as it
+  // reports a canvas only once it is rendered; without one, every canvas
+  // counts as shown at the picture's own size.
+  readonly #boxes: Size[];
 
   constructor(
     private readonly canvases: HTMLCanvasElement[],
     private readonly events: NdiPictureEvents,
     private readonly address: () => Promise<PageSocketAddress> = page_socket_address,
-  ) {}
+  ) {
+    const observed = typeof ResizeObserver !== 'undefined';
+    this.#boxes = canvases.map(() => (observed ? { width: 0, height: 0 } : { width: Infinity, height: Infinity }));
+    if (!observed) return;
+    const observer = new ResizeObserver((entries) => {
+      for (const entry of entries) this.#boxes[canvases.indexOf(entry.target as HTMLCanvasElement)] = box_of(entry);
+      this.#send_shown();
+    });
+    for (const canvas of canvases) observe_device_pixels(observer, canvas);
+    document.addEventListener('visibilitychange', () => this.#send_shown());
+  }
 
   async open(channel: number): Promise<void> {
     const run = ++this.#run;
@@ -57,6 +74,12 @@ export class WorkerPictures implements NdiPictures {
     });
   }
 
+  #send_shown(): void {
+    if (this.#worker === null) return;
+    const hidden = document.visibilityState === 'hidden';
+    this.#send({ type: 'shown', boxes: this.#boxes.map((box) => (hidden ? { width: 0, height: 0 } : box)) });
+  }
+
   #send(message: ToWorker): void {
     this.#worker_started().postMessage(message);
   }
@@ -68,6 +91,7 @@ export class WorkerPictures implements NdiPictures {
     const canvases = this.canvases.map((canvas) => canvas.transferControlToOffscreen());
     worker.postMessage({ type: 'canvases', canvases } satisfies ToWorker, canvases);
     this.#worker = worker;
+    this.#send_shown();
     return worker;
   }
 
@@ -99,5 +123,22 @@ export class WorkerPictures implements NdiPictures {
   #settle_opening(error: Error): void {
     for (const { reject } of this.#opening.values()) reject(error);
     this.#opening.clear();
+  }
+}
+
+// A canvas's box in device pixels, so that a picture decoded at that size
+// fills it one to one; 0 × 0 when it is not rendered.
+function box_of(entry: ResizeObserverEntry): Size {
+  const device = entry.devicePixelContentBoxSize?.[0];
+  if (device !== undefined) return { width: device.inlineSize, height: device.blockSize };
+  const { width, height } = entry.contentRect;
+  return { width: Math.round(width * devicePixelRatio), height: Math.round(height * devicePixelRatio) };
+}
+
+function observe_device_pixels(observer: ResizeObserver, canvas: HTMLCanvasElement): void {
+  try {
+    observer.observe(canvas, { box: 'device-pixel-content-box' });
+  } catch {
+    observer.observe(canvas);
   }
 }

@@ -1,38 +1,61 @@
 // The NDI picture Worker: reads a start's frame channel from the page socket,
-// decodes each stream's newest picture and draws it on that stream's canvas.
-// It has no bridge: levels, log lines, first draws and timing go to the main
-// thread, which writes them.
+// decodes each shown stream's newest picture at the size it is shown and
+// draws it on that stream's canvas at the next display frame. It has no
+// bridge: levels, log lines, first draws and timing go to the main thread,
+// which writes them.
 import { open_page_socket, type PageSocket } from '../page_socket';
 import { BIG_STREAM, frame_line, read_ndi_message } from './ndi_messages';
 import { new_timing, note_draw, timing_line, type StreamTiming } from './ndi_timing';
 import type { FromWorker, ToWorker } from './ndi_worker_protocol';
 import { NewestWins } from './newest_wins';
+import { fit_within, jpeg_size, type Size } from './picture_size';
 
 const scope = self as unknown as {
   postMessage(message: FromWorker): void;
   onmessage: ((event: MessageEvent<ToWorker>) => void) | null;
+  requestAnimationFrame?: (callback: () => void) => number;
 };
 const post = (message: FromWorker) => scope.postMessage(message);
+// Without animation frames in a Worker, about one display frame's time.
+const FRAME_MS = 16;
 
 let canvases: OffscreenCanvas[] = [];
+let boxes: Size[] = [];
 let socket: PageSocket | null = null;
 let run = 0;
 const timings = Array.from({ length: BIG_STREAM + 1 }, new_timing);
 const drawn = new Set<number>();
 
-const pictures = new NewestWins<Uint8Array>(async (stream, bytes) => {
+interface Decoded {
+  image: ImageBitmap;
+  /** The picture's own size, whatever size it was decoded at. */
+  picture: Size;
+  decode_ms: number;
+}
+
+async function decode(stream: number, bytes: Uint8Array): Promise<Decoded | null> {
   const started = performance.now();
-  let image: ImageBitmap;
+  const jpeg = bytes.subarray(1) as Uint8Array<ArrayBuffer>;
+  const size = jpeg_size(jpeg);
+  const box = boxes[stream];
+  const fit = size !== null && box !== undefined ? fit_within(size, box) : null;
+  const blob = new Blob([jpeg], { type: 'image/jpeg' });
   try {
-    image = await createImageBitmap(new Blob([bytes.subarray(1) as Uint8Array<ArrayBuffer>], { type: 'image/jpeg' }));
+    const image = await (fit === null
+      ? createImageBitmap(blob)
+      : createImageBitmap(blob, { resizeWidth: fit.width, resizeHeight: fit.height, resizeQuality: 'medium' }));
+    const picture = size ?? { width: image.width, height: image.height };
+    return { image, picture, decode_ms: performance.now() - started };
   } catch (error) {
     post({ type: 'log', key: `fail${stream}`, line: `a frame for stream ${stream} did not decode: ${String(error)}` });
-    return;
+    return null;
   }
-  const now = performance.now();
-  note_draw(timings[stream] as StreamTiming, now, now - started);
+}
+
+function draw(stream: number, { image, picture, decode_ms }: Decoded): void {
+  note_draw(timings[stream] as StreamTiming, performance.now(), decode_ms);
   const canvas = canvases[stream];
-  if (canvas !== undefined && socket !== null) {
+  if (canvas !== undefined) {
     if (canvas.width !== image.width || canvas.height !== image.height) {
       canvas.width = image.width;
       canvas.height = image.height;
@@ -40,10 +63,18 @@ const pictures = new NewestWins<Uint8Array>(async (stream, bytes) => {
     canvas.getContext('2d')?.drawImage(image, 0, 0);
     if (!drawn.has(stream)) {
       drawn.add(stream);
-      post({ type: 'drawn', stream, width: image.width, height: image.height });
+      post({ type: 'drawn', stream, width: picture.width, height: picture.height });
     }
   }
   image.close();
+}
+
+const pictures = new NewestWins<Uint8Array, Decoded>({
+  decode,
+  draw,
+  discard: ({ image }) => image.close(),
+  next_frame: (callback) =>
+    typeof scope.requestAnimationFrame === 'function' ? void scope.requestAnimationFrame(callback) : void setTimeout(callback, FRAME_MS),
 });
 
 function receive(message: ArrayBuffer): void {
@@ -76,7 +107,7 @@ function close(): void {
   run += 1;
   socket?.close();
   socket = null;
-  pictures.drop_pending();
+  pictures.drop();
   for (const timing of timings) timing.last_draw = null;
   for (const canvas of canvases) {
     const { width } = canvas;
@@ -84,8 +115,19 @@ function close(): void {
   }
 }
 
+// A stream hidden stops drawing: its next draw after it shows again is no gap.
+function show(next: Size[]): void {
+  boxes = next;
+  next.forEach(({ width, height }, stream) => {
+    const shown = width > 0 && height > 0;
+    pictures.show(stream, shown);
+    if (!shown && timings[stream] !== undefined) timings[stream].last_draw = null;
+  });
+}
+
 scope.onmessage = ({ data }) => {
   if (data.type === 'canvases') canvases = data.canvases;
+  else if (data.type === 'shown') show(data.boxes);
   else if (data.type === 'open') void open(data);
   else if (data.type === 'close') close();
   else if (data.type === 'report') {

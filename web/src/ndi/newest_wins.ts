@@ -1,37 +1,106 @@
-// One decode at a time per stream, the newest picture winning: pictures that
-// arrive while one decodes replace each other, and only the last is drawn.
+// The pictures of each stream on their way to its canvas, the newest winning:
+// one picture waits and one decodes at a time, and a decoded picture is drawn
+// at the next display frame, so a canvas is drawn at most once a frame. The
+// next decode starts once the decoded picture is drawn; pictures that arrive
+// meanwhile replace the waiting one. A stream whose canvas is not shown keeps
+// only its newest picture, undecoded, until it is shown again.
 
-export class NewestWins<T> {
-  readonly #pending = new Map<number, T>();
-  readonly #running = new Set<number>();
+export interface PictureSteps<P, I> {
+  /** Decodes a picture; null when it cannot (the step reports why). */
+  decode(stream: number, picture: P): Promise<I | null>;
+  draw(stream: number, image: I): void;
+  /** Releases a decoded picture that will not be drawn. */
+  discard(image: I): void;
+  /** Calls `callback` once, at the next display frame. */
+  next_frame(callback: () => void): void;
+}
 
-  /** `work` handles one item of a stream; its failure is its own to report. */
-  constructor(private readonly work: (stream: number, item: T) => Promise<void>) {}
+interface Stream<P, I> {
+  waiting?: P;
+  decoding: boolean;
+  decoded?: I;
+  shown: boolean;
+}
 
-  push(stream: number, item: T): void {
-    this.#pending.set(stream, item);
-    if (!this.#running.has(stream)) void this.#run(stream);
+export class NewestWins<P, I> {
+  readonly #streams = new Map<number, Stream<P, I>>();
+  // Counts the drops, so that a decode that outlives one is not drawn.
+  #drops = 0;
+  #frame_asked = false;
+
+  constructor(private readonly steps: PictureSteps<P, I>) {}
+
+  push(stream: number, picture: P): void {
+    this.#stream(stream).waiting = picture;
+    void this.#decode_next(stream);
   }
 
-  /** Forgets every waiting item; a running decode still finishes. */
-  drop_pending(): void {
-    this.#pending.clear();
+  /** Whether the stream's canvas is shown; streams are shown until told otherwise. */
+  show(stream: number, shown: boolean): void {
+    const state = this.#stream(stream);
+    state.shown = shown;
+    if (shown) return void this.#decode_next(stream);
+    this.#discard_decoded(state);
   }
 
-  async #run(stream: number): Promise<void> {
-    this.#running.add(stream);
-    try {
-      for (let item = this.#take(stream); item !== undefined; item = this.#take(stream)) {
-        await this.work(stream, item);
-      }
-    } finally {
-      this.#running.delete(stream);
+  /** Forgets every waiting and decoded picture; a decode still running is not drawn. */
+  drop(): void {
+    this.#drops += 1;
+    for (const state of this.#streams.values()) {
+      state.waiting = undefined;
+      this.#discard_decoded(state);
     }
   }
 
-  #take(stream: number): T | undefined {
-    const item = this.#pending.get(stream);
-    this.#pending.delete(stream);
-    return item;
+  #stream(stream: number): Stream<P, I> {
+    let state = this.#streams.get(stream);
+    if (state === undefined) {
+      state = { decoding: false, shown: true };
+      this.#streams.set(stream, state);
+    }
+    return state;
+  }
+
+  async #decode_next(stream: number): Promise<void> {
+    const state = this.#stream(stream);
+    const picture = state.waiting;
+    if (picture === undefined || !state.shown || state.decoding || state.decoded !== undefined) return;
+    state.waiting = undefined;
+    state.decoding = true;
+    const drops = this.#drops;
+    const image = await this.steps.decode(stream, picture).catch(() => null);
+    state.decoding = false;
+    if (image !== null) {
+      if (drops === this.#drops && state.shown) {
+        state.decoded = image;
+        return this.#ask_frame();
+      }
+      this.steps.discard(image);
+    }
+    return this.#decode_next(stream);
+  }
+
+  #ask_frame(): void {
+    if (this.#frame_asked) return;
+    this.#frame_asked = true;
+    this.steps.next_frame(() => {
+      this.#frame_asked = false;
+      this.#draw_frame();
+    });
+  }
+
+  #draw_frame(): void {
+    for (const [stream, state] of this.#streams) {
+      const image = state.decoded;
+      if (image === undefined) continue;
+      state.decoded = undefined;
+      this.steps.draw(stream, image);
+      void this.#decode_next(stream);
+    }
+  }
+
+  #discard_decoded(state: Stream<P, I>): void {
+    if (state.decoded !== undefined) this.steps.discard(state.decoded);
+    state.decoded = undefined;
   }
 }

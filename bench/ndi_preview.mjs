@@ -1,0 +1,314 @@
+// Measures the NDI view in the running application over the stand-in NDI
+// runtime: eight cameras, each a 1920 × 1080 source at 30 fps with 48 kHz
+// stereo audio, shown for DURATION_S seconds (60 by default) in the view
+// modes "ndi" (stage and column) and "ndiGrid1" (the 2×2 grid of cameras
+// 1–4). For each mode it reports:
+//   - CPU of the application and of its renderer and other child processes,
+//     from /proc, as a share of one core, each split by the names of its
+//     threads (the NDI threads, GPU and compositing, the picture Worker);
+//   - per stream, pictures sent (the "shown" rate of "ndi-status") against
+//     pictures drawn (drawImage calls on the stream's canvas in the picture
+//     Worker, counted by a probe put into the Worker before its script runs),
+//     and the mean encodeUs and sendUs of "ndi-status";
+//   - the page's main-thread timer lag p95 (a 50 ms setInterval probe) and
+//     the round trip p95 of get_desk called from the page every 250 ms.
+//
+//   node bench/ndi_preview.mjs   (TAVRIN_EXE picks the program, build/debug/tavrin by default;
+//                                 XVFB=1 runs it in a window under an X server of its own;
+//                                 TAVRIN_NDI_STAND_IN_DIR holds the stand-in runtime's builds,
+//                                 by default ndi-stand-in/ beside the program)
+//
+// The benchmark speaks DevTools itself, without Playwright, which holds every
+// new Worker at its start for its own set-up.
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { WebSocket } from 'ws';
+import { EXECUTABLE, make_home, remove_home, start_app, start_xvfb, wait_for, write_desk_json } from '../tests/e2e/harness.mjs';
+import { start_watchdog } from './support/watchdog.mjs';
+
+const DURATION_S = Number(process.env.DURATION_S ?? 60);
+// Time for a new layout's receivers to connect and their rates to settle.
+const SETTLE_S = 8;
+const MODES = ['ndi', 'ndiGrid1'];
+const CAMERAS = 8;
+const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
+
+let app;
+let x;
+const watchdog = start_watchdog('ndi_preview', async () => {
+  await app?.stop();
+  x?.stop();
+});
+
+const source_name = (camera) => `CAM ${camera + 1} (bench)`;
+
+// Each camera a picture of its own: a run of 61 pixels of its colour in
+// varying shades, repeated across the frame, so that the pictures are not flat.
+function camera_pixels(camera) {
+  const pixels = [];
+  for (let at = 0; at < 61; at += 1) {
+    const shade = 0.35 + 0.65 * ((at * 37) % 61) / 61;
+    const hue = [(camera & 1) * 200 + 40, ((camera >> 1) & 1) * 200 + 40, ((camera >> 2) & 1) * 200 + 40];
+    pixels.push(...hue.map((value) => Math.round(value * shade)), 255);
+  }
+  return pixels;
+}
+
+function write_scenario(home) {
+  const audio = { sampleRate: 48000, channels: 2, samples: 1600, level: 0.3 };
+  const scenario = {
+    sources: [{ afterMs: 0, list: Array.from({ length: CAMERAS }, (_, camera) => ({ name: source_name(camera), url: `127.0.0.1:${5961 + camera}` })) }],
+    bySource: Object.fromEntries(
+      Array.from({ length: CAMERAS }, (_, camera) => [
+        source_name(camera),
+        { video: { width: 1920, height: 1080, fps: 30, fourcc: 'BGRA', rgba: camera_pixels(camera) }, audio },
+      ]),
+    ),
+  };
+  const file = path.join(home, 'ndi-scenario.json');
+  writeFileSync(file, JSON.stringify(scenario));
+  return file;
+}
+
+// A DevTools connection to the main page with the sessions of the targets it
+// attaches to (flat): send(method, params, session) and an event hook.
+async function devtools(debug_port) {
+  const page = await wait_for('the main page target', async () => {
+    const targets = await (await fetch(`http://127.0.0.1:${debug_port}/json/list`)).json();
+    return targets.find((target) => target.type === 'page' && target.url.startsWith('tavrin://app'));
+  });
+  const socket = new WebSocket(page.webSocketDebuggerUrl, { perMessageDeflate: false, maxPayload: 1 << 28 });
+  await new Promise((resolve, reject) => {
+    socket.on('open', resolve);
+    socket.on('error', reject);
+  });
+  let next_id = 0;
+  const waiting = new Map();
+  const hooks = new Map();
+  socket.on('message', (data) => {
+    const message = JSON.parse(data.toString());
+    if (message.id !== undefined) {
+      waiting.get(message.id)?.(message);
+      waiting.delete(message.id);
+    } else hooks.get(message.method)?.(message.params, message.sessionId);
+  });
+  const send = (method, params = {}, sessionId) =>
+    new Promise((resolve, reject) => {
+      const id = ++next_id;
+      waiting.set(id, (answer) => (answer.error ? reject(new Error(`${method}: ${answer.error.message}`)) : resolve(answer.result)));
+      socket.send(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }));
+    });
+  const evaluate = async (expression, sessionId) => {
+    const { result, exceptionDetails } = await send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true }, sessionId);
+    if (exceptionDetails) throw new Error(`${expression.slice(0, 60)}…: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
+    return result.value;
+  };
+  return { send, evaluate, on: (method, hook) => hooks.set(method, hook), close: () => socket.close() };
+}
+
+// Runs in the Worker before its own script: counts drawImage calls per
+// canvas, the canvases numbered by stream as the page hands them over.
+const WORKER_PROBE = `(() => {
+  const draws = new Map();
+  let canvases = [];
+  self.addEventListener('message', ({ data }) => {
+    if (data && data.type === 'canvases') canvases = data.canvases;
+  });
+  const draw = OffscreenCanvasRenderingContext2D.prototype.drawImage;
+  OffscreenCanvasRenderingContext2D.prototype.drawImage = function (...args) {
+    draws.set(this.canvas, (draws.get(this.canvas) ?? 0) + 1);
+    return draw.apply(this, args);
+  };
+  self.__bench_draws = () => canvases.map((canvas) => draws.get(canvas) ?? 0);
+})()`;
+
+// Runs in the page: the status events, the timer probe and the round trips,
+// kept while a measurement runs.
+const PAGE_PROBE = `(() => {
+  const shell = window.__TAVRIN__;
+  const state = { running: false, statuses: [], lags: [], trips: [] };
+  const handler = shell.registerCallback((message) => {
+    if (state.running) state.statuses.push(message.payload.streams);
+  }, false);
+  shell.event.listen('ndi-status', handler);
+  const INTERVAL_MS = 50;
+  let last = performance.now();
+  setInterval(() => {
+    const now = performance.now();
+    if (state.running) state.lags.push(Math.max(0, now - last - INTERVAL_MS));
+    last = now;
+  }, INTERVAL_MS);
+  (async () => {
+    for (;;) {
+      await new Promise((resolve) => setTimeout(resolve, 250));
+      if (!state.running) continue;
+      const started = performance.now();
+      await shell.invoke('get_desk', {});
+      if (state.running) state.trips.push(performance.now() - started);
+    }
+  })();
+  window.__bench = {
+    begin() {
+      Object.assign(state, { running: true, statuses: [], lags: [], trips: [] });
+    },
+    end() {
+      state.running = false;
+      return { statuses: state.statuses, lags: state.lags, trips: state.trips };
+    },
+  };
+})()`;
+
+// What a thread of the application or a renderer works on, by its name.
+const THREAD_PARTS = {
+  application: [
+    [/^ndi/, 'NDI threads'],
+    [/Gpu|Viz|llvmpipe|Compositor/, 'GPU and compositing'],
+  ],
+  renderer: [
+    [/^DedicatedWorker/, 'picture Worker'],
+    [/Compositor|Gpu/, 'compositing'],
+  ],
+};
+
+// Every thread of the process and its descendants: {ticks, process, part},
+// keyed by process and thread. The renderers are forked from Chromium's
+// zygote and keep its command line: a zygote's child is a renderer.
+function cpu_snapshot(root) {
+  const processes = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const text = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const type = readFileSync(`/proc/${name}/cmdline`, 'utf8').split('\0').find((arg) => arg.startsWith('--type='))?.slice(7);
+      processes.set(Number(name), { ppid: Number(text.slice(text.lastIndexOf(')') + 2).split(' ')[1]), type });
+    } catch {
+      // Ended meanwhile.
+    }
+  }
+  const threads = new Map();
+  const add = (pid, kind) => {
+    for (const tid of readdirSync(`/proc/${pid}/task`, { withFileTypes: false })) {
+      try {
+        const text = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+        const name = text.slice(text.indexOf('(') + 1, text.lastIndexOf(')'));
+        const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+        const part =
+          Number(tid) === pid && kind === 'renderer'
+            ? 'main thread'
+            : (THREAD_PARTS[kind]?.find(([pattern]) => pattern.test(name))?.[1] ?? 'other');
+        threads.set(`${pid}/${tid}`, { ticks: Number(fields[11]) + Number(fields[12]), kind, part });
+      } catch {
+        // Ended meanwhile.
+      }
+    }
+    for (const [child, { ppid, type }] of processes) {
+      if (ppid !== pid) continue;
+      const parent_type = processes.get(pid)?.type;
+      add(child, type === 'zygote' && parent_type === 'zygote' ? 'renderer' : (type ?? 'child'));
+    }
+  };
+  add(root, 'application');
+  return threads;
+}
+
+// CPU between two snapshots in cores: by kind of process, and by part within it.
+function cpu_between(before, after, seconds) {
+  const kinds = new Map();
+  for (const [key, { ticks, kind, part }] of after) {
+    const cores = (ticks - (before.get(key)?.ticks ?? 0)) / CLOCK_TICKS / seconds;
+    const entry = kinds.get(kind) ?? { cores: 0, parts: new Map() };
+    entry.cores += cores;
+    entry.parts.set(part, (entry.parts.get(part) ?? 0) + cores);
+    kinds.set(kind, entry);
+  }
+  return kinds;
+}
+
+function cpu_line(kinds) {
+  const order = ['application', 'renderer', 'gpu-process'];
+  const rank = (kind) => (order.includes(kind) ? order.indexOf(kind) : order.length);
+  const sorted = [...kinds].sort(([a], [b]) => rank(a) - rank(b));
+  const total = sorted.reduce((sum, [, { cores }]) => sum + cores, 0);
+  const texts = sorted.map(([kind, { cores, parts }]) => {
+    const split = parts.size > 1 ? ` (${[...parts].sort(([, a], [, b]) => b - a).map(([part, value]) => `${part} ${value.toFixed(2)}`).join(', ')})` : '';
+    return `${kind} ${cores.toFixed(2)}${split}`;
+  });
+  return `${texts.join('; ')}; all ${total.toFixed(2)}`;
+}
+
+const percentile = (list, q) => {
+  if (list.length === 0) return NaN;
+  const sorted = [...list].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+};
+const mean = (list) => (list.length === 0 ? 0 : list.reduce((sum, value) => sum + value, 0) / list.length);
+
+async function measure(cdp, worker_session, mode) {
+  await cdp.evaluate(`document.querySelector('.view-group [data-mode="${mode}"]').click()`);
+  await wait_for(`the view in "${mode}"`, () => worker_session() && cdp.evaluate("document.querySelector('.rack.ndi-mode') !== null"));
+  await new Promise((resolve) => setTimeout(resolve, SETTLE_S * 1000));
+
+  const draws_before = await cdp.evaluate('self.__bench_draws()', worker_session());
+  const cpu_before = cpu_snapshot(app.pid);
+  const started = process.hrtime.bigint();
+  await cdp.evaluate('window.__bench.begin()');
+  await new Promise((resolve) => setTimeout(resolve, DURATION_S * 1000));
+  const page = await cdp.evaluate('window.__bench.end()');
+  const draws_after = await cdp.evaluate('self.__bench_draws()', worker_session());
+  const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+  const cpu = cpu_between(cpu_before, cpu_snapshot(app.pid), seconds);
+
+  console.log(`\nview mode "${mode}", ${seconds.toFixed(1)} s:`);
+  console.log(`  CPU in cores: ${cpu_line(cpu)}`);
+  console.log(`  ${page.statuses.length} status events`);
+  console.log('  stream  source                 sent/s  drawn/s  encodeUs  sendUs');
+  for (let stream = 0; stream <= CAMERAS; stream += 1) {
+    const entries = page.statuses.map((streams) => streams[stream]).filter(Boolean);
+    const sent = mean(entries.map((entry) => entry.shown));
+    const sending = entries.filter((entry) => entry.shown > 0);
+    const drawn = ((draws_after[stream] ?? 0) - (draws_before[stream] ?? 0)) / seconds;
+    const source = entries.at(-1)?.source || '—';
+    console.log(
+      `  ${String(stream).padStart(6)}  ${source.padEnd(21)}  ${sent.toFixed(1).padStart(6)}  ${drawn.toFixed(1).padStart(7)}  ` +
+        `${mean(sending.map((entry) => entry.encodeUs)).toFixed(0).padStart(8)}  ${mean(sending.map((entry) => entry.sendUs)).toFixed(0).padStart(6)}`,
+    );
+  }
+  console.log(`  main-thread timer lag (50 ms interval, ${page.lags.length} ticks): p95 ${percentile(page.lags, 0.95).toFixed(1)} ms, max ${Math.max(...page.lags).toFixed(1)} ms`);
+  console.log(`  get_desk round trip (${page.trips.length} calls): median ${percentile(page.trips, 0.5).toFixed(2)} ms, p95 ${percentile(page.trips, 0.95).toFixed(2)} ms`);
+}
+
+const home = make_home();
+const stand_ins = process.env.TAVRIN_NDI_STAND_IN_DIR ?? path.join(path.dirname(EXECUTABLE), 'ndi-stand-in');
+process.env.NDI_RUNTIME_DIR_V6 = path.join(stand_ins, 'v6');
+process.env.TAVRIN_NDI_STAND_IN = write_scenario(home);
+write_desk_json(home, {
+  viewMode: 'four',
+  channels: Array.from({ length: CAMERAS }, (_, camera) => ({ id: camera + 1, name: `Cam ${camera + 1}`, isEnabled: true, ndiSource: source_name(camera) })),
+});
+x = process.env.XVFB === '1' ? await start_xvfb() : null;
+app = await start_app({ home, display: x?.display, playwright: false });
+let cdp;
+try {
+  cdp = await devtools(app.debug_port);
+  let worker = null;
+  cdp.on('Target.attachedToTarget', async ({ sessionId, targetInfo }) => {
+    if (targetInfo.type === 'worker') {
+      await cdp.evaluate(WORKER_PROBE, sessionId);
+      worker = sessionId;
+    }
+    await cdp.send('Runtime.runIfWaitingForDebugger', {}, sessionId);
+  });
+  await cdp.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: true, flatten: true });
+  await wait_for('the page', () => cdp.evaluate("document.querySelector('.rack .strip') !== null && window.__TAVRIN__ !== undefined"));
+  await cdp.evaluate(PAGE_PROBE);
+  console.log(`${path.relative(process.cwd(), EXECUTABLE)} over the stand-in NDI runtime: ` +
+    `${CAMERAS} cameras of 1920x1080 at 30 fps with 48 kHz stereo audio; ${x ? 'under Xvfb' : 'offscreen'}`);
+  for (const mode of MODES) await measure(cdp, () => worker, mode);
+} finally {
+  clearTimeout(watchdog);
+  cdp?.close();
+  await app.stop();
+  remove_home(home);
+  x?.stop();
+}
