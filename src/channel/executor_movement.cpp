@@ -1,6 +1,7 @@
 // Movement actions: zoom ratio, the zoom, focus and pan-tilt drives, speed
 // confirmation and home. The drives and home are sent as they arrive: no
-// reading is held for them and none supersedes another.
+// reading is held for them and none supersedes another. Each drive publishes
+// the state once, after its exchange.
 #include "channel/drive_directions.hpp"
 #include "channel/executor_groups.hpp"
 #include "channel/executor_steps.hpp"
@@ -67,12 +68,9 @@ boost::asio::awaitable<void> zoom_drive(std::shared_ptr<ChannelRuntime> runtime,
   if (auto aw = co_await current_link(runtime))
     co_return co_await finish_aw_direct(runtime, std::move(aw),
                                         transport::aw_zoom_drive_command(aw_drive_speed(drive.direction, drive.speed)));
-  if (sign == 0) {
-    co_await send_camera_command_with_reply(runtime, transport::build_visca_zoom_stop());
-    co_return co_await publish_channel_state(runtime);
-  }
+  if (sign == 0) co_return co_await send_camera_command_with_reply(runtime, transport::build_visca_zoom_stop());
   auto packet = sign > 0 ? transport::build_visca_zoom_tele(speed) : transport::build_visca_zoom_wide(speed);
-  co_await finish_visca_step(runtime, std::move(packet), std::nullopt);
+  co_await send_drive_command(runtime, std::move(packet));
 }
 
 boost::asio::awaitable<void> focus_drive(std::shared_ptr<ChannelRuntime> runtime, FocusDrive drive) {
@@ -84,7 +82,7 @@ boost::asio::awaitable<void> focus_drive(std::shared_ptr<ChannelRuntime> runtime
   auto packet = sign > 0   ? transport::build_visca_focus_far(speed)
                 : sign < 0 ? transport::build_visca_focus_near(speed)
                            : transport::build_visca_focus_stop();
-  co_await finish_visca_step(runtime, std::move(packet), std::nullopt);
+  co_await send_drive_command(runtime, std::move(packet));
 }
 
 boost::asio::awaitable<void> drive_pan_tilt(std::shared_ptr<ChannelRuntime> runtime, DrivePanTilt drive) {
@@ -104,11 +102,8 @@ boost::asio::awaitable<void> drive_pan_tilt(std::shared_ptr<ChannelRuntime> runt
   auto packet = transport::build_visca_pan_tilt_drive(visca_direction_index(drive.direction), drive.pan, drive.tilt);
   // Only the operator's own stop must get through; any other name stops as
   // an ordinary drive.
-  if (drive.direction == "stop") {
-    co_await send_camera_command_with_reply(runtime, std::move(packet));
-    co_return co_await publish_channel_state(runtime);
-  }
-  co_await finish_visca_step(runtime, std::move(packet), std::nullopt);
+  if (drive.direction == "stop") co_return co_await send_camera_command_with_reply(runtime, std::move(packet));
+  co_await send_drive_command(runtime, std::move(packet));
 }
 
 boost::asio::awaitable<void> confirm_ptz_speed(std::shared_ptr<ChannelRuntime> runtime) {
