@@ -49,8 +49,8 @@ boost::asio::awaitable<void> finish_onvif_move(std::shared_ptr<ChannelRuntime> r
 boost::asio::awaitable<void> set_zoom(std::shared_ptr<ChannelRuntime> runtime, ProtocolKind kind, double ratio) {
   const double clamped = std::clamp(ratio, 1.0, 12.0);
   co_await store_state_field(runtime, &ChannelState::zoomRatio, clamped);
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
-    auto outcome = co_await transport::onvif_absolute_zoom(**onvif, (clamped - 1.0) / 11.0);
+  if (auto onvif = co_await current_onvif_session(runtime)) {
+    auto outcome = co_await transport::onvif_absolute_zoom(*onvif, (clamped - 1.0) / 11.0);
     co_return co_await finish_onvif_step(runtime, std::move(outcome));
   }
   auto packet = kind == ProtocolKind::ObsbotTailAir ? transport::build_visca_zoom_ratio(clamped)
@@ -61,9 +61,9 @@ boost::asio::awaitable<void> set_zoom(std::shared_ptr<ChannelRuntime> runtime, P
 boost::asio::awaitable<void> zoom_drive(std::shared_ptr<ChannelRuntime> runtime, ZoomDrive drive) {
   const int sign = sign_of(drive.direction);
   const int speed = std::clamp(drive.speed, 0, kViscaFastestDrive);
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
+  if (auto onvif = co_await current_onvif_session(runtime)) {
     const double zoom = sign * static_cast<double>(speed) / kViscaFastestDrive;
-    co_return co_await finish_onvif_move(runtime, **onvif, 0.0, 0.0, zoom);
+    co_return co_await finish_onvif_move(runtime, *onvif, 0.0, 0.0, zoom);
   }
   if (auto aw = co_await current_link(runtime))
     co_return co_await finish_aw_direct(runtime, std::move(aw),
@@ -86,11 +86,11 @@ boost::asio::awaitable<void> focus_drive(std::shared_ptr<ChannelRuntime> runtime
 }
 
 boost::asio::awaitable<void> drive_pan_tilt(std::shared_ptr<ChannelRuntime> runtime, DrivePanTilt drive) {
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
+  if (auto onvif = co_await current_onvif_session(runtime)) {
     const auto [x, y] = direction_vector(drive.direction);
     const double pan = x * std::clamp(drive.pan, 1, 24) / 24.0;
     const double tilt = y * std::clamp(drive.tilt, 1, 23) / 23.0;
-    co_return co_await finish_onvif_move(runtime, **onvif, pan, tilt, 0.0);
+    co_return co_await finish_onvif_move(runtime, *onvif, pan, tilt, 0.0);
   }
   if (auto aw = co_await current_link(runtime)) {
     const auto [pan, tilt] = aw_pan_tilt_speeds(drive.direction, drive.pan, drive.tilt);
@@ -107,10 +107,8 @@ boost::asio::awaitable<void> drive_pan_tilt(std::shared_ptr<ChannelRuntime> runt
 }
 
 boost::asio::awaitable<void> confirm_ptz_speed(std::shared_ptr<ChannelRuntime> runtime) {
-  {
-    const auto onvif = co_await runtime->onvif_session.lock();
-    if (*onvif) co_return;
-  }
+  const auto onvif = co_await current_onvif_session(runtime);
+  if (onvif) co_return;
   const auto aw = co_await current_link(runtime);
   if (aw) co_return;
   co_await query_camera_reading(runtime, ReadingKind::PanTiltPosition, true);
@@ -119,8 +117,8 @@ boost::asio::awaitable<void> confirm_ptz_speed(std::shared_ptr<ChannelRuntime> r
 }
 
 boost::asio::awaitable<void> home(std::shared_ptr<ChannelRuntime> runtime) {
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
-    auto outcome = co_await transport::onvif_goto_home(**onvif);
+  if (auto onvif = co_await current_onvif_session(runtime)) {
+    auto outcome = co_await transport::onvif_goto_home(*onvif);
     co_return co_await finish_onvif_step(runtime, std::move(outcome));
   }
   if (auto aw = co_await current_link(runtime))
