@@ -46,6 +46,18 @@ boost::asio::awaitable<void> finish_onvif_move(std::shared_ptr<ChannelRuntime> r
   co_await finish_onvif_step(std::move(runtime), std::move(outcome));
 }
 
+// Sends a VISCA drive command, `must_arrive` for the operator's own stop. The
+// report publishes once: after the exchange, or at once without a link.
+boost::asio::awaitable<void> finish_visca_drive(std::shared_ptr<ChannelRuntime> runtime, transport::ViscaPacket packet,
+                                                bool must_arrive) {
+  bool published = false;
+  if (must_arrive)
+    published = co_await send_camera_command_with_reply(runtime, std::move(packet));
+  else
+    published = co_await send_drive_command(runtime, std::move(packet));
+  if (!published) co_await publish_channel_state(std::move(runtime));
+}
+
 boost::asio::awaitable<void> set_zoom(std::shared_ptr<ChannelRuntime> runtime, ProtocolKind kind, double ratio) {
   const double clamped = std::clamp(ratio, 1.0, 12.0);
   co_await store_state_field(runtime, &ChannelState::zoomRatio, clamped);
@@ -68,9 +80,9 @@ boost::asio::awaitable<void> zoom_drive(std::shared_ptr<ChannelRuntime> runtime,
   if (auto aw = co_await current_link(runtime))
     co_return co_await finish_aw_direct(runtime, std::move(aw),
                                         transport::aw_zoom_drive_command(aw_drive_speed(drive.direction, drive.speed)));
-  if (sign == 0) co_return co_await send_camera_command_with_reply(runtime, transport::build_visca_zoom_stop());
+  if (sign == 0) co_return co_await finish_visca_drive(runtime, transport::build_visca_zoom_stop(), true);
   auto packet = sign > 0 ? transport::build_visca_zoom_tele(speed) : transport::build_visca_zoom_wide(speed);
-  co_await send_drive_command(runtime, std::move(packet));
+  co_await finish_visca_drive(runtime, std::move(packet), false);
 }
 
 boost::asio::awaitable<void> focus_drive(std::shared_ptr<ChannelRuntime> runtime, FocusDrive drive) {
@@ -82,7 +94,7 @@ boost::asio::awaitable<void> focus_drive(std::shared_ptr<ChannelRuntime> runtime
   auto packet = sign > 0   ? transport::build_visca_focus_far(speed)
                 : sign < 0 ? transport::build_visca_focus_near(speed)
                            : transport::build_visca_focus_stop();
-  co_await send_drive_command(runtime, std::move(packet));
+  co_await finish_visca_drive(runtime, std::move(packet), false);
 }
 
 boost::asio::awaitable<void> drive_pan_tilt(std::shared_ptr<ChannelRuntime> runtime, DrivePanTilt drive) {
@@ -102,8 +114,7 @@ boost::asio::awaitable<void> drive_pan_tilt(std::shared_ptr<ChannelRuntime> runt
   auto packet = transport::build_visca_pan_tilt_drive(visca_direction_index(drive.direction), drive.pan, drive.tilt);
   // Only the operator's own stop must get through; any other name stops as
   // an ordinary drive.
-  if (drive.direction == "stop") co_return co_await send_camera_command_with_reply(runtime, std::move(packet));
-  co_await send_drive_command(runtime, std::move(packet));
+  co_await finish_visca_drive(runtime, std::move(packet), drive.direction == "stop");
 }
 
 boost::asio::awaitable<void> confirm_ptz_speed(std::shared_ptr<ChannelRuntime> runtime) {
