@@ -227,9 +227,13 @@ TEST(ExecutorOnVisca, AnUnansweredStopIsSentAgainButAnUnansweredDriveIsNot) {
   ViscaChannel channel(test::scaled_timing(), {.exchange = 80ms});
   test::set_protocol_kind(channel, ProtocolKind::GenericVisca);
   channel.camera.answer_rest(tavrin::test::ViscaCamera::Answer::silent());
+  // The camera runs on its own thread: its record of a packet may come after
+  // the exchange has given up on the answer.
   test::execute(channel, test::act(DrivePanTilt, channel::DrivePanTilt{"Stop", 5, 5}));
+  ASSERT_TRUE(channel.camera.wait_for_packets(1));
   EXPECT_EQ(channel.camera.packets().size(), 1u);
   test::execute(channel, test::act(DrivePanTilt, channel::DrivePanTilt{"stop", 5, 5}));
+  ASSERT_TRUE(channel.camera.wait_for_packets(5));
   EXPECT_EQ(channel.camera.packets().size(), 5u) << "the operator's stop is tried four times";
 }
 
