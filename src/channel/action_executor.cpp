@@ -2,6 +2,7 @@
 
 #include "channel/executor_groups.hpp"
 #include "channel/hcrop/hcrop_actions.hpp"
+#include "channel/store_steps.hpp"
 
 namespace tavrin::channel {
 namespace {
@@ -70,13 +71,10 @@ ActionGroup group_of(ActionType type) {
 }  // namespace
 
 boost::asio::awaitable<void> execute_action(std::shared_ptr<ChannelRuntime> runtime, Action action) {
-  {
-    // A camcorder takes every action, with its slot held throughout.
-    auto hcrop = co_await runtime->hcrop_session.lock();
-    if (*hcrop) {
-      co_await execute_hcrop_action(runtime, *hcrop, std::move(action));
-      co_return;
-    }
+  // A camcorder takes every action.
+  if (auto hcrop = co_await current_hcrop_session(runtime)) {
+    co_await execute_hcrop_action(runtime, std::move(hcrop), std::move(action));
+    co_return;
   }
   const ActionGroup group = group_of(action.type);
   co_await group(std::move(runtime), std::move(action));

@@ -51,12 +51,15 @@ boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtim
     auto onvif = co_await runtime->onvif_session.lock();
     onvif->reset();
   }
+  std::shared_ptr<transport::HcropSession> hcrop;
   {
-    // The log-out is sent with the slot still held; a camera that does not
-    // take it in time loses its connection instead of holding the slot.
     auto slot = co_await runtime->hcrop_session.lock();
-    if (auto hcrop = std::move(*slot)) co_await logout_hcrop_session(std::move(hcrop), runtime->timing.hcrop.logout);
+    hcrop = std::move(*slot);
   }
+  // The slot is empty before the log-out goes out, so no new action takes
+  // the session; a camera that does not take the log-out in time loses its
+  // connection.
+  if (hcrop) co_await logout_hcrop_session(std::move(hcrop), runtime->timing.hcrop.logout);
   {
     auto target = co_await runtime->aw_target.lock();
     target->reset();

@@ -63,9 +63,9 @@ boost::asio::awaitable<void> set_wb_mode(std::shared_ptr<ChannelRuntime> runtime
   if (mode < 0 || mode > 6) co_return co_await publish_channel_state(runtime);
   runtime->wb_manual = false;
   co_await store_state_field(runtime, &ChannelState::wbMode, mode);
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
+  if (auto onvif = co_await current_onvif_session(runtime)) {
     if (mode != 0) co_return;
-    auto outcome = co_await transport::onvif_set_wb_mode(**onvif, true);
+    auto outcome = co_await transport::onvif_set_wb_mode(*onvif, true);
     co_return co_await finish_onvif_step(runtime, std::move(outcome));
   }
   co_await finish_visca_step(runtime, transport::build_visca_wb_mode(mode), ReadingKind::WhiteBalanceMode);

@@ -50,13 +50,13 @@ IrisRange iris_range(ProtocolKind kind) {
 
 boost::asio::awaitable<void> set_exposure_auto(std::shared_ptr<ChannelRuntime> runtime, bool automatic) {
   co_await store_state_field(runtime, &ChannelState::exposureAuto, automatic);
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
-    auto mode = co_await transport::onvif_set_exposure_mode(**onvif, automatic);
+  if (auto onvif = co_await current_onvif_session(runtime)) {
+    auto mode = co_await transport::onvif_set_exposure_mode(*onvif, automatic);
     if (automatic) co_return co_await finish_onvif_step(runtime, std::move(mode));
     co_await record_onvif_result(runtime, std::move(mode));
     const std::int32_t iso = (co_await runtime->state.lock())->iso;
     std::string fragment = transport::onvif_gain_fragment(onvif_gain_for_iso(iso));
-    auto gain = co_await transport::onvif_set_imaging_settings(**onvif, std::move(fragment));
+    auto gain = co_await transport::onvif_set_imaging_settings(*onvif, std::move(fragment));
     co_return co_await finish_onvif_step(runtime, std::move(gain));
   }
   if (auto aw = co_await current_link(runtime))
@@ -66,8 +66,8 @@ boost::asio::awaitable<void> set_exposure_auto(std::shared_ptr<ChannelRuntime> r
 
 boost::asio::awaitable<void> set_backlight(std::shared_ptr<ChannelRuntime> runtime, ProtocolKind kind, bool on) {
   co_await store_state_field(runtime, &ChannelState::backlight, on);
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
-    auto outcome = co_await transport::onvif_set_backlight(**onvif, on);
+  if (auto onvif = co_await current_onvif_session(runtime)) {
+    auto outcome = co_await transport::onvif_set_backlight(*onvif, on);
     co_return co_await finish_onvif_step(runtime, std::move(outcome));
   }
   if (auto aw = co_await current_link(runtime))
@@ -120,8 +120,8 @@ boost::asio::awaitable<void> nudge_shutter(std::shared_ptr<ChannelRuntime> runti
 boost::asio::awaitable<void> set_exposure_time(std::shared_ptr<ChannelRuntime> runtime, std::int32_t value) {
   const std::int32_t clamped = std::clamp(value, 5, 21);
   co_await store_state_field(runtime, &ChannelState::exposureTime, clamped);
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
-    auto outcome = co_await transport::onvif_set_exposure_time(**onvif, clamped);
+  if (auto onvif = co_await current_onvif_session(runtime)) {
+    auto outcome = co_await transport::onvif_set_exposure_time(*onvif, clamped);
     co_return co_await finish_onvif_step(runtime, std::move(outcome));
   }
   co_await publish_channel_state(runtime);
@@ -132,8 +132,8 @@ boost::asio::awaitable<void> set_iris(std::shared_ptr<ChannelRuntime> runtime, P
   const IrisRange range = iris_range(kind);
   const std::int32_t clamped = std::clamp(value, range.lowest, range.highest);
   co_await store_state_field(runtime, &ChannelState::iris, clamped);
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
-    auto outcome = co_await transport::onvif_set_iris(**onvif, clamped);
+  if (auto onvif = co_await current_onvif_session(runtime)) {
+    auto outcome = co_await transport::onvif_set_iris(*onvif, clamped);
     co_return co_await finish_onvif_step(runtime, std::move(outcome));
   }
   if (auto aw = co_await current_link(runtime)) {

@@ -1,6 +1,7 @@
 // Movement actions: zoom ratio, the zoom, focus and pan-tilt drives, speed
 // confirmation and home. The drives and home are sent as they arrive: no
-// reading is held for them and none supersedes another.
+// reading is held for them and none supersedes another. Each drive publishes
+// the state once, after its exchange.
 #include "channel/drive_directions.hpp"
 #include "channel/executor_groups.hpp"
 #include "channel/executor_steps.hpp"
@@ -45,11 +46,23 @@ boost::asio::awaitable<void> finish_onvif_move(std::shared_ptr<ChannelRuntime> r
   co_await finish_onvif_step(std::move(runtime), std::move(outcome));
 }
 
+// Sends a VISCA drive command, `must_arrive` for the operator's own stop. The
+// report publishes once: after the exchange, or at once without a link.
+boost::asio::awaitable<void> finish_visca_drive(std::shared_ptr<ChannelRuntime> runtime, transport::ViscaPacket packet,
+                                                bool must_arrive) {
+  bool published = false;
+  if (must_arrive)
+    published = co_await send_camera_command_with_reply(runtime, std::move(packet));
+  else
+    published = co_await send_drive_command(runtime, std::move(packet));
+  if (!published) co_await publish_channel_state(std::move(runtime));
+}
+
 boost::asio::awaitable<void> set_zoom(std::shared_ptr<ChannelRuntime> runtime, ProtocolKind kind, double ratio) {
   const double clamped = std::clamp(ratio, 1.0, 12.0);
   co_await store_state_field(runtime, &ChannelState::zoomRatio, clamped);
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
-    auto outcome = co_await transport::onvif_absolute_zoom(**onvif, (clamped - 1.0) / 11.0);
+  if (auto onvif = co_await current_onvif_session(runtime)) {
+    auto outcome = co_await transport::onvif_absolute_zoom(*onvif, (clamped - 1.0) / 11.0);
     co_return co_await finish_onvif_step(runtime, std::move(outcome));
   }
   auto packet = kind == ProtocolKind::ObsbotTailAir ? transport::build_visca_zoom_ratio(clamped)
@@ -60,19 +73,16 @@ boost::asio::awaitable<void> set_zoom(std::shared_ptr<ChannelRuntime> runtime, P
 boost::asio::awaitable<void> zoom_drive(std::shared_ptr<ChannelRuntime> runtime, ZoomDrive drive) {
   const int sign = sign_of(drive.direction);
   const int speed = std::clamp(drive.speed, 0, kViscaFastestDrive);
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
+  if (auto onvif = co_await current_onvif_session(runtime)) {
     const double zoom = sign * static_cast<double>(speed) / kViscaFastestDrive;
-    co_return co_await finish_onvif_move(runtime, **onvif, 0.0, 0.0, zoom);
+    co_return co_await finish_onvif_move(runtime, *onvif, 0.0, 0.0, zoom);
   }
   if (auto aw = co_await current_link(runtime))
     co_return co_await finish_aw_direct(runtime, std::move(aw),
                                         transport::aw_zoom_drive_command(aw_drive_speed(drive.direction, drive.speed)));
-  if (sign == 0) {
-    co_await send_camera_command_with_reply(runtime, transport::build_visca_zoom_stop());
-    co_return co_await publish_channel_state(runtime);
-  }
+  if (sign == 0) co_return co_await finish_visca_drive(runtime, transport::build_visca_zoom_stop(), true);
   auto packet = sign > 0 ? transport::build_visca_zoom_tele(speed) : transport::build_visca_zoom_wide(speed);
-  co_await finish_visca_step(runtime, std::move(packet), std::nullopt);
+  co_await finish_visca_drive(runtime, std::move(packet), false);
 }
 
 boost::asio::awaitable<void> focus_drive(std::shared_ptr<ChannelRuntime> runtime, FocusDrive drive) {
@@ -84,15 +94,15 @@ boost::asio::awaitable<void> focus_drive(std::shared_ptr<ChannelRuntime> runtime
   auto packet = sign > 0   ? transport::build_visca_focus_far(speed)
                 : sign < 0 ? transport::build_visca_focus_near(speed)
                            : transport::build_visca_focus_stop();
-  co_await finish_visca_step(runtime, std::move(packet), std::nullopt);
+  co_await finish_visca_drive(runtime, std::move(packet), false);
 }
 
 boost::asio::awaitable<void> drive_pan_tilt(std::shared_ptr<ChannelRuntime> runtime, DrivePanTilt drive) {
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
+  if (auto onvif = co_await current_onvif_session(runtime)) {
     const auto [x, y] = direction_vector(drive.direction);
     const double pan = x * std::clamp(drive.pan, 1, 24) / 24.0;
     const double tilt = y * std::clamp(drive.tilt, 1, 23) / 23.0;
-    co_return co_await finish_onvif_move(runtime, **onvif, pan, tilt, 0.0);
+    co_return co_await finish_onvif_move(runtime, *onvif, pan, tilt, 0.0);
   }
   if (auto aw = co_await current_link(runtime)) {
     const auto [pan, tilt] = aw_pan_tilt_speeds(drive.direction, drive.pan, drive.tilt);
@@ -104,18 +114,12 @@ boost::asio::awaitable<void> drive_pan_tilt(std::shared_ptr<ChannelRuntime> runt
   auto packet = transport::build_visca_pan_tilt_drive(visca_direction_index(drive.direction), drive.pan, drive.tilt);
   // Only the operator's own stop must get through; any other name stops as
   // an ordinary drive.
-  if (drive.direction == "stop") {
-    co_await send_camera_command_with_reply(runtime, std::move(packet));
-    co_return co_await publish_channel_state(runtime);
-  }
-  co_await finish_visca_step(runtime, std::move(packet), std::nullopt);
+  co_await finish_visca_drive(runtime, std::move(packet), drive.direction == "stop");
 }
 
 boost::asio::awaitable<void> confirm_ptz_speed(std::shared_ptr<ChannelRuntime> runtime) {
-  {
-    const auto onvif = co_await runtime->onvif_session.lock();
-    if (*onvif) co_return;
-  }
+  const auto onvif = co_await current_onvif_session(runtime);
+  if (onvif) co_return;
   const auto aw = co_await current_link(runtime);
   if (aw) co_return;
   co_await query_camera_reading(runtime, ReadingKind::PanTiltPosition, true);
@@ -124,8 +128,8 @@ boost::asio::awaitable<void> confirm_ptz_speed(std::shared_ptr<ChannelRuntime> r
 }
 
 boost::asio::awaitable<void> home(std::shared_ptr<ChannelRuntime> runtime) {
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
-    auto outcome = co_await transport::onvif_goto_home(**onvif);
+  if (auto onvif = co_await current_onvif_session(runtime)) {
+    auto outcome = co_await transport::onvif_goto_home(*onvif);
     co_return co_await finish_onvif_step(runtime, std::move(outcome));
   }
   if (auto aw = co_await current_link(runtime))

@@ -23,11 +23,11 @@ using OnvifPictureSetter = boost::asio::awaitable<core::Result<void>> (*)(const 
 boost::asio::awaitable<bool> set_onvif_picture_value(std::shared_ptr<ChannelRuntime> runtime,
                                                      std::int32_t ChannelState::*field, OnvifPictureSetter setter,
                                                      std::int32_t value) {
-  auto onvif = co_await runtime->onvif_session.lock();
-  if (!*onvif) co_return false;
+  const auto onvif = co_await current_onvif_session(runtime);
+  if (!onvif) co_return false;
   const std::int32_t clamped = std::clamp(value, 0, 100);
   co_await store_state_field(runtime, field, clamped);
-  auto outcome = co_await setter(**onvif, onvif_scale_15(clamped));
+  auto outcome = co_await setter(*onvif, onvif_scale_15(clamped));
   co_await finish_onvif_step(runtime, std::move(outcome));
   co_return true;
 }

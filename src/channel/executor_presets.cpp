@@ -13,8 +13,8 @@ namespace {
 
 boost::asio::awaitable<void> recall_preset(std::shared_ptr<ChannelRuntime> runtime, std::int32_t preset) {
   co_await store_preset_recalled(runtime, preset);
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
-    auto outcome = co_await transport::onvif_goto_preset(**onvif, preset);
+  if (auto onvif = co_await current_onvif_session(runtime)) {
+    auto outcome = co_await transport::onvif_goto_preset(*onvif, preset);
     co_return co_await finish_onvif_step(runtime, std::move(outcome));
   }
   if (auto aw = co_await current_link(runtime))
@@ -23,8 +23,8 @@ boost::asio::awaitable<void> recall_preset(std::shared_ptr<ChannelRuntime> runti
 }
 
 boost::asio::awaitable<void> store_preset(std::shared_ptr<ChannelRuntime> runtime, std::int32_t preset) {
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
-    auto outcome = co_await transport::onvif_set_preset(**onvif, preset);
+  if (auto onvif = co_await current_onvif_session(runtime)) {
+    auto outcome = co_await transport::onvif_set_preset(*onvif, preset);
     co_return co_await finish_onvif_step(runtime, std::move(outcome));
   }
   if (auto aw = co_await current_link(runtime))
@@ -34,8 +34,8 @@ boost::asio::awaitable<void> store_preset(std::shared_ptr<ChannelRuntime> runtim
 
 boost::asio::awaitable<void> clear_preset(std::shared_ptr<ChannelRuntime> runtime, std::int32_t preset) {
   co_await store_preset_cleared(runtime, preset);
-  if (auto onvif = co_await runtime->onvif_session.lock(); *onvif) {
-    auto outcome = co_await transport::onvif_remove_preset(**onvif, preset);
+  if (auto onvif = co_await current_onvif_session(runtime)) {
+    auto outcome = co_await transport::onvif_remove_preset(*onvif, preset);
     co_return co_await finish_onvif_step(runtime, std::move(outcome));
   }
   // AW cameras keep their presets: only the desk forgets it.

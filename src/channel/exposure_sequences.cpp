@@ -95,12 +95,9 @@ boost::asio::awaitable<void> apply_iso(std::shared_ptr<ChannelRuntime> runtime, 
   // Whole hundreds, halves away from zero.
   const std::int64_t hundreds = (std::int64_t{iso} + (iso < 0 ? -50 : 50)) / 100;
   const auto normalized = static_cast<std::int32_t>(std::clamp(hundreds * 100, kLowestIso, kHighestIso));
-  {
-    auto slot = co_await runtime->onvif_session.lock();
-    if (const auto session = *slot) {
-      co_await apply_onvif_iso(runtime, *session, normalized);
-      co_return;
-    }
+  if (const auto session = co_await current_onvif_session(runtime)) {
+    co_await apply_onvif_iso(runtime, *session, normalized);
+    co_return;
   }
   runtime->requested_iso = static_cast<std::uint32_t>(normalized);
   co_await store_state_field(runtime, &ChannelState::iso, normalized);
@@ -126,15 +123,11 @@ boost::asio::awaitable<void> apply_rb_gain(std::shared_ptr<ChannelRuntime> runti
   const auto range = rb_gain_range(config.protocolKind);
   const std::int32_t gain = std::clamp(value, range.lowest, range.highest);
   co_await store_state_field(runtime, red ? &ChannelState::rbRed : &ChannelState::rbBlue, gain);
-  {
-    auto slot = co_await runtime->onvif_session.lock();
-    if (const auto session = *slot) {
-      std::string fragment =
-          red ? transport::onvif_cr_gain_fragment(gain) : transport::onvif_cb_gain_fragment(gain);
-      const auto outcome = co_await transport::onvif_set_imaging_settings(*session, std::move(fragment));
-      co_await finish_onvif_step(runtime, outcome);
-      co_return;
-    }
+  if (const auto session = co_await current_onvif_session(runtime)) {
+    std::string fragment = red ? transport::onvif_cr_gain_fragment(gain) : transport::onvif_cb_gain_fragment(gain);
+    const auto outcome = co_await transport::onvif_set_imaging_settings(*session, std::move(fragment));
+    co_await finish_onvif_step(runtime, outcome);
+    co_return;
   }
   co_await send_visca_rb_gain(std::move(runtime), config.protocolKind, red, gain);
 }

@@ -49,21 +49,43 @@ boost::asio::awaitable<void> send_camera_command(std::shared_ptr<ChannelRuntime>
   co_await record_error_reply(runtime, std::move(outcome));
 }
 
-boost::asio::awaitable<void> send_camera_command_with_reply(std::shared_ptr<ChannelRuntime> runtime,
-                                                            transport::ViscaPacket packet) {
+namespace {
+
+// Sends the packet on its own, again at once while the camera does not answer
+// for up to `attempts` in all, records the last outcome and then publishes.
+// Without a link it does nothing and returns false.
+boost::asio::awaitable<bool> send_and_publish(std::shared_ptr<ChannelRuntime> runtime, transport::ViscaPacket packet,
+                                              std::chrono::steady_clock::duration poll_hold, int attempts) {
   auto link = co_await take_visca_link(runtime);
-  if (!link) co_return;
-  co_await hold_polling_until(runtime, runtime->timing.send.poll_hold_after_stop);
-  co_await publish_channel_state(runtime);
-  const auto turn = co_await runtime->send_lock.lock();
-  transport::ViscaResult<void> outcome;
-  for (int attempt = 1;; ++attempt) {
-    std::vector<transport::ViscaPacket> once{packet};
-    outcome = co_await transport::send_visca_sequence(link, std::move(once));
-    const bool unanswered = !outcome && outcome.error().kind == transport::ViscaError::Kind::NoReply;
-    if (!unanswered || attempt >= runtime->timing.send.stop_attempts) break;
+  if (!link) co_return false;
+  co_await hold_polling_until(runtime, poll_hold);
+  {
+    const auto turn = co_await runtime->send_lock.lock();
+    transport::ViscaResult<void> outcome;
+    for (int attempt = 1;; ++attempt) {
+      std::vector<transport::ViscaPacket> once{packet};
+      outcome = co_await transport::send_visca_sequence(link, std::move(once));
+      const bool unanswered = !outcome && outcome.error().kind == transport::ViscaError::Kind::NoReply;
+      if (!unanswered || attempt >= attempts) break;
+    }
+    co_await record_error_reply(runtime, std::move(outcome));
   }
-  co_await record_error_reply(runtime, std::move(outcome));
+  co_await publish_channel_state(std::move(runtime));
+  co_return true;
+}
+
+}  // namespace
+
+boost::asio::awaitable<bool> send_camera_command_with_reply(std::shared_ptr<ChannelRuntime> runtime,
+                                                            transport::ViscaPacket packet) {
+  const auto& timing = runtime->timing.send;
+  co_return co_await send_and_publish(runtime, std::move(packet), timing.poll_hold_after_stop, timing.stop_attempts);
+}
+
+boost::asio::awaitable<bool> send_drive_command(std::shared_ptr<ChannelRuntime> runtime,
+                                                transport::ViscaPacket packet) {
+  const auto hold = runtime->timing.send.poll_hold_after_send;
+  co_return co_await send_and_publish(std::move(runtime), std::move(packet), hold, 1);
 }
 
 }  // namespace tavrin::channel

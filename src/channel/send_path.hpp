@@ -45,8 +45,19 @@ boost::asio::awaitable<void> send_camera_command(std::shared_ptr<ChannelRuntime>
 
 // Sends a command that must get through (a stop): sent again at once while the
 // camera does not answer, up to the timing's number of attempts. It changes
-// no reading and is never dropped.
-boost::asio::awaitable<void> send_camera_command_with_reply(std::shared_ptr<ChannelRuntime> runtime,
+// no reading and is never dropped. The state is published once, after the
+// outcome is recorded. This is the one place a stop is made sure of: here the
+// camera's answer is seen, whoever sent the stop. Returns whether the channel
+// had a link (and so published).
+boost::asio::awaitable<bool> send_camera_command_with_reply(std::shared_ptr<ChannelRuntime> runtime,
                                                             transport::ViscaPacket packet);
+
+// Sends one drive command (a move, or a stop that is not the operator's own)
+// once. It holds the poll as any command send does, changes no reading, is
+// never dropped, and publishes the state once, after the outcome is recorded:
+// a drive stores nothing the page would need to see before the camera is told.
+// Returns whether the channel had a link (and so published).
+boost::asio::awaitable<bool> send_drive_command(std::shared_ptr<ChannelRuntime> runtime,
+                                                transport::ViscaPacket packet);
 
 }  // namespace tavrin::channel

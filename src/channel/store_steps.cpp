@@ -68,6 +68,18 @@ boost::asio::awaitable<std::shared_ptr<transport::AwTarget>> current_link(std::s
   co_return *target;
 }
 
+boost::asio::awaitable<std::shared_ptr<transport::OnvifSession>> current_onvif_session(
+    std::shared_ptr<ChannelRuntime> runtime) {
+  auto session = co_await runtime->onvif_session.lock();
+  co_return *session;
+}
+
+boost::asio::awaitable<std::shared_ptr<transport::HcropSession>> current_hcrop_session(
+    std::shared_ptr<ChannelRuntime> runtime) {
+  auto session = co_await runtime->hcrop_session.lock();
+  co_return *session;
+}
+
 boost::asio::awaitable<void> send_single_command(transport::ViscaPacket packet, std::shared_ptr<ChannelRuntime> runtime,
                                                  std::optional<ReadingKind> reading) {
   std::vector<transport::ViscaPacket> packets{packet};

@@ -63,6 +63,14 @@ boost::asio::awaitable<desk::ChannelConfig> read_channel_config(std::shared_ptr<
 // holds no lock while it talks to the camera.
 boost::asio::awaitable<std::shared_ptr<transport::AwTarget>> current_link(std::shared_ptr<ChannelRuntime> runtime);
 
+// The channel's ONVIF or camcorder session, or none while it has none: a new
+// shared reference, the slot held only for the copy, so that no exchange runs
+// with the slot held.
+boost::asio::awaitable<std::shared_ptr<transport::OnvifSession>> current_onvif_session(
+    std::shared_ptr<ChannelRuntime> runtime);
+boost::asio::awaitable<std::shared_ptr<transport::HcropSession>> current_hcrop_session(
+    std::shared_ptr<ChannelRuntime> runtime);
+
 // Sends one VISCA packet as a command through the send path.
 boost::asio::awaitable<void> send_single_command(transport::ViscaPacket packet, std::shared_ptr<ChannelRuntime> runtime,
                                                  std::optional<ReadingKind> reading);

@@ -53,22 +53,17 @@ boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runti
   const Gains gains = co_await enter_manual_mode(*runtime, kind);
   co_await publish_channel_state(runtime);
 
-  {
-    // Held across the three exchanges, so that other ONVIF actions wait
-    // until the mode and both gains are set.
-    auto slot = co_await runtime->onvif_session.lock();
-    if (const auto session = *slot) {
-      const auto mode = co_await transport::onvif_set_wb_mode(*session, false);
-      co_await record_onvif_result(runtime, mode);
-      std::string red_fragment = transport::onvif_cr_gain_fragment(gains.red);
-      const auto red = co_await transport::onvif_set_imaging_settings(*session, std::move(red_fragment));
-      co_await record_onvif_result(runtime, red);
-      std::string blue_fragment = transport::onvif_cb_gain_fragment(gains.blue);
-      const auto blue = co_await transport::onvif_set_imaging_settings(*session, std::move(blue_fragment));
-      co_await record_onvif_result(runtime, blue);
-      co_await publish_channel_state(runtime);
-      co_return;
-    }
+  if (const auto session = co_await current_onvif_session(runtime)) {
+    const auto mode = co_await transport::onvif_set_wb_mode(*session, false);
+    co_await record_onvif_result(runtime, mode);
+    std::string red_fragment = transport::onvif_cr_gain_fragment(gains.red);
+    const auto red = co_await transport::onvif_set_imaging_settings(*session, std::move(red_fragment));
+    co_await record_onvif_result(runtime, red);
+    std::string blue_fragment = transport::onvif_cb_gain_fragment(gains.blue);
+    const auto blue = co_await transport::onvif_set_imaging_settings(*session, std::move(blue_fragment));
+    co_await record_onvif_result(runtime, blue);
+    co_await publish_channel_state(runtime);
+    co_return;
   }
 
   std::vector<transport::ViscaPacket> packets;

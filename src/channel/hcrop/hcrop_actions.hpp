@@ -14,7 +14,7 @@ namespace tavrin::channel {
 
 // Sends the action's control on the session, storing and holding what it
 // changes, then publishes the state, also when nothing was sent. The
-// control's outcome is not looked at. The caller holds the camcorder slot.
+// control's outcome is not looked at.
 boost::asio::awaitable<void> execute_hcrop_action(std::shared_ptr<ChannelRuntime> runtime,
                                                   std::shared_ptr<transport::HcropSession> session, Action action);
 

@@ -204,20 +204,36 @@ INSTANTIATE_TEST_SUITE_P(Actions, ExecutorOnVisca, testing::ValuesIn(visca_cases
                            return name;
                          });
 
-TEST(ExecutorOnVisca, PanTiltPublishesBeforeTheExchangeAndAfterIt) {
-  ViscaChannel channel;
+// A drive report publishes once, after its exchange, with the outcome in it.
+TEST(ExecutorOnVisca, EachDriveReportPublishesOnceAfterItsExchange) {
+  ViscaChannel channel(test::scaled_timing(), {.exchange = 80ms});
   test::set_protocol_kind(channel, ProtocolKind::GenericVisca);
-  test::execute(channel, test::act(DrivePanTilt, channel::DrivePanTilt{"upLeft", 30, 30}));
-  EXPECT_EQ(channel.published().size(), 2u);
+  channel.camera.answer_next(tavrin::test::ViscaCamera::Answer::error(0x41));
+  const channel::Action reports[] = {
+      test::act(DrivePanTilt, channel::DrivePanTilt{"upLeft", 30, 30}),
+      test::act(DrivePanTilt, channel::DrivePanTilt{"stop", 30, 30}),
+      test::act(ZoomDrive, channel::ZoomDrive{1, 3}),
+      test::act(ZoomDrive, channel::ZoomDrive{0, 0}),
+      test::act(FocusDrive, channel::FocusDrive{-1, 2}),
+  };
+  for (std::size_t i = 0; i < std::size(reports); ++i) {
+    test::execute(channel, reports[i]);
+    EXPECT_EQ(channel.published().size(), i + 1);
+  }
+  EXPECT_EQ(channel.published().front().lastError, "Command not executable in this mode");
 }
 
 TEST(ExecutorOnVisca, AnUnansweredStopIsSentAgainButAnUnansweredDriveIsNot) {
   ViscaChannel channel(test::scaled_timing(), {.exchange = 80ms});
   test::set_protocol_kind(channel, ProtocolKind::GenericVisca);
   channel.camera.answer_rest(tavrin::test::ViscaCamera::Answer::silent());
+  // The camera runs on its own thread: its record of a packet may come after
+  // the exchange has given up on the answer.
   test::execute(channel, test::act(DrivePanTilt, channel::DrivePanTilt{"Stop", 5, 5}));
+  ASSERT_TRUE(channel.camera.wait_for_packets(1));
   EXPECT_EQ(channel.camera.packets().size(), 1u);
   test::execute(channel, test::act(DrivePanTilt, channel::DrivePanTilt{"stop", 5, 5}));
+  ASSERT_TRUE(channel.camera.wait_for_packets(5));
   EXPECT_EQ(channel.camera.packets().size(), 5u) << "the operator's stop is tried four times";
 }
 
