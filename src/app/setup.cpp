@@ -96,6 +96,10 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
   // The control port starts listening.
   if (options.control_server) app.spawn(options.control_server(state));
 
+  // The camera feature monitors keep the reading caches current.
+  if (options.stream_audio_monitor) app.spawn(options.stream_audio_monitor(state));
+  if (options.link_monitor) app.spawn(options.link_monitor(state));
+
   // The one task that takes MIDI messages off the queue.
   if (options.midi_input) app.spawn(options.midi_input(state, midi_queue));
 

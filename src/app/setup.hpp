@@ -32,6 +32,10 @@ struct SetupOptions {
       midi_input;
   // Takes the shared state and starts the control port.
   std::function<boost::asio::awaitable<void>(std::shared_ptr<AppState>)> control_server;
+  // Take the shared state: the camera feature monitors, started after the
+  // control port (audio and stream readings, then link readings).
+  std::function<boost::asio::awaitable<void>(std::shared_ptr<AppState>)> stream_audio_monitor;
+  std::function<boost::asio::awaitable<void>(std::shared_ptr<AppState>)> link_monitor;
   // Every channel's waits (the program keeps the defaults).
   channel::ChannelTiming channel_timing;
   // How long after start-up a show named on the command line opens.

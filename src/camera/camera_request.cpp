@@ -50,10 +50,11 @@ core::Result<std::string> camera_url(std::string_view scheme, std::string_view h
   return std::string(scheme) + std::string(host) + std::string(path);
 }
 
-boost::asio::awaitable<core::Result<CameraReply>> send_camera_request(const net::HttpClient& client,
-                                                                      std::string_view host, CameraRequest request) {
+namespace {
+
+core::Result<net::HttpRequest> http_request(std::string_view host, CameraRequest request) {
   auto url = camera_url("http://", host, request.path);
-  if (!url) co_return std::unexpected(std::move(url.error()));
+  if (!url) return std::unexpected(std::move(url.error()));
   net::HttpRequest http;
   http.method = request.method;
   http.url = std::move(*url);
@@ -62,9 +63,28 @@ boost::asio::awaitable<core::Result<CameraReply>> send_camera_request(const net:
     http.body = std::move(*request.json);
   }
   http.timeout = request.timeout;
-  auto response = co_await client.fetch(std::move(http));
+  return http;
+}
+
+}  // namespace
+
+boost::asio::awaitable<core::Result<CameraReply>> send_camera_request(const net::HttpClient& client,
+                                                                      std::string_view host, CameraRequest request) {
+  auto http = http_request(host, std::move(request));
+  if (!http) co_return std::unexpected(std::move(http.error()));
+  auto response = co_await client.fetch(std::move(*http));
   if (!response) co_return core::fail(std::move(response.error().message));
   co_return CameraReply{response->status, std::move(response->body)};
+}
+
+boost::asio::awaitable<core::Result<net::HttpBodyStream>> open_camera_request(const net::HttpClient& client,
+                                                                             std::string_view host,
+                                                                             CameraRequest request) {
+  auto http = http_request(host, std::move(request));
+  if (!http) co_return std::unexpected(std::move(http.error()));
+  auto stream = co_await client.open(std::move(*http));
+  if (!stream) co_return core::fail(std::move(stream.error().message));
+  co_return std::move(*stream);
 }
 
 std::string camera_did_not_answer(std::string_view why) {

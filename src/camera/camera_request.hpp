@@ -46,6 +46,12 @@ struct CameraReply {
 boost::asio::awaitable<core::Result<CameraReply>> send_camera_request(const net::HttpClient& client,
                                                                       std::string_view host, CameraRequest request);
 
+// The same request, answered with the head only: its body is read through
+// the stream, piece by piece, within the request's time-out.
+boost::asio::awaitable<core::Result<net::HttpBodyStream>> open_camera_request(const net::HttpClient& client,
+                                                                             std::string_view host,
+                                                                             CameraRequest request);
+
 // "The camera did not answer (<why>)."
 std::string camera_did_not_answer(std::string_view why);
 

@@ -7,10 +7,10 @@ namespace tavrin::camera {
 
 boost::asio::awaitable<core::Result<nlohmann::json>> get_camera_setting(const net::HttpClient& client,
                                                                         std::string host, std::string path,
-                                                                        std::string label) {
+                                                                        std::string label, net::Duration timeout) {
   CameraRequest request;
   request.path = std::move(path);
-  request.timeout = kSettingRequestTimeout;
+  request.timeout = timeout;
   auto reply = co_await send_camera_request(client, host, std::move(request));
   if (!reply) co_return std::unexpected(std::move(reply.error()));
   if (!reply->accepted()) co_return core::fail(label + ": HTTP " + net::http_status_text(reply->status));

@@ -4,6 +4,7 @@
 #include "channel/action_executor.hpp"
 #include "channel/action_json.hpp"
 #include "channel/state_publication.hpp"
+#include "commands/audio_link_commands.hpp"
 #include "commands/camera_state_commands.hpp"
 #include "commands/channel_commands.hpp"
 #include "commands/control_messages.hpp"
@@ -116,15 +117,20 @@ awaitable<Outcome> arm(app::AppState& state, const Json& request) {
   co_return Outcome{};
 }
 
-// No camera here has a feature host for its audio input or its stream
-// outputs, so every channel answers as a camera without them.
 awaitable<Outcome> audio(app::AppState& state, const Json& request) {
   const auto index = parse_control_channel(request, state);
   if (!index) co_return core::fail(index.error());
-  if (!member(request, "change")) co_return core::fail(R"(Missing "change")");
-  co_return core::fail("This camera has no audio input to control.");
+  const Json* given = member(request, "change");
+  if (!given) co_return core::fail(R"(Missing "change")");
+  auto change = core::read_json_value<camera::AudioChange>(*given);
+  if (!change) co_return core::fail("Unknown audio change: " + change.error());
+  auto changed = co_await change_camera_audio(state, *index, std::move(*change));
+  if (!changed) co_return core::fail(std::move(changed.error()));
+  co_return Outcome{};
 }
 
+// No camera here has a feature host for its stream outputs, so every channel
+// answers as a camera without them.
 awaitable<Outcome> stream(app::AppState& state, const Json& request) {
   const auto index = parse_control_channel(request, state);
   if (!index) co_return core::fail(index.error());

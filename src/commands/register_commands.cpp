@@ -2,6 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "app/dispatcher.hpp"
+#include "commands/audio_link_commands.hpp"
 #include "commands/camera_feature_commands.hpp"
 #include "commands/channel_commands.hpp"
 #include "commands/control_port.hpp"
@@ -42,6 +43,7 @@ void register_commands(app::Dispatcher& dispatcher) {
   register_channel_commands(dispatcher);
   register_midi_commands(dispatcher);
   register_camera_feature_commands(dispatcher);
+  register_audio_link_commands(dispatcher);
   register_act_command(dispatcher);
   register_camera_state_commands(dispatcher);
 }

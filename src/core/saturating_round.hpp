@@ -19,6 +19,16 @@ inline std::int32_t round_to_i32(double value) {
   return static_cast<std::int32_t>(rounded);
 }
 
+// Rounds half away from zero, saturates to 0..4294967295; NaN gives 0.
+inline std::uint32_t round_to_u32(double value) {
+  if (std::isnan(value)) return 0;
+  const double rounded = std::round(value);
+  if (rounded <= 0) return 0;
+  if (rounded >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+    return std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(rounded);
+}
+
 // A 64-bit result of 32-bit arithmetic, clamped to the 32-bit range.
 inline std::int32_t saturate_to_i32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),

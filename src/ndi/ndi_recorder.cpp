@@ -76,4 +76,10 @@ void NdiRecorder::set_last_start_error(std::string text) {
 
 bool is_ndi_recording_running(NdiRecorder& recorder) { return recorder.lock_run().slot.has_value(); }
 
+bool is_armed_in_ndi_recording(NdiRecorder& recorder, std::size_t index) {
+  if (!is_ndi_recording_running(recorder)) return false;
+  const auto armed = recorder.snapshot_settings().armed;
+  return index < armed.size() && armed[index];
+}
+
 }  // namespace tavrin::ndi

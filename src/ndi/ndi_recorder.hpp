@@ -109,4 +109,8 @@ class NdiRecorder : public std::enable_shared_from_this<NdiRecorder> {
 // True while a run is in the slot.
 bool is_ndi_recording_running(NdiRecorder& recorder);
 
+// True while a run is in the slot and camera `index` is armed in the
+// recording settings (an index past the armed list is not).
+bool is_armed_in_ndi_recording(NdiRecorder& recorder, std::size_t index);
+
 }  // namespace tavrin::ndi

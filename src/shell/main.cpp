@@ -2,8 +2,10 @@
 #include "app/dispatcher.hpp"
 #include "app/setup.hpp"
 #include "commands/control_port.hpp"
+#include "commands/link_monitor.hpp"
 #include "commands/midi_input_worker.hpp"
 #include "commands/register_commands.hpp"
+#include "commands/stream_audio_monitor.hpp"
 #include "core/runtime.hpp"
 #include "app/show_loading.hpp"
 #include "platform/rtmidi_ports.hpp"
@@ -47,6 +49,12 @@ int main(int argc, char** argv) {
         commands::register_commands(*dispatcher);
         app::SetupOptions options{.midi_input = commands::run_midi_input_worker,
                                   .control_server = commands::run_control_server_task,
+                                  .stream_audio_monitor = [](std::shared_ptr<app::AppState> state) {
+                                    return commands::run_stream_audio_monitor_task(std::move(state));
+                                  },
+                                  .link_monitor = [](std::shared_ptr<app::AppState> state) {
+                                    return commands::run_link_monitor_task(std::move(state));
+                                  },
                                   .midi_ports = platform::make_rtmidi_ports(midi_api())};
         options.recorder.program_search.vendor_folder = shell::project_folder() / "vendor" / "ndi";
         return app::setup_application(handle, arguments, options);

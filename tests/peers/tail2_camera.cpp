@@ -17,6 +17,7 @@ Tail2Camera::Tail2Camera()
                {{"GET", "/camera/sdk/record/resolution"}, {.body = R"({"resolution":"3840X2160P25"})"}},
                {{"GET", "/camera/sdk/record/bitrate"}, {.body = R"({"bitrate":50})"}},
                {{"GET", "/camera/sdk/record/encoder"}, {.body = R"({"encoder":"h265"})"}},
+               {{"GET", "/camera/sdk/device_info"}, {.body = R"({"wired_ip":"127.0.0.1","wireless_ip":"0.0.0.0"})"}},
                {{"GET", "/camera/sdk/range"},
                 {.body = R"({"media":{"3840x2160":[{"fps_value":25,"bitrate_max":120}]}})"}}},
       peer_([this](const HttpPeerRequest& request) { return reply_to(request); }, "127.0.0.1", 0,
@@ -69,11 +70,16 @@ HttpPeerReply Tail2Camera::reply_to(const HttpPeerRequest& request) {
     upgrade.websocket = true;
     return upgrade;
   }
-  Answer answer{.body = R"({"detail":"Not Found"})", .status = 404};
+  std::optional<Answer> answer;
   note([&] {
     if (auto found = answers_.find({request.method, request.target}); found != answers_.end()) answer = found->second;
   });
-  return play(answer, {{"Content-Type", "application/json"}});
+  if (!answer) {
+    if (auto page = assets_.reply(request)) return std::move(*page);
+    answer = audio_.answer(request);
+  }
+  return play(answer.value_or(Answer{.body = R"({"detail":"Not Found"})", .status = 404}),
+              {{"Content-Type", "application/json"}});
 }
 
 void Tail2Camera::opened(std::shared_ptr<WsPeerConnection> connection) {

@@ -10,6 +10,8 @@
 #pragma once
 #include "peers/http_peer.hpp"
 #include "peers/peer_records.hpp"
+#include "peers/tail2_assets.hpp"
+#include "peers/tail2_audio.hpp"
 
 #include <cstdint>
 #include <map>
@@ -31,7 +33,8 @@ class Tail2Camera : public PeerRecords {
 
   // Card recording accepted, a card with an hour left, an NDI output of
   // 1920X1080P30, and a card recording of 3840X2160P25 in h265 at 50 of at
-  // most 120 Mbit/s.
+  // most 120 Mbit/s; the audio input of Tail2Audio, the web page and paced
+  // file of Tail2Assets, and a cable address of 127.0.0.1 without Wi-Fi.
   Tail2Camera();
   ~Tail2Camera();
   Tail2Camera(const Tail2Camera&) = delete;
@@ -40,7 +43,13 @@ class Tail2Camera : public PeerRecords {
   std::string host() const;
   std::uint16_t port() const { return peer_.port(); }
 
-  // The answer to `method` on `path`; an endpoint without one answers 404.
+  // The audio settings and the web page with its file, for requests that have
+  // no answer of their own.
+  Tail2Audio& audio() { return audio_; }
+  Tail2Assets& assets() { return assets_; }
+
+  // The answer to `method` on `path`; an endpoint without one (nor an audio
+  // setting, page or file) answers 404.
   void answer(const std::string& method, const std::string& path, Answer answer);
 
   // What each status socket hears first; with `then_close` it is closed
@@ -71,6 +80,8 @@ class Tail2Camera : public PeerRecords {
   bool close_after_greeting_ = false;
   std::vector<std::weak_ptr<WsPeerConnection>> sockets_;
   std::size_t sockets_opened_ = 0;
+  Tail2Audio audio_;
+  Tail2Assets assets_;
   HttpPeer peer_;
 };
 

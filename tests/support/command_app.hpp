@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -49,6 +50,13 @@ class CommandApp {
     meter_timing_ = std::move(meters);
   }
 
+  // The camera feature monitors set-up starts, before start() (none: not started).
+  using StateTask = std::function<boost::asio::awaitable<void>(std::shared_ptr<app::AppState>)>;
+  void set_monitors(StateTask stream_audio, StateTask link) {
+    stream_audio_monitor_ = std::move(stream_audio);
+    link_monitor_ = std::move(link);
+  }
+
   // How long after start() a show named on the command line opens.
   void set_launch_show_delay(std::chrono::nanoseconds delay) { launch_show_delay_ = delay; }
 
@@ -66,6 +74,8 @@ class CommandApp {
                               .ndi = ndi_options_,
                               .meter_timing = meter_timing_};
     if (control_port) options.control_server = commands::run_control_server_task;
+    options.stream_audio_monitor = stream_audio_monitor_;
+    options.link_monitor = link_monitor_;
     auto done = app::setup_application(app_.handle(), arguments, options);
     ASSERT_TRUE(done) << done.error();
     app_.shell->forget("tally");
@@ -152,6 +162,8 @@ class CommandApp {
   std::chrono::nanoseconds launch_show_delay_ = app::SetupOptions{}.launch_show_delay;
   ndi::NdiEngineOptions ndi_options_;
   ndi::MeterTiming meter_timing_;
+  StateTask stream_audio_monitor_;
+  StateTask link_monitor_;
 };
 
 }  // namespace tavrin::test

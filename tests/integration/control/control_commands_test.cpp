@@ -47,6 +47,8 @@ TEST_F(ControlPortApp, AnswersEachRequestLineWithItsResult) {
       {R"({"cmd":"audio","channel":0})", channel_error},
       {R"({"cmd":"audio","channel":2})", R"({"error":"Missing \"change\"","id":null,"ok":false,"type":"result"})"},
       {R"({"cmd":"audio","channel":2,"change":{"kind":"gain"}})",
+       R"({"error":"Unknown audio change: missing field `type`","id":null,"ok":false,"type":"result"})"},
+      {R"({"cmd":"audio","channel":2,"change":{"type":"mute","on":true}})",
        R"({"error":"This camera has no audio input to control.","id":null,"ok":false,"type":"result"})"},
       {R"({"cmd":"stream","channel":"2","change":{}})", channel_error},
       {R"({"cmd":"stream"})", R"({"error":"Missing \"change\"","id":null,"ok":false,"type":"result"})"},
