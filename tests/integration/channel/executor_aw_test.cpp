@@ -1,8 +1,7 @@
 // The action executor on AW cameras: each action's requests as the stand-in
 // camera receives them.
+#include "integration/channel/aw_channel.hpp"
 #include "integration/channel/executor_channel.hpp"
-#include "peers/aw_camera.hpp"
-#include "transport/aw/aw_command.hpp"
 #include "support/eventually.hpp"
 
 #include <gtest/gtest.h>
@@ -17,42 +16,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using desk::ProtocolKind;
-using tavrin::test::AwCamera;
 using test::act;
+using test::AwChannel;
 using test::ChannelFixture;
 using enum ActionType;
-
-// A channel whose AW target reaches the stand-in camera.
-struct AwChannel : ChannelFixture {
-  explicit AwChannel(ProtocolKind kind = ProtocolKind::PanasonicAW, bool legacy = false)
-      : ChannelFixture({}, 2, timing()) {
-    test::set_protocol_kind(*this, kind);
-    runtime()->aw_legacy = legacy;
-    run([](std::shared_ptr<ChannelRuntime> runtime, std::uint16_t port) -> boost::asio::awaitable<void> {
-      auto slot = co_await runtime->aw_target.lock();
-      *slot = std::make_shared<transport::AwTarget>("127.0.0.1", port);
-    }(runtime(), camera.port()));
-  }
-
-  static ChannelTiming timing() {
-    ChannelTiming timing;
-    timing.aw.send_spacing = 1ms;
-    timing.send.aw_focus_stop = 10ms;
-    return timing;
-  }
-
-  // The command of each request, as sent ("%23P20", "OAW:5").
-  std::vector<std::string> commands() const {
-    std::vector<std::string> out;
-    for (const auto& target : camera.targets()) {
-      const auto start = target.find("?cmd=") + 5;
-      out.push_back(target.substr(start, target.rfind("&res=1") - start));
-    }
-    return out;
-  }
-
-  AwCamera camera;
-};
 
 struct AwCase {
   const char* name;

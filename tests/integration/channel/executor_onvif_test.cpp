@@ -1,8 +1,8 @@
 // The action executor on ONVIF cameras: each action's SOAP operations as the
 // stand-in device receives them.
 #include "integration/channel/executor_channel.hpp"
+#include "integration/channel/onvif_channel.hpp"
 #include "peers/onvif_device.hpp"
-#include "transport/onvif/onvif_session.hpp"
 #include "transport/onvif/onvif_soap.hpp"
 
 #include <gtest/gtest.h>
@@ -18,37 +18,9 @@ namespace {
 using desk::ProtocolKind;
 using tavrin::test::OnvifDevice;
 using test::act;
+using test::OnvifChannel;
 using test::ChannelFixture;
 using enum ActionType;
-
-// A channel whose ONVIF session has found the stand-in device's services.
-struct OnvifChannel : ChannelFixture {
-  OnvifChannel() : ChannelFixture({}, 2) {
-    test::set_protocol_kind(*this, ProtocolKind::Onvif);
-    for (const char* operation : {"SetImagingSettings", "ContinuousMove", "Stop", "AbsoluteMove", "GotoHomePosition",
-                                  "GotoPreset", "SetPreset", "RemovePreset"})
-      device.answer(operation, {.body = OnvifDevice::envelope("<" + std::string(operation) + "Response/>")});
-    const bool connected =
-        run([](std::shared_ptr<ChannelRuntime> runtime, std::uint16_t port) -> boost::asio::awaitable<bool> {
-          auto session = std::make_shared<transport::OnvifSession>("127.0.0.1", port);
-          if (!co_await transport::onvif_connect(*session)) co_return false;
-          auto slot = co_await runtime->onvif_session.lock();
-          *slot = std::move(session);
-          co_return true;
-        }(runtime(), device.port()));
-    EXPECT_TRUE(connected);
-    connect_requests = device.requests().size();
-  }
-
-  // The operations and bodies the actions sent, after the connect's.
-  std::vector<OnvifDevice::Received> sent() const {
-    const auto all = device.requests();
-    return {all.begin() + static_cast<std::ptrdiff_t>(connect_requests), all.end()};
-  }
-
-  OnvifDevice device;
-  std::size_t connect_requests = 0;
-};
 
 struct OnvifCase {
   const char* name;
