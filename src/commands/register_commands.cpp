@@ -2,6 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "app/dispatcher.hpp"
+#include "commands/album_commands.hpp"
 #include "commands/camera_feature_commands.hpp"
 #include "commands/channel_commands.hpp"
 #include "commands/control_port.hpp"
@@ -44,6 +45,7 @@ void register_commands(app::Dispatcher& dispatcher) {
   register_camera_feature_commands(dispatcher);
   register_act_command(dispatcher);
   register_camera_state_commands(dispatcher);
+  register_album_commands(dispatcher);
 }
 
 void register_panel_commands(app::Dispatcher& dispatcher) {

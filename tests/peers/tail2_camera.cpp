@@ -69,6 +69,7 @@ HttpPeerReply Tail2Camera::reply_to(const HttpPeerRequest& request) {
     upgrade.websocket = true;
     return upgrade;
   }
+  if (auto clip = album_.reply_to(request)) return std::move(*clip);
   Answer answer{.body = R"({"detail":"Not Found"})", .status = 404};
   note([&] {
     if (auto found = answers_.find({request.method, request.target}); found != answers_.end()) answer = found->second;
