@@ -31,6 +31,15 @@ boost::asio::awaitable<core::Result<std::string>> album_download(app::AppHandle 
   co_return co_await std::move(downloading);
 }
 
+// The shared state, then the camera host of the channel as `host_of` gives it.
+boost::asio::awaitable<core::Result<std::string>> call_host(
+    const CommandCall& call, std::uint64_t index,
+    boost::asio::awaitable<core::Result<std::string>> (*host_of)(app::AppState&, std::uint64_t)) {
+  auto state = call.state();
+  if (!state) co_return core::fail(state.error());
+  co_return co_await host_of(**state, index);
+}
+
 }  // namespace
 
 boost::asio::awaitable<core::Result<std::string>> album_host(app::AppState& state, std::uint64_t index) {
@@ -65,9 +74,7 @@ void register_album_commands(app::Dispatcher& dispatcher) {
   dispatcher.add_async("album_info", [](CommandCall call) -> boost::asio::awaitable<Reply> {
     auto index = call.arg<std::uint64_t>("index");
     if (!index) co_return core::fail(index.error());
-    auto state = call.state();
-    if (!state) co_return core::fail(state.error());
-    auto host = co_await album_host(**state, *index);
+    auto host = co_await call_host(call, *index, album_host);
     if (!host) co_return core::fail(host.error());
     auto info = co_await camera::read_album_info(std::move(*host));
     if (!info) co_return core::fail(info.error());
@@ -80,9 +87,7 @@ void register_album_commands(app::Dispatcher& dispatcher) {
     if (!offset) co_return core::fail(offset.error());
     auto count = call.arg<std::uint32_t>("count");
     if (!count) co_return core::fail(count.error());
-    auto state = call.state();
-    if (!state) co_return core::fail(state.error());
-    auto host = co_await album_host(**state, *index);
+    auto host = co_await call_host(call, *index, album_host);
     if (!host) co_return core::fail(host.error());
     auto clips = co_await camera::list_album_clips(std::move(*host), *offset, *count);
     if (!clips) co_return core::fail(clips.error());
@@ -112,9 +117,7 @@ void register_album_commands(app::Dispatcher& dispatcher) {
   dispatcher.add_async("album_format", [](CommandCall call) -> boost::asio::awaitable<Reply> {
     auto index = call.arg<std::uint64_t>("index");
     if (!index) co_return core::fail(index.error());
-    auto state = call.state();
-    if (!state) co_return core::fail(state.error());
-    auto host = co_await album_camera_host(**state, *index);
+    auto host = co_await call_host(call, *index, album_camera_host);
     if (!host) co_return core::fail(host.error());
     auto formatted = co_await camera::format_card(std::move(*host));
     if (!formatted) co_return core::fail(formatted.error());
@@ -125,9 +128,7 @@ void register_album_commands(app::Dispatcher& dispatcher) {
     if (!index) co_return core::fail(index.error());
     auto paths = call.arg<std::vector<std::string>>("paths");
     if (!paths) co_return core::fail(paths.error());
-    auto state = call.state();
-    if (!state) co_return core::fail(state.error());
-    auto host = co_await album_camera_host(**state, *index);
+    auto host = co_await call_host(call, *index, album_camera_host);
     if (!host) co_return core::fail(host.error());
     if (paths->empty()) co_return std::string(app::kNullReply);
     for (const auto& path : *paths) {
