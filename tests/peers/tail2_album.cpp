@@ -34,7 +34,6 @@ std::string clip_bytes(std::uint64_t offset, std::uint64_t length) {
 char clip_byte(std::uint64_t offset) { return clip_pattern()[offset % clip_pattern().size()]; }
 
 void Tail2Album::put(std::string target, StandInClip clip) {
-  if (clip.bytes) clip.size = clip.bytes->size();
   std::lock_guard lock(mutex_);
   clips_[std::move(target)] = std::move(clip);
 }
@@ -58,7 +57,7 @@ std::optional<HttpPeerReply> Tail2Album::reply_to(const HttpPeerRequest& request
     if (*sent >= end) return std::nullopt;
     const std::uint64_t length = std::min<std::uint64_t>(clip.piece, end - *sent);
     HttpPeerReply::Piece piece{clip.pace, std::string()};
-    piece.bytes = clip.bytes ? clip.bytes->substr(*sent, length) : clip_bytes(*sent, length);
+    piece.bytes = clip_bytes(*sent, length);
     *sent += length;
     return piece;
   };

@@ -24,8 +24,6 @@ struct StandInClip {
   // Announces this length instead of `size` (then ends the connection after `size`).
   std::optional<std::uint64_t> announced;
   bool no_length = false;  // no Content-Length: the body ends with the connection
-  // The bytes to send instead of the made-up ones (`size` is then theirs).
-  std::optional<std::string> bytes;
 };
 
 // The byte at `offset` of every made-up clip.
