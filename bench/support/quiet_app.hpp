@@ -17,6 +17,7 @@ class QuietShell : public app::Shell {
   bool emit_text(std::string_view, std::string_view) override { return true; }
   core::Result<void> install_menu() override { return {}; }
   core::Result<void> open_recording_window() override { return {}; }
+  core::Result<void> open_clips_window(std::size_t, const std::string&) override { return {}; }
 };
 
 // A temporary folder named after `name`, made the application's

@@ -93,9 +93,13 @@ std::string camera_did_not_answer(std::string_view why) {
 
 std::string refusal_reason(std::string_view body) {
   const auto reply = read_reply_json(body);
-  if (reply && reply->is_object()) {
-    const auto detail = reply->find("detail");
-    if (detail != reply->end() && detail->is_string()) return detail->get<std::string>();
+  return reply_refusal_reason(reply ? *reply : nlohmann::json());
+}
+
+std::string reply_refusal_reason(const nlohmann::json& reply) {
+  if (reply.is_object()) {
+    const auto detail = reply.find("detail");
+    if (detail != reply.end() && detail->is_string()) return detail->get<std::string>();
   }
   return "no reason given";
 }

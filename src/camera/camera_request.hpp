@@ -58,6 +58,8 @@ std::string camera_did_not_answer(std::string_view why);
 // The camera's reason for a refusal: the reply's "detail" when the body is a
 // JSON object whose "detail" is a string, else "no reason given".
 std::string refusal_reason(std::string_view body);
+// The same for a reply already read as JSON.
+std::string reply_refusal_reason(const nlohmann::json& reply);
 
 // The reply's body as JSON; the JSON reader's error text when it is not JSON.
 core::Result<nlohmann::json> read_reply_json(std::string_view body);

@@ -2,6 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "app/dispatcher.hpp"
+#include "commands/album_commands.hpp"
 #include "commands/audio_link_commands.hpp"
 #include "commands/camera_feature_commands.hpp"
 #include "commands/channel_commands.hpp"
@@ -46,6 +47,7 @@ void register_commands(app::Dispatcher& dispatcher) {
   register_audio_link_commands(dispatcher);
   register_act_command(dispatcher);
   register_camera_state_commands(dispatcher);
+  register_album_commands(dispatcher);
 }
 
 void register_panel_commands(app::Dispatcher& dispatcher) {

@@ -93,6 +93,9 @@ struct HttpBodyStream::State {
   State(asio::any_io_executor strand_executor, std::size_t limit)
       : strand(std::move(strand_executor)), stream(strand), body_limit(limit), piece(kPieceSize) {
     parser.body_limit(boost::none);
+    // Each read asks the socket for as much as the buffer has room for: a
+    // buffer left at its first size would read a long body 512 bytes at a time.
+    buffer.reserve(kPieceSize);
   }
 
   asio::any_io_executor strand;

@@ -1,5 +1,7 @@
 #include "platform/file_replace.hpp"
 
+#include "platform/fd_write.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,20 +10,6 @@
 
 namespace tavrin::platform {
 namespace {
-
-std::string system_error_text(int error) { return std::generic_category().message(error); }
-
-core::Result<void> write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return core::fail(system_error_text(errno));
-    }
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
 
 core::Result<void> write_flushed(const std::filesystem::path& path, std::string_view content, mode_t mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);

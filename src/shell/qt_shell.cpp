@@ -34,6 +34,16 @@ WindowOptions recording_window_options() {
   };
 }
 
+WindowOptions clips_window_options(std::size_t index, const std::string& title) {
+  return {
+      .label = QStringLiteral("clips%1").arg(index),
+      .fragment = QStringLiteral("clips=%1").arg(index),
+      .title = QString::fromStdString(title),
+      .size = {1180, 760},
+      .minimum_size = {820, 520},
+  };
+}
+
 QtShell::QtShell(ApplicationContext context, context::PageSource source, CommandHandler handler, ShellHooks hooks)
     : context_(std::move(context)),
       source_(source),
@@ -100,14 +110,20 @@ void QtShell::handle_menu_event(const QString& id) {
   (void)emit("menu", nlohmann::ordered_json(id.toStdString()));
 }
 
-core::Result<void> QtShell::open_recording_window() {
+core::Result<void> QtShell::open_recording_window() { return open_window_from_any_thread(recording_window_options()); }
+
+core::Result<void> QtShell::open_clips_window(std::size_t index, const std::string& title) {
+  return open_window_from_any_thread(clips_window_options(index, title));
+}
+
+core::Result<void> QtShell::open_window_from_any_thread(WindowOptions options) {
   // Page calls over the page socket arrive off the main thread.
   if (QThread::currentThread() != main_thread_receiver_.thread()) {
-    if (!queue_->post([this] { open_window(recording_window_options()); }))
+    if (!queue_->post([this, options = std::move(options)] { open_window(options); }))
       return core::fail("the shell has closed");
     return {};
   }
-  open_window(recording_window_options());
+  open_window(options);
   return {};
 }
 

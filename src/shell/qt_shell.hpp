@@ -40,6 +40,7 @@ struct ShellHooks {
 
 // The recording-settings window.
 WindowOptions recording_window_options();
+WindowOptions clips_window_options(std::size_t index, const std::string& title);
 
 class QtShell final : public app::Shell, public core::PageChannelSink {
  public:
@@ -65,6 +66,7 @@ class QtShell final : public app::Shell, public core::PageChannelSink {
   void handle_menu_event(const QString& id);
   // Creates the recording-settings window, or brings it back and focuses it.
   core::Result<void> open_recording_window() override;
+  core::Result<void> open_clips_window(std::size_t index, const std::string& title) override;
   // A later launch's message: brings the main window back and opens the
   // show among its arguments.
   void handle_second_instance(const app::HandOver& message);
@@ -75,6 +77,9 @@ class QtShell final : public app::Shell, public core::PageChannelSink {
   void run_exit_handling();
 
  private:
+  // open_window on the main thread, queued there when called from another.
+  core::Result<void> open_window_from_any_thread(WindowOptions options);
+
   ApplicationContext context_;
   context::PageSource source_;
   CommandHandler handler_;

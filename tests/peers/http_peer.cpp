@@ -151,6 +151,15 @@ struct HttpPeer::Impl {
       }
       co_await asio::async_write(socket, asio::buffer(piece.bytes), asio::use_awaitable);
     }
+    while (reply.more) {
+      auto piece = reply.more();
+      if (!piece) break;
+      if (piece->delay.count() > 0) {
+        asio::steady_timer timer(io, piece->delay);
+        co_await timer.async_wait(asio::use_awaitable);
+      }
+      co_await asio::async_write(socket, asio::buffer(piece->bytes), asio::use_awaitable);
+    }
     if (reply.hold) {
       held.push_back(std::move(socket));
     } else {

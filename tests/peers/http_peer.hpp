@@ -36,6 +36,9 @@ struct HttpPeerReply {
     std::string bytes;
   };
   std::vector<Piece> pieces;
+  // Further pieces made on demand after `pieces`, until it gives none; so a
+  // long body is never held whole.
+  std::function<std::optional<Piece>()> more;
   bool hold = false;  // after the last piece keep the connection open, silent, until the peer ends
   // Accept the request as a WebSocket upgrade instead (pieces and hold unused)
   // and hand the connection to the peer's socket handler.

@@ -70,6 +70,7 @@ HttpPeerReply Tail2Camera::reply_to(const HttpPeerRequest& request) {
     upgrade.websocket = true;
     return upgrade;
   }
+  if (auto clip = album_.reply_to(request)) return std::move(*clip);
   std::optional<Answer> answer;
   note([&] {
     if (auto found = answers_.find({request.method, request.target}); found != answers_.end()) answer = found->second;

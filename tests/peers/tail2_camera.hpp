@@ -10,6 +10,7 @@
 #pragma once
 #include "peers/http_peer.hpp"
 #include "peers/peer_records.hpp"
+#include "peers/tail2_album.hpp"
 #include "peers/tail2_assets.hpp"
 #include "peers/tail2_audio.hpp"
 
@@ -60,6 +61,9 @@ class Tail2Camera : public PeerRecords {
   // Closes every open status socket.
   void close_sockets();
 
+  // The card's clip files; every other album endpoint answers from the table.
+  Tail2Album& album() { return album_; }
+
   // Every request (status socket upgrades included) as it arrived.
   std::vector<HttpPeerRequest> requests() const { return peer_.requests(); }
   // How many requests `method` `path` has had.
@@ -80,6 +84,7 @@ class Tail2Camera : public PeerRecords {
   bool close_after_greeting_ = false;
   std::vector<std::weak_ptr<WsPeerConnection>> sockets_;
   std::size_t sockets_opened_ = 0;
+  Tail2Album album_;
   Tail2Audio audio_;
   Tail2Assets assets_;
   HttpPeer peer_;

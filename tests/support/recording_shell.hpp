@@ -2,6 +2,7 @@
 #pragma once
 #include "app/shell.hpp"
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -35,6 +36,19 @@ class RecordingShell : public app::Shell {
     std::lock_guard lock(mutex_);
     ++recording_windows_opened_;
     return {};
+  }
+
+  // Keeps the first title of each clips window, as the shell does.
+  core::Result<void> open_clips_window(std::size_t index, const std::string& title) override {
+    std::lock_guard lock(mutex_);
+    clips_windows_.try_emplace(index, title);
+    return {};
+  }
+
+  // The clips windows opened, by channel index, with their titles.
+  std::map<std::size_t, std::string> clips_windows() const {
+    std::lock_guard lock(mutex_);
+    return clips_windows_;
   }
 
   int recording_windows_opened() const {
@@ -83,6 +97,7 @@ class RecordingShell : public app::Shell {
   bool fail_emits_ = false;
   std::optional<std::string> menu_error_;
   int recording_windows_opened_ = 0;
+  std::map<std::size_t, std::string> clips_windows_;
   int menus_installed_ = 0;
 };
 
