@@ -18,7 +18,12 @@ Tail2Camera::Tail2Camera()
                {{"GET", "/camera/sdk/record/bitrate"}, {.body = R"({"bitrate":50})"}},
                {{"GET", "/camera/sdk/record/encoder"}, {.body = R"({"encoder":"h265"})"}},
                {{"GET", "/camera/sdk/range"},
-                {.body = R"({"media":{"3840x2160":[{"fps_value":25,"bitrate_max":120}]}})"}}},
+                {.body = R"({"media":{"3840x2160":[{"fps_value":25,"bitrate_max":120}]}})"}},
+               {{"PUT", "/camera/sdk/ndi-rtsp-srt/control"}, {.body = R"({"code":0})"}},
+               {{"PUT", "/camera/sdk/ndi-rtsp-srt/resolution"}, {.body = R"({"code":0})"}},
+               {{"PUT", "/camera/sdk/record/resolution"}, {.body = R"({"code":0})"}},
+               {{"PUT", "/camera/sdk/record/bitrate"}, {.body = R"({"code":0})"}},
+               {{"PUT", "/camera/sdk/record/encoder"}, {.body = R"({"code":0})"}}},
       peer_([this](const HttpPeerRequest& request) { return reply_to(request); }, "127.0.0.1", 0,
             [this](std::shared_ptr<WsPeerConnection> connection) { opened(std::move(connection)); }) {}
 
@@ -72,6 +77,7 @@ HttpPeerReply Tail2Camera::reply_to(const HttpPeerRequest& request) {
   Answer answer{.body = R"({"detail":"Not Found"})", .status = 404};
   note([&] {
     if (auto found = answers_.find({request.method, request.target}); found != answers_.end()) answer = found->second;
+    if (request.method == "PUT" && answer.status >= 200 && answer.status <= 299) take_setting(request);
   });
   return play(answer, {{"Content-Type", "application/json"}});
 }
