@@ -1,6 +1,7 @@
 #include "camera/record_range.hpp"
 
 #include "camera/camera_settings.hpp"
+#include "camera/resolution_text.hpp"
 
 #include <cmath>
 #include <map>
@@ -8,15 +9,6 @@
 
 namespace tavrin::camera {
 namespace {
-
-std::optional<std::uint32_t> width_for(std::uint32_t height) {
-  switch (height) {
-    case 720: return 1280;
-    case 1080: return 1920;
-    case 2160: return 3840;
-    default: return std::nullopt;
-  }
-}
 
 // The range replies by host text, kept for the life of the process.
 struct RangeCache {
@@ -32,7 +24,7 @@ RangeCache& record_range_cache() {
 }  // namespace
 
 std::optional<float> max_record_bitrate(const nlohmann::json& range, std::uint32_t height, std::uint32_t fps) {
-  const auto width = width_for(height);
+  const auto width = picture_width(height);
   if (!width || !range.is_object()) return std::nullopt;
   const auto media = range.find("media");
   if (media == range.end() || !media->is_object()) return std::nullopt;

@@ -18,6 +18,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using channel::ChannelRuntime;
+using channel::RecordStatusTiming;
+using Channel = std::weak_ptr<ChannelRuntime>;
 
 struct RecordStatus {
   bool recording = false;
@@ -35,41 +37,42 @@ std::optional<RecordStatus> read_record_status(std::string_view text) {
 
 // Asks the card and, on an answer, stores and publishes it.
 boost::asio::awaitable<void> refresh_card(const net::HttpClient& client, const std::string& host,
-                                          const std::shared_ptr<ChannelRuntime>& channel,
-                                          const RecordStatusTiming& timing) {
+                                          const Channel& channel, const RecordStatusTiming& timing) {
   auto card = co_await query_card_status(client, host, timing.card_query);
-  if (!card) co_return;
+  auto runtime = channel.lock();
+  if (!card || !runtime) co_return;
   {
-    auto state = co_await channel->state.lock();
+    auto state = co_await runtime->state.lock();
     state->card = *card;
   }
-  co_await channel::publish_channel_state(channel);
+  co_await channel::publish_channel_state(std::move(runtime));
 }
 
-// Stores one status message: only the seconds while the recording reading is
-// held, else both; the notifier hears of a recording that stopped.
-boost::asio::awaitable<void> store_record_status(const std::shared_ptr<ChannelRuntime>& channel, RecordStatus status) {
+// Stores one status message and publishes the state: only the seconds while
+// the recording reading is held, else both; the notifier hears of a
+// recording that stopped.
+boost::asio::awaitable<void> store_record_status(std::shared_ptr<ChannelRuntime> runtime, RecordStatus status) {
   bool held = false;
   {
-    auto control = co_await channel->reading_control.lock();
+    auto control = co_await runtime->reading_control.lock();
     held = channel::is_reading_suppressed(*control, channel::ReadingKind::Record);
   }
   bool stopped = false;
   {
-    auto state = co_await channel->state.lock();
+    auto state = co_await runtime->state.lock();
     state->recordSeconds = status.seconds;
     if (!held) {
       stopped = state->isRecording && !status.recording;
       state->isRecording = status.recording;
     }
   }
-  if (stopped && channel->recording_stopped_notifier) channel->recording_stopped_notifier(channel->index);
+  if (stopped && runtime->recording_stopped_notifier) runtime->recording_stopped_notifier(runtime->index);
+  co_await channel::publish_channel_state(std::move(runtime));
 }
 
-// Reads the status socket until it closes or fails.
+// Reads the status socket until it closes or fails, or the channel is gone.
 boost::asio::awaitable<void> follow_status_socket(net::WebSocketConnection& socket, const net::HttpClient& client,
-                                                  const std::string& host,
-                                                  const std::shared_ptr<ChannelRuntime>& channel,
+                                                  const std::string& host, const Channel& channel,
                                                   const RecordStatusTiming& timing) {
   auto card_asked = Clock::now();
   for (;;) {
@@ -78,8 +81,9 @@ boost::asio::awaitable<void> follow_status_socket(net::WebSocketConnection& sock
     const std::string text = message->binary ? core::decode_utf8_lossy(message->payload) : std::move(message->payload);
     const auto status = read_record_status(text);
     if (!status) continue;
-    co_await store_record_status(channel, *status);
-    co_await channel::publish_channel_state(channel);
+    auto runtime = channel.lock();
+    if (!runtime) co_return;
+    co_await store_record_status(std::move(runtime), *status);
     if (Clock::now() - card_asked >= timing.card_reread) {
       card_asked = Clock::now();
       co_await refresh_card(client, host, channel, timing);
@@ -89,12 +93,16 @@ boost::asio::awaitable<void> follow_status_socket(net::WebSocketConnection& sock
 
 }  // namespace
 
-boost::asio::awaitable<void> run_record_status_task(std::string host, std::shared_ptr<ChannelRuntime> channel,
-                                                    RecordStatusTiming timing) {
+boost::asio::awaitable<void> run_record_status_task(std::string host, Channel channel) {
+  RecordStatusTiming timing;
+  if (auto runtime = channel.lock())
+    timing = runtime->timing.record_status;
+  else
+    co_return;
   // The requests need no client state of their own; each carries its time-out.
   const net::HttpClient client;
   const auto url = camera_url("ws://", host, "/ws/");
-  for (;;) {
+  while (!channel.expired()) {
     co_await refresh_card(client, host, channel, timing);
     if (url) {
       auto opened = co_await net::open_websocket(*url, timing.connect);

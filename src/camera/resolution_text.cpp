@@ -23,4 +23,13 @@ PictureFormat parse_resolution_text(std::string_view text) {
   return {x == std::string_view::npos ? 0 : read_count(size.substr(x + 1)), read_count(text.substr(p + 1))};
 }
 
+std::optional<std::uint32_t> picture_width(std::uint32_t height) {
+  switch (height) {
+    case 720: return 1280;
+    case 1080: return 1920;
+    case 2160: return 3840;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace tavrin::camera

@@ -2,6 +2,7 @@
 // the frame rate ("3840X2160P30").
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tavrin::camera {
@@ -17,5 +18,9 @@ struct PictureFormat {
 // optional leading "+"; a number that is missing or not such a decimal is 0,
 // and both are 0 without a "P".
 PictureFormat parse_resolution_text(std::string_view text);
+
+// The width of the camera's pictures of `height`: 1280, 1920 and 3840 for 720,
+// 1080 and 2160; none for any other height.
+std::optional<std::uint32_t> picture_width(std::uint32_t height);
 
 }  // namespace tavrin::camera

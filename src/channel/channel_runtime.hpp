@@ -4,6 +4,7 @@
 #include "channel/aw_timing.hpp"
 #include "channel/channel_state.hpp"
 #include "channel/recall_timing.hpp"
+#include "channel/record_status_timing.hpp"
 #include "channel/recording_timing.hpp"
 #include "channel/send_timing.hpp"
 #include "channel/sequence_timing.hpp"
@@ -82,6 +83,7 @@ struct ChannelTiming {
   SequenceTiming sequences;
   RecallTiming recall;
   RecordingTiming recording;
+  RecordStatusTiming record_status;
   ViscaSessionTiming visca;
 };
 

@@ -31,7 +31,11 @@ boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtim
   // state after the offline status below.
   core::TaskHandle session = co_await abort_task_in(runtime->session_task);
   co_await session.ended();
-  co_await abort_task_in(runtime->record_status_task);
+  // The record-status task is waited for as well: a task still waiting when
+  // its runtime stops is never freed, as its waits keep it in the objects it
+  // waits on rather than in the runtime's queues.
+  core::TaskHandle record_status = co_await abort_task_in(runtime->record_status_task);
+  co_await record_status.ended();
   {
     auto requeries = co_await runtime->requery_tasks.lock();
     for (auto& [kind, task] : *requeries) task.abort();

@@ -12,8 +12,8 @@ namespace tavrin::channel {
 // Starts the record-status task of the camera feature services for the camera
 // at `host` (trimmed), which keeps isRecording, recordSeconds and card, and
 // stores its handle in record_status_task for the session's end or a
-// disconnect to abort. Until the feature services provide that task, nothing
-// starts.
+// disconnect to abort and wait for; a task already there is aborted and
+// waited for.
 boost::asio::awaitable<void> start_record_status_task(std::shared_ptr<ChannelRuntime> runtime, std::string host);
 
 }  // namespace tavrin::channel

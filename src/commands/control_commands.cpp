@@ -12,6 +12,7 @@
 #include "commands/panel_commands.hpp"
 #include "commands/recording_commands.hpp"
 #include "commands/run_action.hpp"
+#include "commands/stream_change_command.hpp"
 #include "ndi/ndi_recorder.hpp"
 #include "ndi/record/recording_run.hpp"
 
@@ -134,8 +135,13 @@ awaitable<Outcome> audio(app::AppState& state, const Json& request) {
 awaitable<Outcome> stream(app::AppState& state, const Json& request) {
   const auto index = parse_control_channel(request, state);
   if (!index) co_return core::fail(index.error());
-  if (!member(request, "change")) co_return core::fail(R"(Missing "change")");
-  co_return core::fail("This camera has no output settings to control.");
+  const Json* given = member(request, "change");
+  if (!given) co_return core::fail(R"(Missing "change")");
+  auto change = camera::deserialize_stream_change(*given);
+  if (!change) co_return core::fail("Unknown stream change: " + change.error());
+  auto changed = co_await apply_stream_change(state, *index, std::move(*change));
+  if (!changed) co_return core::fail(changed.error());
+  co_return Outcome{};
 }
 
 awaitable<Outcome> record_armed(app::AppState& state, const Json&) {

@@ -14,6 +14,7 @@
 #include "commands/panel_commands.hpp"
 #include "commands/recording_commands.hpp"
 #include "commands/show_commands.hpp"
+#include "commands/stream_change_command.hpp"
 #include "commands/tally_commands.hpp"
 #include "control/control_server_state.hpp"
 #include "core/json_writer.hpp"
@@ -45,6 +46,7 @@ void register_commands(app::Dispatcher& dispatcher) {
   register_midi_commands(dispatcher);
   register_camera_feature_commands(dispatcher);
   register_audio_link_commands(dispatcher);
+  register_stream_change_command(dispatcher);
   register_act_command(dispatcher);
   register_camera_state_commands(dispatcher);
   register_album_commands(dispatcher);

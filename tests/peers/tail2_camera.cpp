@@ -19,7 +19,12 @@ Tail2Camera::Tail2Camera()
                {{"GET", "/camera/sdk/record/encoder"}, {.body = R"({"encoder":"h265"})"}},
                {{"GET", "/camera/sdk/device_info"}, {.body = R"({"wired_ip":"127.0.0.1","wireless_ip":"0.0.0.0"})"}},
                {{"GET", "/camera/sdk/range"},
-                {.body = R"({"media":{"3840x2160":[{"fps_value":25,"bitrate_max":120}]}})"}}},
+                {.body = R"({"media":{"3840x2160":[{"fps_value":25,"bitrate_max":120}]}})"}},
+               {{"PUT", "/camera/sdk/ndi-rtsp-srt/control"}, {.body = R"({"code":0})"}},
+               {{"PUT", "/camera/sdk/ndi-rtsp-srt/resolution"}, {.body = R"({"code":0})"}},
+               {{"PUT", "/camera/sdk/record/resolution"}, {.body = R"({"code":0})"}},
+               {{"PUT", "/camera/sdk/record/bitrate"}, {.body = R"({"code":0})"}},
+               {{"PUT", "/camera/sdk/record/encoder"}, {.body = R"({"code":0})"}}},
       peer_([this](const HttpPeerRequest& request) { return reply_to(request); }, "127.0.0.1", 0,
             [this](std::shared_ptr<WsPeerConnection> connection) { opened(std::move(connection)); }) {}
 
@@ -74,6 +79,7 @@ HttpPeerReply Tail2Camera::reply_to(const HttpPeerRequest& request) {
   std::optional<Answer> answer;
   note([&] {
     if (auto found = answers_.find({request.method, request.target}); found != answers_.end()) answer = found->second;
+    if (request.method == "PUT" && answer.status >= 200 && answer.status <= 299) take_setting(request);
   });
   if (!answer) {
     if (auto page = assets_.reply(request)) return std::move(*page);

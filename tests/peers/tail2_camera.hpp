@@ -2,7 +2,9 @@
 // ("/ws/", upgraded on the same port), both on 127.0.0.1, so that one host
 // text ("127.0.0.1:<port>") names them as it names a real camera.
 //
-// Every endpoint answers from a table keyed by method and path; an answer can
+// Every endpoint answers from a table keyed by method and path; an accepted
+// PUT also sets its body's keys in the answer of the GET on the same path, as
+// the camera's settings change. An answer can
 // carry any status and body, come late, never come, end the connection, leave
 // out its length, fall short or stall. The status socket greets each new
 // connection with scripted messages and may then close it; the test can send
@@ -34,8 +36,9 @@ class Tail2Camera : public PeerRecords {
 
   // Card recording accepted, a card with an hour left, an NDI output of
   // 1920X1080P30, and a card recording of 3840X2160P25 in h265 at 50 of at
-  // most 120 Mbit/s; the audio input of Tail2Audio, the web page and paced
-  // file of Tail2Assets, and a cable address of 127.0.0.1 without Wi-Fi.
+  // most 120 Mbit/s, each of which a PUT changes; the audio input of
+  // Tail2Audio, the web page and paced file of Tail2Assets, and a cable
+  // address of 127.0.0.1 without Wi-Fi.
   Tail2Camera();
   ~Tail2Camera();
   Tail2Camera(const Tail2Camera&) = delete;
@@ -74,6 +77,8 @@ class Tail2Camera : public PeerRecords {
 
  private:
   HttpPeerReply reply_to(const HttpPeerRequest& request);
+  // The effect of a PUT the camera accepted; under the lock.
+  void take_setting(const HttpPeerRequest& request);
   void opened(std::shared_ptr<WsPeerConnection> connection);
   // Runs `job` on the peer's thread (through a socket's executor) for every
   // open socket.

@@ -75,6 +75,9 @@ boost::asio::awaitable<void> end_session(const std::shared_ptr<ChannelRuntime>& 
     record_status = std::move(*slot);
   }
   record_status.abort();
+  // Ended before the readings it keeps are cleared, so that it cannot store
+  // one after.
+  co_await record_status.ended();
   {
     auto state = co_await runtime->state.lock();
     state->recordSeconds = 0;

@@ -24,10 +24,14 @@ const std::string kSettingInfo = "/camera/sdk/setting_info";
 
 // A Tail 2 channel whose record-status task runs against the stand-in.
 struct Tail2Channel {
-  explicit Tail2Channel(RecordStatusTiming timing = {}) {
-    task = core::TaskHandle::spawn(channel.executor(), run_record_status_task(camera.host(), channel.runtime(), timing));
+  explicit Tail2Channel(channel::RecordStatusTiming timing = {}) : channel({}, 2, {.record_status = timing}) {
+    task = core::TaskHandle::spawn(channel.executor(), run_record_status_task(camera.host(), channel.runtime()));
   }
-  ~Tail2Channel() { task.abort(); }
+  // Ended before the channel's runtime stops, which would leave it waiting.
+  ~Tail2Channel() {
+    task.abort();
+    channel.run(task.ended());
+  }
 
   // Waits until the state published last satisfies `done`; that state.
   template <typename Done>
@@ -140,15 +144,15 @@ TEST(RecordStatusTask, ASocketThatEndsIsOpenedAgainAfterTheCardIsAsked) {
   };
   for (const Case& c : cases) {
     Tail2Camera camera;
-    ChannelFixture channel;
+    ChannelFixture channel({}, 2, {.record_status = {.retry = 50ms}});
     camera.greet_sockets(c.greeting, c.then_close);
-    auto task = core::TaskHandle::spawn(channel.executor(),
-                                        run_record_status_task(camera.host(), channel.runtime(), {.retry = 50ms}));
+    auto task = core::TaskHandle::spawn(channel.executor(), run_record_status_task(camera.host(), channel.runtime()));
     ASSERT_TRUE(camera.wait_for([&] { return camera.sockets_opened() >= 1; })) << c.what;
     // Later questions go unanswered: the card keeps its reading.
     camera.answer("GET", kSettingInfo, {.body = "", .status = 500});
     ASSERT_TRUE(camera.wait_for([&] { return camera.sockets_opened() >= 3; })) << c.what;
     task.abort();
+    channel.run(task.ended());
     std::vector<std::string> rounds;
     for (const auto& request : camera.requests()) rounds.push_back(request.target);
     rounds.resize(6);

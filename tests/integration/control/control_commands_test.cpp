@@ -53,6 +53,8 @@ TEST_F(ControlPortApp, AnswersEachRequestLineWithItsResult) {
       {R"({"cmd":"stream","channel":"2","change":{}})", channel_error},
       {R"({"cmd":"stream"})", R"({"error":"Missing \"change\"","id":null,"ok":false,"type":"result"})"},
       {R"({"cmd":"stream","change":{"output":1}})",
+       R"({"error":"Unknown stream change: missing field `type`","id":null,"ok":false,"type":"result"})"},
+      {R"({"cmd":"stream","change":{"type":"output","value":"ndi"}})",
        R"({"error":"This camera has no output settings to control.","id":null,"ok":false,"type":"result"})"},
   };
   for (const auto& c : cases) {

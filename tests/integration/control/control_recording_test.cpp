@@ -1,9 +1,11 @@
 // NDI recording from the control port: the stand-in NDI runtime and the
 // stand-in recording program, over real loopback sockets.
 #include "integration/control/control_port_fixture.hpp"
+#include "peers/tail2_camera.hpp"
 #include "platform/data_folders.hpp"
 #include "support/ndi_stand_in.hpp"
 #include "support/recorder_stand_in.hpp"
+#include "support/tail2_desk.hpp"
 
 namespace tavrin::test {
 namespace {
@@ -56,6 +58,28 @@ TEST_F(ControlRecording, ArmsStartsAndStopsTheRecording) {
   std::size_t finished = 0;
   for (const auto& event : program_.events()) finished += event["event"] == "exit" && event["code"] == 0;
   EXPECT_EQ(finished, 1u);
+}
+
+TEST_F(ControlRecording, AStreamChangeLeavesACameraOfTheRunningRecordingAlone) {
+  Tail2Camera camera;
+  use_tail2_camera(app_, 0, camera.host(), "Wide");
+  auto client = greeted_client();
+  ASSERT_TRUE(client->send(R"({"cmd":"stream","channel":1,"change":{"type":"width"},"id":1})" "\n"));
+  EXPECT_NE(next_result(*client).find(R"("error":"Unknown stream change: unknown variant `width`, expected one of)"),
+            std::string::npos);
+  ASSERT_TRUE(client->send(R"({"cmd":"ndiArm","channel":1,"value":true,"id":2})" "\n"));
+  EXPECT_EQ(next_result(*client), R"({"id":2,"ok":true,"type":"result"})");
+  ASSERT_TRUE(client->send(R"({"cmd":"ndiRecord","value":true,"id":3})" "\n"));
+  EXPECT_EQ(next_result(*client), R"({"id":3,"ok":true,"type":"result"})");
+  ASSERT_TRUE(client->send(R"({"cmd":"stream","channel":1,"change":{"type":"output","value":"srt"},"id":4})" "\n"));
+  EXPECT_EQ(next_result(*client),
+            R"({"error":"Camera is being recorded: stop NDI recording before changing its output.","id":4,"ok":false,)"
+            R"("type":"result"})");
+  ASSERT_TRUE(client->send(R"({"cmd":"ndiRecord","value":false,"id":5})" "\n"));
+  EXPECT_EQ(next_result(*client), R"({"id":5,"ok":true,"type":"result"})");
+  ASSERT_TRUE(client->send(R"({"cmd":"stream","channel":1,"change":{"type":"output","value":"srt"},"id":6})" "\n"));
+  EXPECT_EQ(next_result(*client), R"({"id":6,"ok":true,"type":"result"})");
+  EXPECT_EQ(camera.count("PUT", "/camera/sdk/ndi-rtsp-srt/control"), 1u);
 }
 
 TEST_F(ControlRecording, ConcurrentArmsAllLand) {
