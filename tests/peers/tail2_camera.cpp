@@ -79,7 +79,7 @@ HttpPeerReply Tail2Camera::reply_to(const HttpPeerRequest& request) {
   std::optional<Answer> answer;
   note([&] {
     if (auto found = answers_.find({request.method, request.target}); found != answers_.end()) answer = found->second;
-    if (request.method == "PUT" && answer.status >= 200 && answer.status <= 299) take_setting(request);
+    if (answer && request.method == "PUT" && answer->status >= 200 && answer->status <= 299) take_setting(request);
   });
   if (!answer) {
     if (auto page = assets_.reply(request)) return std::move(*page);
