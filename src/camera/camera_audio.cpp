@@ -3,13 +3,10 @@
 #include "camera/camera_request.hpp"
 #include "camera/camera_settings.hpp"
 #include "core/json_writer.hpp"
+#include "core/task_set.hpp"
 #include "net/http_status.hpp"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/deferred.hpp>
-#include <boost/asio/experimental/parallel_group.hpp>
 #include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -18,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrin::camera {
@@ -65,23 +63,28 @@ std::unexpected<std::string> not_understood(std::string_view what) {
 // ends the others.
 asio::awaitable<core::Result<std::vector<Json>>> get_all_settings(const net::HttpClient& client,
                                                                   const std::string& host) {
-  auto executor = co_await asio::this_coro::executor;
-  using Operation = decltype(asio::co_spawn(executor, get_audio_setting(client, host, ""), asio::deferred));
-  std::vector<Operation> operations;
-  for (const auto name : kSettings)
-    operations.push_back(asio::co_spawn(executor, get_audio_setting(client, host, std::string(name)), asio::deferred));
-  auto failed_first = [](std::exception_ptr failure, const Reply& reply) {
-    return failure || !reply ? asio::cancellation_type::terminal : asio::cancellation_type::none;
-  };
-  auto all = asio::experimental::make_parallel_group(std::move(operations)).async_wait(failed_first, asio::use_awaitable);
-  auto [order, failures, replies] = co_await std::move(all);
-  // In the order they ended: the first failure decides, the later ones were cancelled.
-  for (const std::size_t index : order) {
-    if (failures[index]) std::rethrow_exception(failures[index]);
-    if (!replies[index]) co_return std::unexpected(std::move(replies[index].error()));
+  core::TaskSet<std::pair<std::size_t, Reply>> reads(co_await asio::this_coro::executor);
+  for (std::size_t index = 0; index < kSettings.size(); ++index)
+    reads.spawn([&client, &host, index]() -> asio::awaitable<std::pair<std::size_t, Reply>> {
+      auto reply = co_await get_audio_setting(client, host, std::string(kSettings[index]));
+      co_return std::pair<std::size_t, Reply>(index, std::move(reply));
+    });
+  // In the order they end: the first failure decides and aborts the others.
+  // The set is drained either way, so no read outlives the client and host
+  // it refers to.
+  std::optional<std::string> failure;
+  std::vector<Json> out(kSettings.size());
+  while (auto read = co_await reads.next()) {
+    auto& [index, reply] = *read;
+    if (failure) continue;
+    if (!reply) {
+      failure = std::move(reply.error());
+      reads.abort_all();
+      continue;
+    }
+    out[index] = std::move(*reply);
   }
-  std::vector<Json> out;
-  for (auto& reply : replies) out.push_back(std::move(*reply));
+  if (failure) co_return std::unexpected(std::move(*failure));
   co_return out;
 }
 

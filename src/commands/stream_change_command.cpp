@@ -6,15 +6,12 @@
 #include "app/obsbot_camera_host.hpp"
 #include "camera/readings_json.hpp"
 #include "core/json_writer.hpp"
+#include "core/task_set.hpp"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/deferred.hpp>
-#include <boost/asio/experimental/parallel_group.hpp>
 #include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
 
-#include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavrin::commands {
@@ -62,21 +59,17 @@ asio::awaitable<std::vector<std::string>> change_other_cameras(app::AppState& st
   }
   std::vector<std::string> failures;
   if (others.empty()) co_return failures;
-  auto executor = co_await asio::this_coro::executor;
-  using Change = decltype(asio::co_spawn(executor, app::apply_camera_stream_change(state, 0, change, timing),
-                                         asio::deferred));
-  std::vector<Change> changes;
+  core::TaskSet<std::pair<std::size_t, Reading>> running(co_await asio::this_coro::executor);
   for (const auto index : others)
-    changes.push_back(asio::co_spawn(executor, app::apply_camera_stream_change(state, index, change, timing),
-                                     asio::deferred));
-  auto all = asio::experimental::make_parallel_group(std::move(changes))
-                 .async_wait(asio::experimental::wait_for_all(), asio::use_awaitable);
-  auto [order, errors, results] = co_await std::move(all);
-  (void)order;
-  for (std::size_t i = 0; i < others.size(); ++i) {
-    if (errors[i]) std::rethrow_exception(errors[i]);
-    if (!results[i]) failures.push_back(failure_label(state, others[i]) + ": " + results[i].error());
-  }
+    running.spawn([&state, index, change, timing]() -> asio::awaitable<std::pair<std::size_t, Reading>> {
+      auto result = co_await app::apply_camera_stream_change(state, index, change, timing);
+      co_return std::pair<std::size_t, Reading>(index, std::move(result));
+    });
+  std::vector<std::optional<std::string>> refused(app::kChannelCount);
+  while (auto ended = co_await running.next())
+    if (!ended->second) refused[ended->first] = ended->second.error();
+  for (const auto index : others)
+    if (refused[index]) failures.push_back(failure_label(state, index) + ": " + *refused[index]);
   co_return failures;
 }
 
