@@ -1,40 +1,21 @@
 #include "platform/child_process.hpp"
 
-// Boost.Process 1.81 needs these before its own headers.
-#include <boost/optional.hpp>
-#include <boost/type_traits/remove_pointer.hpp>
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/readable_pipe.hpp>
-#include <boost/asio/writable_pipe.hpp>
-#include <boost/asio/write.hpp>
-#include <boost/process/v2/posix/default_launcher.hpp>
-#include <boost/process/v2/process.hpp>
-#include <boost/process/v2/stdio.hpp>
-
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
+extern char** environ;
+
 namespace tavrin::platform {
 namespace {
-
-namespace asio = boost::asio;
-namespace bp = boost::process::v2;
-
-// Put back in the child between fork and exec: an ignored signal stays
-// ignored across exec.
-struct DefaultBrokenPipe {
-  bp::error_code on_exec_setup(bp::posix::default_launcher&, const bp::filesystem::path&, const char* const*) {
-    ::signal(SIGPIPE, SIG_DFL);
-    return {};
-  }
-};
 
 void ignore_broken_pipe() {
   static std::once_flag once;
@@ -45,6 +26,47 @@ ChildExit exit_from_status(int status) {
   if (WIFSIGNALED(status)) return {.by_signal = true, .code = WTERMSIG(status)};
   return {.by_signal = false, .code = WEXITSTATUS(status)};
 }
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(std::exchange(fd, -1));
+}
+
+// A pipe whose two ends are closed by exec; the child gets its end through a
+// dup2, which clears that flag on the copy only.
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  Pipe() = default;
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  ~Pipe() {
+    close_fd(read);
+    close_fd(write);
+  }
+  bool open() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    read = ends[0];
+    write = ends[1];
+    return true;
+  }
+};
+
+// The spawn attributes and file actions, released however the start ends.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions{};
+  posix_spawnattr_t attributes{};
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+};
 
 }  // namespace
 
@@ -69,38 +91,63 @@ std::optional<std::size_t> ChildOutput::read(std::span<char> into, std::chrono::
   return static_cast<std::size_t>(count);
 }
 
-// The context is never run: the process and its input are used with blocking
-// calls. Declared first, so that it goes last.
 struct ChildProcess::State {
-  asio::io_context context;
-  bp::process process{context};
-  asio::writable_pipe input{context};
+  pid_t pid = -1;
+  int input_fd = -1;
   int output_fd = -1;
   std::optional<ChildExit> exit;
 
   ~State() {
-    if (output_fd >= 0) ::close(output_fd);
+    close_fd(input_fd);
+    close_fd(output_fd);
   }
 
-  // Takes the handle out of the process object once the child is reaped, so
-  // that its destructor never signals a process id that may be reused.
+  // Forgets the process id once the child is reaped, so that nothing signals
+  // a process id that may be reused.
   void reaped(int status) {
     exit = exit_from_status(status);
-    process.detach();
+    pid = -1;
   }
 };
 
+// posix_spawn rather than fork: the child runs no code of this process between
+// its start and the exec, so a lock that another thread held at that moment
+// (the allocator's, a sanitizer's) cannot stop it.
 core::Result<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
                                                const std::vector<std::string>& arguments) {
   ignore_broken_pipe();
+  Pipe input;
+  Pipe output;
+  if (!input.open() || !output.open()) return core::fail(std::strerror(errno));
+
+  SpawnSetup setup;
+  posix_spawn_file_actions_adddup2(&setup.actions, input.read, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, output.write, STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+  // An ignored signal stays ignored across exec: the child gets the default.
+  sigset_t broken_pipe;
+  sigemptyset(&broken_pipe);
+  sigaddset(&broken_pipe, SIGPIPE);
+  posix_spawnattr_setsigdefault(&setup.attributes, &broken_pipe);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv;
+  std::string program_text = program.string();
+  argv.push_back(program_text.data());
+  std::vector<std::string> copies = arguments;
+  for (auto& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int error =
+      ::posix_spawn(&pid, program_text.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+  if (error != 0) return core::fail(std::strerror(error));
+
   auto state = std::make_unique<State>();
-  asio::readable_pipe output(state->context);
-  bp::error_code error;
-  bp::posix::default_launcher launcher;
-  state->process = launcher(state->context.get_executor(), error, program, arguments,
-                            bp::process_stdio{state->input, output, nullptr}, DefaultBrokenPipe{});
-  if (error) return core::fail(error.message());
-  state->output_fd = output.release();
+  state->pid = pid;
+  state->input_fd = std::exchange(input.write, -1);
+  state->output_fd = std::exchange(output.read, -1);
   return ChildProcess(std::move(state));
 }
 
@@ -121,41 +168,39 @@ std::optional<ChildOutput> ChildProcess::take_output() {
   return ChildOutput(std::exchange(state_->output_fd, -1));
 }
 
-bool ChildProcess::has_input() const { return state_->input.is_open(); }
+bool ChildProcess::has_input() const { return state_->input_fd >= 0; }
 
 bool ChildProcess::write_input(std::string_view bytes) {
-  if (!state_->input.is_open()) return false;
-  bp::error_code error;
-  asio::write(state_->input, asio::buffer(bytes.data(), bytes.size()), error);
-  return !error;
+  if (state_->input_fd < 0) return false;
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(state_->input_fd, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
 }
 
-void ChildProcess::close_input() {
-  bp::error_code ignored;
-  state_->input.close(ignored);
-}
+void ChildProcess::close_input() { close_fd(state_->input_fd); }
 
 std::optional<ChildExit> ChildProcess::poll_exit() {
   if (state_->exit) return state_->exit;
+  if (state_->pid <= 0) return std::nullopt;
   int status = 0;
-  const pid_t pid = state_->process.id();
-  if (pid <= 0) return std::nullopt;
-  if (::waitpid(pid, &status, WNOHANG) == pid) state_->reaped(status);
+  if (::waitpid(state_->pid, &status, WNOHANG) == state_->pid) state_->reaped(status);
   return state_->exit;
 }
 
 void ChildProcess::terminate() {
-  if (state_->exit) return;
-  bp::error_code ignored;
-  state_->process.terminate(ignored);
+  if (state_->exit || state_->pid <= 0) return;
+  ::kill(state_->pid, SIGKILL);
 }
 
 std::optional<ChildExit> ChildProcess::wait() {
   if (state_->exit) return state_->exit;
-  const pid_t pid = state_->process.id();
-  if (pid <= 0) return std::nullopt;
+  if (state_->pid <= 0) return std::nullopt;
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  while (::waitpid(state_->pid, &status, 0) < 0) {
     if (errno != EINTR) return std::nullopt;
   }
   state_->reaped(status);
