@@ -14,24 +14,29 @@
 //   node bench/ptz_latency.mjs        (TAVRIN_EXE picks the program; build/debug/tavrin by default;
 //                                      XVFB=1 runs it in a window under an X server of its own)
 //
-// Figures taken here (release build; the machine shared, load average 16-31
-// on 8 cores, so every thread hop waits for a processor), 200 presses and calls:
-//                                         offscreen            under Xvfb
-//   pad press, DevTools input:      median 23.3 p99 116.6   median 43.9 p99 470.0
-//     DevTools command to the event        2.4      36.1           16.8     453.1
-//     event to the page's handler         14.5      89.2           12.4      83.2
-//     handler to the call leaving          0.4       2.3            0.4       2.4
-//     call leaving to the packet           2.4      35.2            2.5      31.5
-//   pad press, X server mouse:                                median 25.1 p99 299.5
-//     input to the page's handler                                    20.5     294.3
-//   plain client, act to packet           0.23      1.35           0.43      4.56
-//   plain client, get_desk round trip     0.25      0.71           0.24      6.79
-//   page, get_desk round trip             2.90     13.40           3.00     22.80
+// Figures taken here (release build; the machine shared, load average 13-31
+// on 8 cores, so every thread hop waits for a processor), 200 presses and calls.
+// Offscreen, the page before and after console buttons stopped setting their
+// tint on every redraw, run back to back:
+//                                         before               after
+//   pad press, DevTools input:      median 21.1 p99 112.9   median 11.1 p99 42.4
+//     DevTools command to the event        2.3      20.8            1.7      13.6
+//     event to the page's handler         14.4      74.9            5.0      18.9
+//     handler to the call leaving          0.4       4.5            0.4       2.7
+//     call leaving to the packet           2.6      12.7            2.8      11.0
+//   plain client, act to packet           0.29      2.66           0.40      4.42
+//   plain client, get_desk round trip     0.27      1.82           0.34      4.24
+//   page, get_desk round trip             2.60     30.80           3.10      8.50
+// Under Xvfb, after: DevTools input median 37.6 p99 525.8 (DevTools command
+// to the event 25.5 / 515.6: the window's thread, which also draws the page;
+// event to handler 3.9 / 45.9); X server mouse median 31.3 p99 321.8 (input
+// to handler 26.1 / 266.2).
 // The page's main thread is idle between presses (no animation frames asked
-// for; a posted task runs after 0.1 ms median), so the wait before the
-// handler is the engine's input routing across its threads (browser, IO,
-// compositor, main), and the wait after the call leaves is the engine's
-// network thread; the core's own share is the plain client's.
+// for). Each press here follows the second stop's packet at once, so it lands
+// on the redraw that the stop's state publication causes; with a 100 ms pause
+// first, the event reached the handler in 2.2 ms (median) before the change.
+// The wait after the call leaves is the engine's network thread; the core's
+// own share is the plain client's.
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
