@@ -213,7 +213,12 @@ test('pictures on the page socket show on the stage and thumbnails; levels drive
     calls.push(...(await recorded_calls(page)));
     return lines().filter((line) => line.startsWith('first picture drawn')).length === 9;
   });
-  await page.waitForFunction(() => document.querySelector('.ndi-vu-label')?.textContent === 'AUDIO');
+  // The meter shows "AUDIO" only for a second after a level message, which a
+  // loaded machine can spend before the draws above are seen: send until it shows.
+  await wait_for('the VU to show audio', async () => {
+    await send_bytes(first, [levels]);
+    return page.evaluate(() => document.querySelector('.ndi-vu-label')?.textContent === 'AUDIO');
+  });
   assert.equal(await page.locator('.ndi-vu-bar').nth(1).isHidden(), true, 'mono hides the right bar');
   await page.locator('.rack').screenshot({ path: path.join(SHOTS, 'ndi-pictures.png') });
   assert.match(lines().find((line) => line.startsWith('first picture drawn for stream 8')), /^first picture drawn for stream 8: 1280x720, canvas [1-9]\d*x[1-9]\d*$/);

@@ -2,6 +2,10 @@
 
 #include <boost/asio.hpp>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 #include <thread>
 
 namespace tavrin::test {
@@ -9,6 +13,16 @@ namespace {
 
 namespace asio = boost::asio;
 using asio::ip::udp;
+
+// When the kernel took in the datagram last read from `socket`: the reading
+// thread may get to it much later on a loaded machine, which would make two
+// probes sent 200 ms apart look closer.
+WsDiscoveryResponder::Clock::time_point arrival_time(udp::socket& socket) {
+  timespec stamp{};
+  if (::ioctl(socket.native_handle(), SIOCGSTAMPNS, &stamp) != 0) return WsDiscoveryResponder::Clock::now();
+  return WsDiscoveryResponder::Clock::time_point(std::chrono::seconds(stamp.tv_sec) +
+                                                 std::chrono::nanoseconds(stamp.tv_nsec));
+}
 
 }  // namespace
 
@@ -18,6 +32,8 @@ struct WsDiscoveryResponder::Impl {
     const auto group = asio::ip::make_address_v4("239.255.255.250");
     listener.open(udp::v4());
     listener.set_option(udp::socket::reuse_address(true));
+    const int stamp_arrivals = 1;
+    ::setsockopt(listener.native_handle(), SOL_SOCKET, SO_TIMESTAMPNS, &stamp_arrivals, sizeof stamp_arrivals);
     listener.bind(udp::endpoint(asio::ip::address_v4::any(), 3702));
     listener.set_option(asio::ip::multicast::join_group(group, interface));
     const std::string from = options.reply_from.empty() ? options.interface_address : options.reply_from;
@@ -40,7 +56,7 @@ struct WsDiscoveryResponder::Impl {
       {
         std::lock_guard lock(mutex);
         probes.push_back({std::string(buffer.data(), size),
-                          sender.address().to_string() + ":" + std::to_string(sender.port()), Clock::now()});
+                          sender.address().to_string() + ":" + std::to_string(sender.port()), arrival_time(listener)});
       }
       arrived.notify_all();
       for (const auto& answer : options.answers) {

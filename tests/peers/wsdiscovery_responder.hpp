@@ -24,11 +24,11 @@ struct WsDiscoveryResponderOptions {
 
 class WsDiscoveryResponder {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = std::chrono::system_clock;  // the kernel stamps arrivals on the wall clock
   struct Probe {
     std::string bytes;
     std::string from;  // "a.b.c.d:port"
-    Clock::time_point at;
+    Clock::time_point at;  // when the kernel received it
   };
 
   explicit WsDiscoveryResponder(WsDiscoveryResponderOptions options);

@@ -129,7 +129,10 @@ void read_recorder_output(platform::ChildOutput output, std::shared_ptr<Recorder
       if (messages->closed()) return;
       continue;
     }
-    if (*count == 0) return;
+    if (*count == 0) {
+      messages->close();  // what was read stays to be taken; closed marks the output's end
+      return;
+    }
     for (auto& message : scanner.take(std::string_view(buffer.data(), *count)))
       if (!messages->push(std::move(message))) return;
   }

@@ -29,7 +29,8 @@ struct RecorderProcess {
   ~RecorderProcess();
 
   platform::ChildProcess child;
-  // Filled by the reader thread; closed at the reap, which ends that thread.
+  // Filled by the reader thread; closed by it when the output ends, and at the
+  // reap, which ends that thread.
   std::shared_ptr<RecorderMessages> messages = std::make_shared<RecorderMessages>();
   platform::NamedThread reader;
   const std::filesystem::path file;  // the output path with ".mov"

@@ -80,16 +80,17 @@ class SessionLoop {
   }
 
   void take_messages() {
-    auto drain = [this](RecorderProcess& instance) {
-      while (auto message = instance.messages->try_pop()) {
-        if (std::holds_alternative<RecordStarted>(*message)) instance.writing = true;
-        if (instance.quit_time && !std::holds_alternative<RecordStopped>(*message)) continue;
-        handle_recorder_message(session_, run_, instance, *message);
-      }
-    };
     if (current_) drain(*current_);
     if (next_) drain(*next_);
     for (auto& instance : closing_) drain(*instance);
+  }
+
+  void drain(RecorderProcess& instance) {
+    while (auto message = instance.messages->try_pop()) {
+      if (std::holds_alternative<RecordStarted>(*message)) instance.writing = true;
+      if (instance.quit_time && !std::holds_alternative<RecordStopped>(*message)) continue;
+      handle_recorder_message(session_, run_, instance, *message);
+    }
   }
 
   void promote() {
@@ -104,9 +105,15 @@ class SessionLoop {
   void sweep_closing() {
     const auto now = Clock::now();
     std::erase_if(closing_, [&](Instance& instance) {
-      if (instance->child.poll_exit()) return true;  // reaped by its destructor
+      const bool exited = instance->child.poll_exit().has_value();
+      // An instance that has exited may still have its last lines (the
+      // finish report) on their way through the reader: take them first.
+      if (exited && instance->messages->closed()) {
+        drain(*instance);
+        return true;  // reaped by its destructor
+      }
       if (now - *instance->quit_time <= timing_.quit_limit) return false;
-      log_did_not_finish();
+      if (!exited) log_did_not_finish();
       return true;
     });
   }
