@@ -2,7 +2,7 @@
 # <label> (unit, integration, netns). A test file needs no edit here.
 find_package(GTest REQUIRED)
 include(GoogleTest)
-set(TAVRIN_TSAN_SUITES core channel tally)
+set(TAVRIN_TSAN_SUITES core channel tally ndi)
 
 file(GLOB TAVRIN_PEER_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/tests/peers/*.cpp ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
@@ -24,7 +24,7 @@ foreach(label unit integration netns)
       continue()
     endif()
     # Under ThreadSanitizer: the unit and integration suites of the async
-    # toolkit, the channel engine and the tally sources.
+    # toolkit, the channel engine, the tally sources and NDI.
     if(TAVRIN_TSAN AND (label STREQUAL "netns" OR NOT name IN_LIST TAVRIN_TSAN_SUITES))
       continue()
     endif()

@@ -42,6 +42,49 @@ void paint_marks(RgbPicture& rgb, const std::vector<std::uint8_t>& marks) {
     }
 }
 
+// Source rows a pass sums into 16-bit column sums: 255 x 257 = 65535.
+constexpr std::uint32_t kRowsPerPass = 257;
+
+// Adds one source row's samples to the column sums. The fixed groups of 16
+// let the compiler add them in vector registers.
+void add_row(std::uint16_t* __restrict sums, const std::uint8_t* __restrict line, std::size_t count) {
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16)
+    for (std::size_t k = 0; k < 16; ++k) sums[i + k] += line[i + k];
+  for (; i < count; ++i) sums[i] += line[i];
+}
+
+// The mean of a block of `count` pixels, sum / count truncated. Up to 2^16
+// pixels it multiplies: with m = ceil(2^48 / count), (sum * m) >> 48 is exact
+// for every sum up to 255 * count, as the error, below 255 * count / 2^48,
+// stays under 1 / count. Larger blocks divide.
+class BlockMean {
+ public:
+  explicit BlockMean(std::uint64_t count)
+      : count_(count), multiplier_(count <= kMaxMultiplied ? ((std::uint64_t{1} << 48) + count - 1) / count : 0) {}
+  std::uint8_t operator()(std::uint64_t sum) const {
+    return static_cast<std::uint8_t>(multiplier_ != 0 ? (sum * multiplier_) >> 48 : sum / count_);
+  }
+
+ private:
+  static constexpr std::uint64_t kMaxMultiplied = std::uint64_t{1} << 16;
+  std::uint64_t count_;
+  std::uint64_t multiplier_;
+};
+
+// The means of one block height's target row, one per target column.
+struct BlockMeans {
+  std::uint32_t rows = 0;
+  std::vector<BlockMean> of_column;
+
+  void fill(std::uint32_t block_rows, const BlockMap& columns) {
+    rows = block_rows;
+    of_column.clear();
+    for (std::size_t x = 0; x < columns.first.size(); ++x)
+      of_column.emplace_back(std::uint64_t{block_rows} * (columns.end[x] - columns.first[x]));
+  }
+};
+
 }  // namespace
 
 EncodeProfile main_picture_profile(std::shared_ptr<const std::atomic<std::uint8_t>> peaking) {
@@ -104,15 +147,23 @@ void downscale_stripe(const PreviewPicture& picture, bool bgr, const BlockMap& c
   const std::uint32_t w = out.width;
   const std::size_t red = bgr ? 2 : 0;
   const std::size_t blue = bgr ? 0 : 2;
+  // Every source sample a target row reads, 4 a pixel, summed down its block's rows.
+  const std::size_t samples = std::size_t{columns.end[w - 1]} * 4;
+  std::vector<std::uint16_t> column_sums(samples);
   std::vector<std::uint64_t> sums(std::size_t{w} * 3);
+  BlockMeans means[2];
+  std::size_t next_means = 0;
   for (std::uint32_t y = y0; y < y1; ++y) {
     std::fill(sums.begin(), sums.end(), 0);
-    for (std::uint32_t row = rows.first[y]; row < rows.end[y]; ++row) {
-      const std::uint8_t* line = picture.bytes.data() + std::size_t{row} * static_cast<std::size_t>(picture.stride);
+    for (std::uint64_t pass = rows.first[y]; pass < rows.end[y]; pass += kRowsPerPass) {
+      const std::uint64_t pass_end = std::min<std::uint64_t>(rows.end[y], pass + kRowsPerPass);
+      std::fill(column_sums.begin(), column_sums.end(), 0);
+      for (std::uint64_t row = pass; row < pass_end; ++row)
+        add_row(column_sums.data(), picture.bytes.data() + row * static_cast<std::size_t>(picture.stride), samples);
       for (std::uint32_t x = 0; x < w; ++x) {
         std::uint64_t r = 0, g = 0, b = 0;
         for (std::uint32_t column = columns.first[x]; column < columns.end[x]; ++column) {
-          const std::uint8_t* pixel = line + std::size_t{column} * 4;
+          const std::uint16_t* pixel = column_sums.data() + std::size_t{column} * 4;
           r += pixel[red];
           g += pixel[1];
           b += pixel[blue];
@@ -122,12 +173,17 @@ void downscale_stripe(const PreviewPicture& picture, bool bgr, const BlockMap& c
         sums[std::size_t{x} * 3 + 2] += b;
       }
     }
-    const std::uint64_t block_rows = rows.end[y] - rows.first[y];
+    // Block heights take at most two values: keep the means of both.
+    const std::uint32_t block_rows = rows.end[y] - rows.first[y];
+    BlockMeans* row_means = means[0].rows == block_rows ? &means[0] : means[1].rows == block_rows ? &means[1] : nullptr;
+    if (!row_means) {
+      row_means = &means[next_means++ % 2];
+      row_means->fill(block_rows, columns);
+    }
     std::uint8_t* target = out.pixels.data() + std::size_t{y} * w * 3;
     for (std::uint32_t x = 0; x < w; ++x) {
-      const std::uint64_t count = block_rows * (columns.end[x] - columns.first[x]);
-      for (std::size_t c = 0; c < 3; ++c)
-        target[std::size_t{x} * 3 + c] = static_cast<std::uint8_t>(sums[std::size_t{x} * 3 + c] / count);
+      const BlockMean& mean = row_means->of_column[x];
+      for (std::size_t c = 0; c < 3; ++c) target[std::size_t{x} * 3 + c] = mean(sums[std::size_t{x} * 3 + c]);
     }
   }
 }

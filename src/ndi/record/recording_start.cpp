@@ -121,6 +121,8 @@ core::Result<void> start_run(NdiRecorder& recorder, NdiRecorder::LockedRun& lock
   const RecordingSessions sessions = active.sessions;
   locked.slot = std::move(active);
   locked.lock.unlock();
+  // Before the watch's first status: it must not show the last refusal.
+  recorder.set_last_start_error({});
   recorder.spawn(run_recording_watch(sessions, recorder.shared_from_this(), stop, run));
   return {};
 }
@@ -134,7 +136,7 @@ core::Result<void> start_ndi_recording(NdiRecorder& recorder, const std::vector<
     auto locked = recorder.lock_run();
     outcome = start_run(recorder, locked, names, enabled);
   }
-  recorder.set_last_start_error(outcome ? std::string() : outcome.error());
+  if (!outcome) recorder.set_last_start_error(outcome.error());
   emit_recording_status(recorder.shell(), build_recording_status(recorder));
   recorder.notify_desk_change();
   return outcome;

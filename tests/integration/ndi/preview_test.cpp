@@ -92,21 +92,12 @@ class Preview : public ::testing::Test {
   std::thread thread_;
 };
 
-// Pictures at their full size and rate take longer than a test's limit under
-// AddressSanitizer: those tests run in the other builds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFramesTooSlowHere = true;
-#else
-constexpr bool kFramesTooSlowHere = false;
-#endif
-
 class FullHdSource : public Preview {
  protected:
   FullHdSource() : Preview(json{{"video", {{"width", 1920}, {"height", 1080}, {"fourcc", "RGBX"}, {"fps", 50}}}}) {}
 };
 
 TEST_F(FullHdSource, AThumbnailFollowsItsSlotAndHandsOffAtMostEvery25Ms) {
-  if (kFramesTooSlowHere) GTEST_SKIP() << "too slow under AddressSanitizer";
   engine_->page_link()->attach(kPage);
   start_receiver(3);
   ASSERT_TRUE(test::eventually([&] { return stand_in_.count_calls("NDIlib_recv_create_v3") == 1; }));
@@ -125,7 +116,7 @@ TEST_F(FullHdSource, AThumbnailFollowsItsSlotAndHandsOffAtMostEvery25Ms) {
   const auto sent = messages(3).size() - before;
   // Never faster than one picture every 25 ms (one may be on its way already).
   EXPECT_LE(sent, static_cast<std::size_t>(elapsed / 25ms) + 2) << sent;
-  const auto& picture = messages(3).back();
+  const auto picture = messages(3).back();
   EXPECT_EQ(picture[1], 0xFF);
   EXPECT_EQ(picture[2], 0xD8);
   EXPECT_TRUE(test::eventually([&] { return stats_->fps.load() > 0 && stats_->shown.load() > 0; }));
@@ -147,7 +138,6 @@ TEST_F(FullHdSource, AThumbnailFollowsItsSlotAndHandsOffAtMostEvery25Ms) {
 }
 
 TEST_F(FullHdSource, TheGridLayoutReopensAThumbnailAtFullBandwidth) {
-  if (kFramesTooSlowHere) GTEST_SKIP() << "too slow under AddressSanitizer";
   engine_->page_link()->attach(kPage);
   set_source_slot(*source_, NdiSource{"CAM A", "10.0.0.2:5961"});
   start_receiver(0);
@@ -161,7 +151,7 @@ TEST_F(FullHdSource, TheGridLayoutReopensAThumbnailAtFullBandwidth) {
   // Grid pictures are 960 wide: the JPEG's frame header says so.
   const std::size_t before = messages(0).size();
   ASSERT_TRUE(test::eventually([&] { return messages(0).size() >= before + 3; }));
-  const auto& grid_picture = messages(0).back();
+  const auto grid_picture = messages(0).back();
   const std::string bytes(grid_picture.begin(), grid_picture.end());
   const auto sof = bytes.find("\xFF\xC0");
   ASSERT_NE(sof, std::string::npos);
@@ -190,7 +180,6 @@ TEST_F(BurstSource, TenQueuedFramesGiveOneHandOffAndCountTen) {
 // Frames that must never reach the encoder, and a page that stopped beating:
 // reception goes on, nothing is copied for the page.
 TEST(PreviewWithoutPictures, FramesAreCountedButNeverHandedOff) {
-  if (kFramesTooSlowHere) GTEST_SKIP() << "too slow under AddressSanitizer";
   struct Case {
     const char* what;
     json video;
@@ -218,7 +207,9 @@ TEST(PreviewWithoutPictures, FramesAreCountedButNeverHandedOff) {
     EXPECT_TRUE(test::eventually([&] { return run.stats_->last_frame.load() != first; })) << c.what;
     run.stop_receiver();
     EXPECT_TRUE(run.messages(2).empty()) << c.what;
-    if (c.stale_heartbeat) EXPECT_TRUE(run.sink_->messages().empty()) << "no level messages either";
+    if (c.stale_heartbeat) {
+      EXPECT_TRUE(run.sink_->messages().empty()) << "no level messages either";
+    }
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 
 namespace tavrin::commands {
@@ -91,9 +93,10 @@ TEST_F(RecordingRuns, StartsAreRefusedInTheirOrderAndEachRefusalIsTheStatusError
   auto refused = [&](const std::string& text) {
     app_.shell().forget("rec-status");
     EXPECT_EQ(app_.rejected("rec_start"), text);
+    // A running recording's own statuses may come between.
     const auto statuses = app_.shell().events_named("rec-status");
-    ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.front().payload["error"], text);
+    EXPECT_TRUE(std::ranges::any_of(statuses, [&](const auto& status) { return status.payload["error"] == text; }))
+        << text;
     EXPECT_EQ(app_.ok("rec_status")["error"], text);
   };
   configure({{"armed", {false, false, false, true}}});  // camera 4 is disabled on the desk

@@ -153,6 +153,43 @@ TEST(PreviewEncoder, BoxFilterTakesTruncatedMeansOfEachBlock) {
   EXPECT_EQ(block_map(2, 4).end, (std::vector<std::uint32_t>{1, 1, 2, 2}));
 }
 
+// Blocks of every shape the filter meets, against the mean taken plainly:
+// over 257 rows, over 2^16 pixels, uneven blocks, and samples all 255.
+TEST(PreviewEncoder, BoxFilterMatchesThePlainMeanForEveryBlockShape) {
+  struct Case {
+    std::int32_t width, height;
+    std::uint32_t target_width, target_height;
+    bool saturated;
+  } cases[] = {
+      {1920, 1081, 384, 216, false}, {1920, 1080, 1280, 720, false}, {7, 5, 4, 2, false},
+      {3, 600, 2, 2, false},         {3, 514, 2, 2, true},          {600, 600, 2, 2, true},
+      {600, 600, 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    const auto picture = make_picture(c.width, c.height, lib::kFourccBgrx, [&](std::int32_t x, std::int32_t y) {
+      if (c.saturated) return std::array<std::uint8_t, 3>{255, 255, 255};
+      const auto mix = static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u);
+      return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(mix >> 8), static_cast<std::uint8_t>(mix >> 16),
+                                         static_cast<std::uint8_t>(mix >> 24)};
+    });
+    const BlockMap columns = block_map(static_cast<std::uint32_t>(c.width), c.target_width);
+    const BlockMap rows = block_map(static_cast<std::uint32_t>(c.height), c.target_height);
+    RgbPicture out{c.target_width, c.target_height, std::vector<std::uint8_t>(c.target_width * c.target_height * 3)};
+    downscale_stripe(picture.picture, true, columns, rows, out, 0, c.target_height);
+    std::vector<std::uint8_t> expected;
+    for (std::uint32_t y = 0; y < c.target_height; ++y)
+      for (std::uint32_t x = 0; x < c.target_width; ++x)
+        for (int channel = 0; channel < 3; ++channel) {
+          std::uint64_t sum = 0, count = 0;
+          for (std::uint32_t row = rows.first[y]; row < rows.end[y]; ++row)
+            for (std::uint32_t column = columns.first[x]; column < columns.end[x]; ++column, ++count)
+              sum += picture.bytes[row * static_cast<std::size_t>(picture.picture.stride) + column * 4 + 2 - channel];
+          expected.push_back(static_cast<std::uint8_t>(sum / count));
+        }
+    EXPECT_EQ(out.pixels, expected) << c.width << "x" << c.height << " to " << c.target_width << "x" << c.target_height;
+  }
+}
+
 std::size_t painted(const RgbPicture& rgb) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < rgb.pixels.size(); i += 3)
