@@ -50,12 +50,7 @@ boost::asio::awaitable<CameraSettingsRecall> recall_camera_settings_on_channel(s
   if (!co_await wait_until_online(runtime)) co_return CameraSettingsRecall{std::move(name), false};
   const RecallTiming& timing = runtime->timing.recall;
 
-  desk::PresetExposure exposure{.exposureAuto = settings.exposureAuto,
-                                .shutterCode = settings.shutterCode,
-                                .iso = settings.iso,
-                                .exposureCompensation = settings.exposureCompensation,
-                                .backlight = settings.backlight,
-                                .flicker = settings.flicker};
+  const desk::ExposureSettings exposure = settings;
   co_await apply_preset_exposure(runtime, exposure);
 
   if (settings.wbMode == 16) co_await cache_rb_gains(runtime, settings);

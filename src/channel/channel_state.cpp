@@ -1,8 +1,13 @@
 #include "channel/channel_state.hpp"
 
+#include "core/json_record.hpp"
 #include "core/json_writer.hpp"
 
 #include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+#include <tuple>
 
 namespace tavrin::channel {
 
@@ -28,77 +33,116 @@ ordered_json card_status_json(const std::optional<CardStatus>& card) {
   return out;
 }
 
-ordered_json to_json(const ChannelDiagnostics& d) {
+namespace {
+
+// The camera's settings before anything has been read from it.
+desk::CameraSettings new_channel_settings() {
+  desk::CameraSettings s;
+  s.exposureAuto = true;
+  s.shutterCode = 30;
+  s.iso = 100;
+  s.exposureCompensation = 9;
+  s.backlight = false;
+  s.flicker = 1;
+  s.wbMode = 0;
+  s.colorTemperature = 5600;
+  s.redGain = 128;
+  s.blueGain = 128;
+  s.rbRed = 18;
+  s.rbBlue = 18;
+  s.focusAuto = true;
+  s.focusPosition = 50;
+  s.imageStyle = 0;
+  s.brightness = 50;
+  s.contrast = 50;
+  s.saturation = 50;
+  s.sharpness = 50;
+  s.hue = 50;
+  return s;
+}
+
+ordered_json feedback_json(const std::map<std::string, std::string>& feedback) {
   ordered_json out = ordered_json::object();
-  ordered_json feedback = ordered_json::object();
-  for (const auto& [reading, text] : d.feedback) feedback[reading] = text;
-  out["feedback"] = std::move(feedback);
-  out["unsupported"] = ordered_json::array();
-  for (const auto& name : d.unsupported) out["unsupported"].push_back(name);
-  out["repliesReceived"] = d.repliesReceived;
-  out["requestsFailed"] = d.requestsFailed;
-  out["staleReplies"] = d.staleReplies;
-  out["roundTripMs"] = d.roundTripMs;
-  out["lastReplyAt"] = core::json_or_null(d.lastReplyAt);
-  out["lastReplyHex"] = d.lastReplyHex;
+  for (const auto& [reading, text] : feedback) out[reading] = text;
   return out;
 }
 
-ordered_json to_json(const ChannelState& s) {
-  ordered_json out = ordered_json::object();
-  out["status"] = channel_status_json(s.status);
-  out["statusDetail"] = s.statusDetail;
-  out["lastError"] = core::json_or_null(s.lastError);
-  out["exposureAuto"] = s.exposureAuto;
-  out["shutterCode"] = s.shutterCode;
-  out["exposureTime"] = s.exposureTime;
-  out["iris"] = s.iris;
-  out["iso"] = s.iso;
-  out["gainRaw"] = s.gainRaw;
-  out["backlight"] = s.backlight;
-  out["exposureCompensation"] = s.exposureCompensation;
-  out["flicker"] = s.flicker;
-  out["wbMode"] = s.wbMode;
-  out["colorTemperature"] = s.colorTemperature;
-  out["redGain"] = s.redGain;
-  out["blueGain"] = s.blueGain;
-  out["rbRed"] = s.rbRed;
-  out["rbBlue"] = s.rbBlue;
-  out["focusAuto"] = s.focusAuto;
-  out["focusPosition"] = s.focusPosition;
-  out["brightness"] = s.brightness;
-  out["contrast"] = s.contrast;
-  out["saturation"] = s.saturation;
-  out["sharpness"] = s.sharpness;
-  out["hue"] = s.hue;
-  out["imageStyle"] = s.imageStyle;
-  out["panDegrees"] = s.panDegrees;
-  out["tiltDegrees"] = s.tiltDegrees;
-  out["zoomRatio"] = s.zoomRatio;
-  out["wbChannel"] = s.wbChannel;
-  out["gainLabel"] = s.gainLabel;
-  out["shutterLabel"] = s.shutterLabel;
-  out["awLegacy"] = s.awLegacy;
-  out["focusLabel"] = s.focusLabel;
-  out["isRecording"] = s.isRecording;
-  out["recordSeconds"] = s.recordSeconds;
-  out["card"] = card_status_json(s.card);
-  out["orientation"] = s.orientation;
-  out["aiTracking"] = s.aiTracking;
-  out["trackMode"] = s.trackMode;
-  out["trackSpeed"] = s.trackSpeed;
-  out["trackPanAuto"] = s.trackPanAuto;
-  out["trackPanSpeed"] = s.trackPanSpeed;
-  out["trackPitchAuto"] = s.trackPitchAuto;
-  out["trackPitchSpeed"] = s.trackPitchSpeed;
-  out["autoZoom"] = s.autoZoom;
-  out["onlyMe"] = s.onlyMe;
-  out["convergingShutter"] = s.convergingShutter;
-  out["supportsDirectShutter"] = core::json_or_null(s.supportsDirectShutter);
-  out["lastPreset"] = core::json_or_null(s.lastPreset);
-  out["diagnostics"] = to_json(s.diagnostics);
-  return out;
+auto json_fields(const ChannelDiagnostics& d) {
+  using core::member;
+  return std::tuple{member("feedback", d.feedback, core::written_as(&feedback_json)),
+                    member("unsupported", d.unsupported),
+                    member("repliesReceived", d.repliesReceived),
+                    member("requestsFailed", d.requestsFailed),
+                    member("staleReplies", d.staleReplies),
+                    member("roundTripMs", d.roundTripMs),
+                    member("lastReplyAt", d.lastReplyAt),
+                    member("lastReplyHex", d.lastReplyHex)};
 }
+
+// The camera's settings sit among the channel's own fields, in the order of
+// the event; a test checks that every one of them is here.
+auto json_fields(const ChannelState& s) {
+  using core::member;
+  return std::tuple{member("status", s.status, core::written_as(&channel_status_json)),
+                    member("statusDetail", s.statusDetail),
+                    member("lastError", s.lastError),
+                    member("exposureAuto", s.exposureAuto),
+                    member("shutterCode", s.shutterCode),
+                    member("exposureTime", s.exposureTime),
+                    member("iris", s.iris),
+                    member("iso", s.iso),
+                    member("gainRaw", s.gainRaw),
+                    member("backlight", s.backlight),
+                    member("exposureCompensation", s.exposureCompensation),
+                    member("flicker", s.flicker),
+                    member("wbMode", s.wbMode),
+                    member("colorTemperature", s.colorTemperature),
+                    member("redGain", s.redGain),
+                    member("blueGain", s.blueGain),
+                    member("rbRed", s.rbRed),
+                    member("rbBlue", s.rbBlue),
+                    member("focusAuto", s.focusAuto),
+                    member("focusPosition", s.focusPosition),
+                    member("brightness", s.brightness),
+                    member("contrast", s.contrast),
+                    member("saturation", s.saturation),
+                    member("sharpness", s.sharpness),
+                    member("hue", s.hue),
+                    member("imageStyle", s.imageStyle),
+                    member("panDegrees", s.panDegrees),
+                    member("tiltDegrees", s.tiltDegrees),
+                    member("zoomRatio", s.zoomRatio),
+                    member("wbChannel", s.wbChannel),
+                    member("gainLabel", s.gainLabel),
+                    member("shutterLabel", s.shutterLabel),
+                    member("awLegacy", s.awLegacy),
+                    member("focusLabel", s.focusLabel),
+                    member("isRecording", s.isRecording),
+                    member("recordSeconds", s.recordSeconds),
+                    member("card", s.card, core::written_as(&card_status_json)),
+                    member("orientation", s.orientation),
+                    member("aiTracking", s.aiTracking),
+                    member("trackMode", s.trackMode),
+                    member("trackSpeed", s.trackSpeed),
+                    member("trackPanAuto", s.trackPanAuto),
+                    member("trackPanSpeed", s.trackPanSpeed),
+                    member("trackPitchAuto", s.trackPitchAuto),
+                    member("trackPitchSpeed", s.trackPitchSpeed),
+                    member("autoZoom", s.autoZoom),
+                    member("onlyMe", s.onlyMe),
+                    member("convergingShutter", s.convergingShutter),
+                    member("supportsDirectShutter", s.supportsDirectShutter),
+                    member("lastPreset", s.lastPreset),
+                    member("diagnostics", s.diagnostics)};
+}
+
+}  // namespace
+
+ChannelState::ChannelState() : desk::CameraSettings(new_channel_settings()) {}
+
+ordered_json to_json(const ChannelDiagnostics& diagnostics) { return core::write_record(json_fields(diagnostics)); }
+
+ordered_json to_json(const ChannelState& state) { return core::write_record(json_fields(state)); }
 
 std::string serialize_channel_state(const ChannelState& state) { return core::write_json_compact(to_json(state)); }
 

@@ -1,6 +1,8 @@
 // The cached state of one camera channel: what the page shows of it and the
-// payload of "channel-state". Fields are declared in the order of the JSON form.
+// payload of "channel-state".
 #pragma once
+#include "desk/desk.hpp"
+
 #include <cstdint>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
@@ -34,34 +36,18 @@ struct ChannelDiagnostics {
   bool operator==(const ChannelDiagnostics&) const = default;
 };
 
-// A default-constructed state is the state of a new channel.
-struct ChannelState {
+// The camera's settings as last read or set, and the channel's link, extra
+// exposure readings, position, recording, tracking and diagnostics. A
+// default-constructed state is the state of a new channel.
+struct ChannelState : desk::CameraSettings {
+  ChannelState();
+
   ChannelStatus status = ChannelStatus::Offline;
   std::string statusDetail;
   std::optional<std::string> lastError;
-  bool exposureAuto = true;
-  std::int32_t shutterCode = 30;
   std::int32_t exposureTime = 5;
   std::int32_t iris = 13;
-  std::int32_t iso = 100;
   std::int32_t gainRaw = 0;
-  bool backlight = false;
-  std::int32_t exposureCompensation = 9;
-  std::int32_t flicker = 1;
-  std::int32_t wbMode = 0;
-  std::int32_t colorTemperature = 5600;
-  std::int32_t redGain = 128;
-  std::int32_t blueGain = 128;
-  std::int32_t rbRed = 18;
-  std::int32_t rbBlue = 18;
-  bool focusAuto = true;
-  std::int32_t focusPosition = 50;
-  std::int32_t brightness = 50;
-  std::int32_t contrast = 50;
-  std::int32_t saturation = 50;
-  std::int32_t sharpness = 50;
-  std::int32_t hue = 50;
-  std::int32_t imageStyle = 0;
   double panDegrees = 0.0;
   double tiltDegrees = 0.0;
   double zoomRatio = 1.0;
@@ -95,8 +81,8 @@ nlohmann::ordered_json card_status_json(const std::optional<CardStatus>& card);
 nlohmann::ordered_json to_json(const ChannelDiagnostics& diagnostics);
 nlohmann::ordered_json to_json(const ChannelState& state);
 
-// The compact JSON text of the state: 51 keys in declaration order; a
-// non-finite number is written as null. Never fails.
+// The compact JSON text of the state: 51 keys, the camera's settings among
+// the channel's own; a non-finite number is written as null. Never fails.
 std::string serialize_channel_state(const ChannelState& state);
 
 }  // namespace tavrin::channel

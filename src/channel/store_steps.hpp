@@ -13,12 +13,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace tavrin::channel {
 
-// Writes one field of the cached state.
-template <typename Field, typename Value>
-boost::asio::awaitable<void> store_state_field(std::shared_ptr<ChannelRuntime> runtime, Field ChannelState::*field,
+// Writes one field of the cached state (the camera's settings are fields of a base).
+template <typename Field, typename Owner, typename Value>
+  requires std::is_base_of_v<Owner, ChannelState>
+boost::asio::awaitable<void> store_state_field(std::shared_ptr<ChannelRuntime> runtime, Field Owner::*field,
                                                Value value) {
   auto state = co_await runtime->state.lock();
   (*state).*field = std::move(value);

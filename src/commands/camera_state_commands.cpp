@@ -22,29 +22,6 @@ using Reply = core::Result<std::string>;
 
 namespace {
 
-desk::CameraSettings settings_from_state(const channel::ChannelState& state) {
-  return {.exposureAuto = state.exposureAuto,
-          .shutterCode = state.shutterCode,
-          .iso = state.iso,
-          .exposureCompensation = state.exposureCompensation,
-          .backlight = state.backlight,
-          .flicker = state.flicker,
-          .wbMode = state.wbMode,
-          .colorTemperature = state.colorTemperature,
-          .redGain = state.redGain,
-          .blueGain = state.blueGain,
-          .rbRed = state.rbRed,
-          .rbBlue = state.rbBlue,
-          .focusAuto = state.focusAuto,
-          .focusPosition = state.focusPosition,
-          .imageStyle = state.imageStyle,
-          .brightness = state.brightness,
-          .contrast = state.contrast,
-          .saturation = state.saturation,
-          .sharpness = state.sharpness,
-          .hue = state.hue};
-}
-
 boost::asio::awaitable<std::vector<std::string>> channel_names(app::AppState& state) {
   std::vector<std::string> names;
   auto desk = co_await state.desk.lock();
@@ -75,7 +52,7 @@ boost::asio::awaitable<core::Result<desk::Desk>> capture_camera_state(app::AppSt
     std::optional<desk::CameraSettings> settings;
     {
       auto cached = co_await state.channels[slot]->state.lock();
-      if (cached->status == channel::ChannelStatus::Online) settings = settings_from_state(*cached);
+      if (cached->status == channel::ChannelStatus::Online) settings = static_cast<const desk::CameraSettings&>(*cached);
     }
     if (!settings) continue;
     cameras.push_back({.id = slot + 1, .name = slot < names.size() ? names[slot] : std::string(), .settings = *settings});

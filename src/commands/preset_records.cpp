@@ -51,12 +51,7 @@ void record_stored_preset(desk::ChannelConfig& channel, desk::ProtocolKind kind,
                                               .trackMode = snapshot.trackMode,
                                               .trackSpeed = snapshot.trackSpeed,
                                               .autoZoom = snapshot.autoZoom};
-  channel.presetExposure[preset] = {.exposureAuto = snapshot.exposureAuto,
-                                    .shutterCode = snapshot.shutterCode,
-                                    .iso = snapshot.iso,
-                                    .exposureCompensation = snapshot.exposureCompensation,
-                                    .backlight = snapshot.backlight,
-                                    .flicker = snapshot.flicker};
+  channel.presetExposure[preset] = static_cast<const desk::ExposureSettings&>(snapshot);
 }
 
 void forget_preset(desk::ChannelConfig& channel, std::int32_t preset) {

@@ -75,6 +75,12 @@ struct Codec {
 template <typename Read, typename Write>
 Codec(Read, Write) -> Codec<Read, Write>;
 
+// The codec of a field of a record that is only written: `write` makes its value.
+template <typename Write>
+auto written_as(Write write) {
+  return Codec{nullptr, std::move(write)};
+}
+
 // The codec of an optional value: null reads as absent, any other value with
 // `inner`; an absent value is written as null.
 template <typename Inner>

@@ -61,13 +61,23 @@ struct ControlConfig {
   bool operator==(const ControlConfig&) const = default;
 };
 
-struct CameraSettings {
+// The exposure settings a preset keeps: the first fields of a camera's settings.
+struct ExposureSettings {
   bool exposureAuto = false;
   std::int32_t shutterCode = 0;
   std::int32_t iso = 0;
   std::int32_t exposureCompensation = 0;
   bool backlight = false;
   std::int32_t flicker = 0;
+  bool operator==(const ExposureSettings&) const = default;
+};
+
+using PresetExposure = ExposureSettings;
+
+// A camera's picture: its exposure, white balance, focus and image settings.
+// The stored camera state keeps these per camera, and a channel's cached
+// state holds them as they stand on the camera.
+struct CameraSettings : ExposureSettings {
   std::int32_t wbMode = 0;
   std::int32_t colorTemperature = 0;
   std::int32_t redGain = 0;
@@ -96,16 +106,6 @@ struct CameraState {
   std::string takenAt;  // UTC, e.g. 2025-03-01T18:04:09Z
   std::vector<StoredCamera> cameras;
   bool operator==(const CameraState&) const = default;
-};
-
-struct PresetExposure {
-  bool exposureAuto = false;
-  std::int32_t shutterCode = 0;
-  std::int32_t iso = 0;
-  std::int32_t exposureCompensation = 0;
-  bool backlight = false;
-  std::int32_t flicker = 0;
-  bool operator==(const PresetExposure&) const = default;
 };
 
 struct PresetAdvancedTracking {

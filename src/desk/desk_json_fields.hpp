@@ -122,8 +122,7 @@ auto json_fields(Self& c) {
   return std::tuple{core::must("id", c.id), core::must("name", c.name), core::must("settings", c.settings)};
 }
 
-// The exposure fields that a stored camera state and a preset's exposure share,
-// in the order both records begin with.
+// The exposure fields, with which a camera's settings begin.
 template <typename Self>
 auto exposure_fields(Self& e) {
   using core::must;
@@ -136,7 +135,7 @@ auto exposure_fields(Self& e) {
 }
 
 template <typename Self>
-  requires RecordOf<Self, PresetExposure>
+  requires RecordOf<Self, ExposureSettings>
 auto json_fields(Self& e) {
   return exposure_fields(e);
 }

@@ -1,5 +1,6 @@
 #include "discover/probe_answers.hpp"
 
+#include "core/big_endian.hpp"
 #include "core/json_reader.hpp"
 #include "core/unicode.hpp"
 #include "transport/aw/aw_command.hpp"
@@ -14,10 +15,6 @@ namespace {
 constexpr std::array<std::uint8_t, 5> kVersionInquiry{0x81, 0x09, 0x00, 0x02, 0xFF};
 constexpr std::string_view kNonceTag = "<Nonce>";
 
-std::uint16_t big_endian_16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
-}
-
 bool is_payload_type(std::uint16_t code) {
   using transport::ViscaPayloadType;
   for (auto type : {ViscaPayloadType::Command, ViscaPayloadType::Inquiry, ViscaPayloadType::Reply,
@@ -30,7 +27,7 @@ bool is_payload_type(std::uint16_t code) {
 // A completion from a camera address (9x 50) of at least 9 bytes.
 std::optional<std::uint16_t> version_completion_vendor(std::span<const std::uint8_t> message) {
   if (message.size() < 9 || message[1] != 0x50 || (message[0] >> 4) != 0x9) return std::nullopt;
-  return big_endian_16(message, 2);
+  return core::big_endian_u16(message, 2);
 }
 
 }  // namespace
@@ -57,10 +54,10 @@ bool is_aw_power_answer(std::string_view body) {
 }
 
 std::optional<std::uint16_t> visca_udp_probe_vendor(std::span<const std::uint8_t> datagram) {
-  if (datagram.size() < transport::kViscaIpHeaderSize || !is_payload_type(big_endian_16(datagram, 0))) {
+  if (datagram.size() < transport::kViscaIpHeaderSize || !is_payload_type(core::big_endian_u16(datagram, 0))) {
     return std::nullopt;
   }
-  const std::size_t declared = transport::kViscaIpHeaderSize + big_endian_16(datagram, 2);
+  const std::size_t declared = transport::kViscaIpHeaderSize + core::big_endian_u16(datagram, 2);
   const auto payload = datagram.subspan(transport::kViscaIpHeaderSize,
                                         std::min(declared, datagram.size()) - transport::kViscaIpHeaderSize);
   return version_completion_vendor(payload);

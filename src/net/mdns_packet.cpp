@@ -1,5 +1,7 @@
 #include "net/mdns_packet.hpp"
 
+#include "core/big_endian.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -32,7 +34,7 @@ class MessageReader {
   }
   std::optional<std::uint16_t> u16() {
     if (message_.size() - pos_ < 2) return std::nullopt;
-    const auto value = static_cast<std::uint16_t>(message_[pos_] << 8 | message_[pos_ + 1]);
+    const auto value = core::big_endian_u16(message_, pos_);
     pos_ += 2;
     return value;
   }

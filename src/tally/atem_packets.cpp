@@ -1,5 +1,7 @@
 #include "tally/atem_packets.hpp"
 
+#include "core/big_endian.hpp"
+
 #include <algorithm>
 #include <string>
 
@@ -13,10 +15,6 @@ constexpr std::uint8_t kFlagHello = 0x10;
 constexpr std::uint8_t kFlagAck = 0x80;
 // Byte 12 of a hello answer when the switcher will not open the session.
 constexpr std::uint8_t kHelloRefused = 0x03;
-
-std::uint16_t read_u16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
-}
 
 AtemAck build_ack(std::span<const std::uint8_t> datagram) {
   return {kFlagAck, kHeaderSize, datagram[2], datagram[3], datagram[10], datagram[11], 0, 0, 0, 0, 0, 0};
@@ -32,7 +30,7 @@ TallyState input_state(std::uint8_t bits) {
 bool read_command(std::span<const std::uint8_t> command, AtemSessionState& session) {
   const std::string_view name(reinterpret_cast<const char*>(command.data()) + 4, 4);
   if (name == "TlIn" && command.size() >= 10) {
-    const std::size_t count = read_u16(command, 8);
+    const std::size_t count = core::big_endian_u16(command, 8);
     if (count == 0 || command.size() < count + 10) return false;
     TallyStates table;
     for (std::size_t input = 1; input <= count; ++input)
@@ -42,7 +40,7 @@ bool read_command(std::span<const std::uint8_t> command, AtemSessionState& sessi
   }
   if ((name == "PrgI" || name == "PrvI") && command.size() >= 12) {
     auto& bus = name == "PrgI" ? session.program : session.preview;
-    bus.insert_or_assign(command[8], read_u16(command, 10));
+    bus.insert_or_assign(command[8], core::big_endian_u16(command, 10));
     return true;
   }
   return false;
@@ -94,7 +92,7 @@ AtemDatagramOutcome handle_atem_datagram(std::span<const std::uint8_t> datagram,
 
   bool changed = false;
   for (std::size_t at = kHeaderSize; usable - at >= kCommandHeaderSize;) {
-    const std::size_t length = read_u16(datagram, at);
+    const std::size_t length = core::big_endian_u16(datagram, at);
     if (length < kCommandHeaderSize || length > usable - at) break;
     changed |= read_command(datagram.subspan(at, length), session);
     at += length;

@@ -1,10 +1,10 @@
 #include "channel/hcrop/hcrop_readings.hpp"
 
 #include "channel/fixed_decimals.hpp"
+#include "core/parse_number.hpp"
 #include "transport/hcrop/hcrop_shutter.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -14,16 +14,6 @@ namespace {
 
 constexpr std::string_view kNoTelemetry = "No telemetry";
 
-// Optional sign and digits only, within 32 bits.
-std::optional<std::int32_t> whole_number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 const std::string* answer_to(const HcropRound& round, std::string_view setting) {
   auto found = round.answers.find(setting);
   return found == round.answers.end() ? nullptr : &found->second;
@@ -31,7 +21,7 @@ const std::string* answer_to(const HcropRound& round, std::string_view setting) 
 
 void apply_gain_text(ChannelState& state, const std::string& text) {
   if (text.starts_with("ISO")) {
-    if (auto iso = whole_number(std::string_view(text).substr(3))) {
+    if (auto iso = core::parse_whole_number(std::string_view(text).substr(3))) {
       state.iso = *iso;
       state.gainLabel.clear();
       return;
@@ -86,7 +76,7 @@ std::string hcrop_distance_text(double metres) {
 void apply_hcrop_round(ChannelState& state, const HcropRound& round) {
   auto& feedback = state.diagnostics.feedback;
   if (const auto* iris = answer_to(round, "Irs")) {
-    if (auto value = whole_number(*iris)) state.iris = *value;
+    if (auto value = core::parse_whole_number(*iris)) state.iris = *value;
   }
   if (const auto* auto_iris = answer_to(round, "AIrsSw")) state.exposureAuto = *auto_iris == "On";
   if (const auto* auto_focus = answer_to(round, "AFcSw"); auto_focus && !round.suppression.focus_mode) {

@@ -1,30 +1,20 @@
 #include "channel/onvif/onvif_readings.hpp"
 
 #include "channel/fixed_decimals.hpp"
+#include "core/parse_number.hpp"
 #include "transport/onvif/xml_lookup.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
 namespace tavrin::channel {
 namespace {
 
-// Optional sign and digits only, within 32 bits.
-std::optional<std::int32_t> whole_number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<std::int32_t> child_whole_number(const pugi::xml_node& parent, std::string_view name) {
   auto text = transport::element_text(transport::first_child(parent, name));
   if (!text) return std::nullopt;
-  return whole_number(*text);
+  return core::parse_whole_number(*text);
 }
 
 bool child_mode_is(const pugi::xml_node& parent, std::string_view expected) {

@@ -1,5 +1,7 @@
 #include "transport/hcrop/hcrop_telemetry.hpp"
 
+#include "core/big_endian.hpp"
+
 #include <string>
 
 namespace tavrin::transport {
@@ -12,12 +14,8 @@ constexpr std::size_t answer_length = 3;
 constexpr std::size_t paint_length = 28;
 constexpr std::size_t status_length = 63;
 
-std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
-}
-
 std::int16_t i16_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::int16_t>(u16_at(bytes, offset));
+  return static_cast<std::int16_t>(core::big_endian_u16(bytes, offset));
 }
 
 std::uint64_t power_of_ten(unsigned exponent) {
@@ -51,12 +49,12 @@ void take_paint(HcropTelemetry& record, std::span<const std::uint8_t> datagram) 
 
 void take_status(HcropTelemetry& record, std::span<const std::uint8_t> datagram) {
   const std::uint8_t flags = datagram[57];
-  record.iris_text = hcrop_iris_text(u16_at(datagram, 8));
-  record.gain_text = hcrop_gain_text(u16_at(datagram, 44), (flags & 0x40) != 0);
-  record.shutter_text = hcrop_shutter_text(datagram[48], u16_at(datagram, 46), datagram[49]);
+  record.iris_text = hcrop_iris_text(core::big_endian_u16(datagram, 8));
+  record.gain_text = hcrop_gain_text(core::big_endian_u16(datagram, 44), (flags & 0x40) != 0);
+  record.shutter_text = hcrop_shutter_text(datagram[48], core::big_endian_u16(datagram, 46), datagram[49]);
   record.nd_text = hcrop_nd_text(datagram[54], (flags & 0x01) != 0);
-  record.focus_distance = hcrop_focus_distance(u16_at(datagram, 10));
-  record.focal_length = hcrop_focal_length(u16_at(datagram, 12));
+  record.focus_distance = hcrop_focus_distance(core::big_endian_u16(datagram, 10));
+  record.focal_length = hcrop_focal_length(core::big_endian_u16(datagram, 12));
   record.colour_temperature =
       hcrop_colour_temperature(datagram[52], datagram[53], (datagram[62] & 0x01) != 0);
   ++record.status_decoded;

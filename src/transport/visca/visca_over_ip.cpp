@@ -1,5 +1,7 @@
 #include "transport/visca/visca_over_ip.hpp"
 
+#include "core/big_endian.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -30,10 +32,9 @@ std::vector<std::uint8_t> encapsulate_visca(std::span<const std::uint8_t> payloa
 ViscaIpDatagram read_visca_ip_datagram(std::span<const std::uint8_t> datagram, std::uint32_t expected_sequence) {
   ViscaIpDatagram result;
   if (datagram.size() < kViscaIpHeaderSize) return result;
-  const std::uint16_t type = static_cast<std::uint16_t>(datagram[0] << 8 | datagram[1]);
-  const std::size_t length = static_cast<std::size_t>(datagram[2] << 8 | datagram[3]);
-  result.sequence = static_cast<std::uint32_t>(datagram[4]) << 24 | static_cast<std::uint32_t>(datagram[5]) << 16 |
-                    static_cast<std::uint32_t>(datagram[6]) << 8 | datagram[7];
+  const std::uint16_t type = core::big_endian_u16(datagram, 0);
+  const std::size_t length = core::big_endian_u16(datagram, 2);
+  result.sequence = core::big_endian_u32(datagram, 4);
   switch (type) {
     case 0x0100:
     case 0x0110:

@@ -1,5 +1,8 @@
-// The page declares the records the native side sends it; a field added on
-// one side only fails here. The native side's keys come from its writers.
+// The page declares the records the native side sends it and the actions it
+// asks for; a field or an action type added on one side only fails here. The
+// native side's keys come from its writers and its action table.
+#include "channel/action.hpp"
+#include "channel/action_json.hpp"
 #include "channel/channel_state.hpp"
 #include "desk/desk_json_write.hpp"
 #include "support/text_files.hpp"
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -18,24 +22,30 @@ namespace {
 
 using Keys = std::set<std::string>;
 
-// The member names of `export interface <name> { ... }` in `source`.
-Keys interface_members(const std::string& source, const std::string& name) {
+// The members of `export interface <name> { ... }` in `source`: name -> declared type.
+std::map<std::string, std::string> interface_members(const std::string& source, const std::string& name) {
   const std::string head = "export interface " + name + " {";
   const auto start = source.find(head);
   if (start == std::string::npos) return {};
-  Keys out;
+  std::map<std::string, std::string> out;
   int depth = 1;
   std::size_t line_start = start + head.size();
-  static const std::regex member(R"(^\s*(\w+)\??:)");
+  static const std::regex member(R"(^\s*(\w+)\??:\s*(.*?);?\s*$)");
   for (std::size_t i = line_start; i < source.size() && depth > 0; ++i) {
     if (source[i] == '{') ++depth;
     if (source[i] == '}') --depth;
     if (source[i] != '\n') continue;
     const std::string line = source.substr(line_start, i - line_start);
     std::smatch match;
-    if (depth == 1 && std::regex_search(line, match, member)) out.insert(match[1]);
+    if (depth == 1 && std::regex_search(line, match, member)) out[match[1]] = match[2];
     line_start = i + 1;
   }
+  return out;
+}
+
+Keys names_of(const std::map<std::string, std::string>& members) {
+  Keys out;
+  for (const auto& [key, type] : members) out.insert(key);
   return out;
 }
 
@@ -72,7 +82,32 @@ TEST(PageDeclarations, MatchTheNativeRecords) {
       {"ChannelDiagnostics", channel::to_json(channel::ChannelDiagnostics{})},
   };
   for (const auto& record : records)
-    EXPECT_EQ(interface_members(types, record.name), keys_of(record.native)) << record.name;
+    EXPECT_EQ(names_of(interface_members(types, record.name)), keys_of(record.native)) << record.name;
+}
+
+// Every action type of the native table, with the page's type of its value.
+TEST(PageDeclarations, ActionValuesMatchTheActionTable) {
+  const char* source_dir = std::getenv("TAVRIN_SOURCE_DIR");
+  ASSERT_NE(source_dir, nullptr);
+  const std::string types =
+      test::read_text_file(std::filesystem::path(source_dir) / "web" / "src" / "store" / "native_types.ts");
+
+  using channel::ActionValueKind;
+  const std::map<ActionValueKind, std::string> page_type{
+      {ActionValueKind::None, "null"},          {ActionValueKind::Bool, "boolean"},
+      {ActionValueKind::Int, "number"},         {ActionValueKind::Float, "number"},
+      {ActionValueKind::Text, "string"},        {ActionValueKind::ZoomDrive, "SpeedDrive"},
+      {ActionValueKind::FocusDrive, "SpeedDrive"}, {ActionValueKind::DrivePanTilt, "PanTiltDrive"},
+  };
+  std::map<std::string, std::string> native;
+  for (const auto& info : channel::action_types()) native[std::string(info.name)] = page_type.at(info.value);
+  EXPECT_EQ(interface_members(types, "ActionValues"), native);
+
+  const channel::DrivePanTilt pan_tilt{};
+  EXPECT_EQ(names_of(interface_members(types, "PanTiltDrive")),
+            keys_of(channel::to_json(channel::Action{channel::ActionType::DrivePanTilt, pan_tilt}).at("value")));
+  EXPECT_EQ(names_of(interface_members(types, "SpeedDrive")),
+            keys_of(channel::to_json(channel::Action{channel::ActionType::ZoomDrive, channel::ZoomDrive{}}).at("value")));
 }
 
 }  // namespace

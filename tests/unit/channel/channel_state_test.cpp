@@ -1,4 +1,6 @@
 #include "channel/channel_state.hpp"
+#include "desk/desk_json_read.hpp"
+#include "desk/desk_json_write.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,22 @@ TEST(SerializeChannelState, WritesOptionalsNonFiniteNumbersAndLargeCounters) {
   EXPECT_EQ(json.size(), 51u);
   EXPECT_EQ(json.back().at("feedback"), (nlohmann::ordered_json{{"Gain", "ISO 300"}, {"Iris", "13"}}));
   EXPECT_EQ(json.back().at("unsupported"), nlohmann::ordered_json::array({"Hue"}));
+}
+
+// A setting added to the camera's settings must reach the page's state too.
+TEST(SerializeChannelState, CarriesEveryCameraSettingUnderItsOwnKey) {
+  nlohmann::ordered_json distinct = desk::to_json(desk::CameraSettings{});
+  int next = 1000;
+  for (auto& [key, value] : distinct.items()) value = value.is_boolean() ? nlohmann::ordered_json(true) : nlohmann::ordered_json(++next);
+  const std::string text = distinct.dump();
+  core::JsonReader in(text);
+  desk::CameraSettings settings;
+  ASSERT_TRUE(read_json(in, settings));
+
+  ChannelState state;
+  static_cast<desk::CameraSettings&>(state) = settings;
+  const auto json = to_json(state);
+  for (const auto& [key, value] : distinct.items()) EXPECT_EQ(json.value(key, nlohmann::ordered_json()), value) << key;
 }
 
 TEST(ChannelStatusName, NamesEveryStatus) {

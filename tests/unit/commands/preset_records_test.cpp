@@ -83,8 +83,11 @@ TEST(PresetRecords, StoreOnTail2WithAutoFocusDropsFocusAndRecordsTrackingSetting
 
 TEST(PresetRecords, ForgetRemovesEveryRecordOfTheNumberOnly) {
   desk::ChannelConfig channel;
-  record_stored_preset(channel, ProtocolKind::ObsbotTail2, {.focusAuto = false, .aiTracking = true}, 4);
-  record_stored_preset(channel, ProtocolKind::ObsbotTail2, {.focusAuto = false, .aiTracking = true}, 6);
+  channel::ChannelState snapshot;
+  snapshot.focusAuto = false;
+  snapshot.aiTracking = true;
+  record_stored_preset(channel, ProtocolKind::ObsbotTail2, snapshot, 4);
+  record_stored_preset(channel, ProtocolKind::ObsbotTail2, snapshot, 6);
   forget_preset(channel, 4);
   forget_preset(channel, 9);  // nothing recorded: no error
   EXPECT_EQ(channel.presetStored, std::set<std::int32_t>{6});

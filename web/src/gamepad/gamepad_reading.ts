@@ -1,7 +1,9 @@
 // What the gamepad driver reads of a pad at each poll, and the pure rules
 // that turn a reading into drive commands: the speed curve, the pan/tilt
 // direction, the zoom and the controller's display name.
-import type { Speeds } from '../store/native_types';
+import type { PanTiltDirection, PanTiltDrive, SpeedDrive as ZoomDrive, Speeds } from '../store/native_types';
+
+export type { PanTiltDrive, ZoomDrive };
 import { clamp } from '../widgets/dom';
 
 /** The parts of a web view's gamepad the driver reads. */
@@ -70,12 +72,6 @@ export function gamepad_speed(v: number, maximum: number): number {
   return Math.max(1, Math.floor(r ** 1.6 * maximum + 0.5));
 }
 
-export interface PanTiltDrive {
-  direction: string;
-  pan: number;
-  tilt: number;
-}
-
 /** The pan/tilt drive of a reading: "stop", or a direction with both speeds (1 for an idle axis). */
 export function pan_tilt_of(reading: Pick<GamepadReading, 'x' | 'y'>, speeds: Speeds): PanTiltDrive {
   const pan = gamepad_speed(reading.x, speeds.pan);
@@ -83,13 +79,9 @@ export function pan_tilt_of(reading: Pick<GamepadReading, 'x' | 'y'>, speeds: Sp
   if (pan === 0 && tilt === 0) return { direction: 'stop', pan: speeds.pan, tilt: speeds.tilt };
   const horizontal = pan === 0 ? '' : reading.x > 0 ? 'Right' : 'Left';
   const vertical = tilt === 0 ? '' : reading.y < 0 ? 'up' : 'down';
-  const direction = vertical === '' ? horizontal.toLowerCase() : vertical + horizontal;
+  // One of the eight directions: "left", "right", "up", "downLeft", ...
+  const direction = (vertical === '' ? horizontal.toLowerCase() : vertical + horizontal) as PanTiltDirection;
   return { direction, pan: Math.max(1, pan), tilt: Math.max(1, tilt) };
-}
-
-export interface ZoomDrive {
-  direction: number;
-  speed: number;
 }
 
 export function zoom_of(reading: Pick<GamepadReading, 'zoom'>, speeds: Speeds): ZoomDrive {

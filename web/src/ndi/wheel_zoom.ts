@@ -1,6 +1,7 @@
 // Zooming a camera with the mouse wheel over the NDI pictures: the wheel's
 // speed picks the zoom speed, and the zoom stops a moment after the last tick
 // (sent twice, as every stop of a drive is).
+import type { SpeedDrive } from '../store/native_types';
 import { STOP_REPEAT_MS } from '../ptz/ptz_drive';
 
 export const WHEEL_STOP_MS = 160;
@@ -26,7 +27,7 @@ export function wheel_drive(pixels: number, desk_speed: number): { direction: 1 
 }
 
 export interface WheelZoomSide {
-  act(index: number, type: string, value: unknown): void;
+  act(index: number, type: 'zoomDrive', value: SpeedDrive): void;
   now(): number;
 }
 

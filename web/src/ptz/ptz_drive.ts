@@ -2,6 +2,7 @@
 // arrow keys, and the zoom buttons' drives. Each drive remembers the channel
 // it started on, and its stop goes there, sent at once and again shortly
 // after, so that one lost stop never leaves a camera moving.
+import type { ActionArgs, ActionType } from '../store/native_types';
 import type { JoystickDirection } from '../widgets/joystick_pad';
 import type { PtzStore } from './ptz_store';
 
@@ -80,18 +81,18 @@ export class PtzDrive {
 
   // A drive cancels its channel's repeated stop of the same axis: sent after
   // the drive, that stop would halt a camera whose control is still held.
-  #send(axis: Axis, index: number, type: string, value: unknown): void {
+  #send<T extends ActionType>(axis: Axis, index: number, type: T, ...value: ActionArgs<T>): void {
     this.#pending(axis, index).forEach((timer) => clearTimeout(timer));
     this.#repeats.delete(`${axis}:${index}`);
-    void this.store.act(index, type, value);
+    void this.store.act(index, type, ...value);
   }
 
-  #stop(axis: Axis, index: number, type: string, value: unknown): void {
-    void this.store.act(index, type, value);
+  #stop<T extends ActionType>(axis: Axis, index: number, type: T, ...value: ActionArgs<T>): void {
+    void this.store.act(index, type, ...value);
     const pending = this.#pending(axis, index);
     const timer = setTimeout(() => {
       pending.delete(timer);
-      void this.store.act(index, type, value);
+      void this.store.act(index, type, ...value);
     }, STOP_REPEAT_MS);
     pending.add(timer);
     this.#repeats.set(`${axis}:${index}`, pending);

@@ -167,11 +167,94 @@ export interface ChannelState {
   diagnostics: ChannelDiagnostics;
 }
 
-/** One camera action: {type} alone for a variant without a payload. */
-export interface Action {
-  type: string;
-  value?: unknown;
+export type PanTiltDirection =
+  | 'up'
+  | 'down'
+  | 'left'
+  | 'right'
+  | 'upLeft'
+  | 'upRight'
+  | 'downLeft'
+  | 'downRight'
+  | 'stop';
+
+/** Continuous zoom or focus: direction -1, 0 (stop) or 1, and speed. */
+export interface SpeedDrive {
+  direction: number;
+  speed: number;
 }
+
+export interface PanTiltDrive {
+  direction: PanTiltDirection;
+  pan: number;
+  tilt: number;
+}
+
+/**
+ * One camera action: {type} alone for a type that carries nothing. The types
+ * and their values follow the native action table, in its order (null for a
+ * type without a value); a native test compares the two.
+ */
+export interface ActionValues {
+  setExposureAuto: boolean;
+  setBacklight: boolean;
+  setFlicker: number;
+  setExposureCompensation: number;
+  setShutter: number;
+  nudgeShutter: boolean;
+  setExposureTime: number;
+  setIris: number;
+  setIso: number;
+  nudgeIso: boolean;
+  setGainAuto: boolean;
+  setWbMode: number;
+  setWbChannel: string;
+  onePushWb: null;
+  setRedGain: number;
+  setBlueGain: number;
+  setColorTemperature: number;
+  nudgeColorTemperature: boolean;
+  setFocusAuto: boolean;
+  setFocusPosition: number;
+  stepFocus: boolean;
+  onePushAf: null;
+  setBrightness: number;
+  setContrast: number;
+  setSaturation: number;
+  setSharpness: number;
+  setHue: number;
+  setImageStyle: number;
+  setZoom: number;
+  zoomDrive: SpeedDrive;
+  focusDrive: SpeedDrive;
+  drivePanTilt: PanTiltDrive;
+  confirmPtzSpeed: null;
+  home: null;
+  recallPreset: number;
+  storePreset: number;
+  clearPreset: number;
+  setRecording: boolean;
+  setOrientation: number;
+  setAiTracking: boolean;
+  setTrackMode: number;
+  setTrackSpeed: number;
+  setAutoZoom: number;
+  setOnlyMe: boolean;
+  setInteracting: boolean;
+}
+
+export type ActionType = keyof ActionValues;
+
+/** An action as the `act` command takes it; a type that carries nothing has no value. */
+export type Action = {
+  [T in ActionType]: ActionValues[T] extends null ? { type: T } : { type: T; value: ActionValues[T] };
+}[ActionType];
+
+/** What follows an action's type in a call: its value, or nothing. */
+export type ActionArgs<T extends ActionType> = ActionValues[T] extends null ? [] : [value: ActionValues[T]];
+
+/** The action types whose value is a `V`. */
+export type ActionTypeOf<V> = { [T in ActionType]: ActionValues[T] extends V ? T : never }[ActionType];
 
 export interface TallySnapshot {
   status: string;

@@ -3,6 +3,7 @@
 // when they draw; it changes by the load, by native events and by the
 // operations below, each of which changes the store at once, redraws and
 // sends its command. Every change calls the render subscribers.
+import type { Action, ActionArgs, ActionType } from './native_types';
 import { call, type NativeSide } from './native';
 import {
   CHANNEL_COUNT,
@@ -241,12 +242,16 @@ export class PanelStore {
   // ---- Operations ----
 
   /** Runs a camera action; a failure goes to the console under the action's type. Never rejects. */
-  async act(index: number, type: string, value?: unknown): Promise<void> {
-    const action = value === undefined ? { type } : { type, value };
+  act<T extends ActionType>(index: number, type: T, ...value: ActionArgs<T>): Promise<void> {
+    return this.send_action(index, (value.length === 0 ? { type } : { type, value: value[0] }) as Action);
+  }
+
+  /** Runs `action` as act does. */
+  async send_action(index: number, action: Action): Promise<void> {
     try {
       await call(this.native, 'act', { index, action });
     } catch (error) {
-      console.error(type, error);
+      console.error(action.type, error);
     }
   }
 

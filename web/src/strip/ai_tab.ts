@@ -2,6 +2,7 @@
 // for cameras without tracking, and over one place the Tail 2's advanced
 // panel or the Tail Air's own rows. Built once into the strip's pane; every
 // redraw re-reads the channel and applies the rules of paint_ai_rules.ts.
+import type { ActionTypeOf } from '../store/native_types';
 import { ConsoleButton, SegmentedControl } from '../widgets/buttons';
 import { column, el, row, section_caption } from '../widgets/dom';
 import { ReadoutCell } from '../widgets/readouts';
@@ -22,7 +23,7 @@ export function build_ai_tab(pane: HTMLElement, tab: TabContext): void {
 }
 
 // A row of choices of one tracking field, each sending `action` with its value.
-function choices(tab: TabContext, field: Field, options: Choices, action: string): HTMLElement {
+function choices(tab: TabContext, field: Field, options: Choices, action: ActionTypeOf<number>): HTMLElement {
   return SegmentedControl<number>(tab.scope, {
     options,
     current: () => tab.channel().state[field],

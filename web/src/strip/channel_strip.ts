@@ -1,6 +1,7 @@
 // One channel's console strip: header, tabs, mode row, copy row, the panes of
 // the tabs and the fader column. Built once; every redraw sets texts, classes
 // and enabled states from the store.
+import type { Action, ActionArgs, ActionType } from '../store/native_types';
 import { ModalDialog } from '../modal_dialog';
 import { capabilities_of, iris_inverted_of, iris_range_of, iris_step_of, type ChannelCapabilities } from '../tables/capabilities';
 import { ConsoleButton, IconButton, SegmentedControl } from '../widgets/buttons';
@@ -95,8 +96,8 @@ export class ChannelStrip {
     return this.#store.is_controllable(this.index);
   }
 
-  #act(type: string, value?: unknown): void {
-    void this.#store.act(this.index, type, value);
+  #act<T extends ActionType>(type: T, ...value: ActionArgs<T>): void {
+    void this.#store.act(this.index, type, ...value);
   }
 
   #header(): HTMLElement {
@@ -293,7 +294,7 @@ export class ChannelStrip {
   #fader_column(): HTMLElement {
     const scope = this.#scope;
     const usable = (): boolean => this.#controllable() && !this.#state().exposureAuto;
-    const send = (action: { type: string; value: unknown }): void => this.#act(action.type, action.value);
+    const send = (action: Action): void => void this.#store.send_action(this.index, action);
 
     const selector = SegmentedControl<FaderMode>(scope, {
       options: [

@@ -60,7 +60,7 @@ export async function run_copy_flow(store: StripStore, source: number, target: n
   const copy =
     deps.copy ??
     ((to: number, from: CopiedSettings) =>
-      copy_settings(to, from, { act: (i, type, value) => store.act(i, type, value), stateOf: (i) => store.states[i] }));
+      copy_settings(to, from, { act: (i, type, ...value) => store.act(i, type, ...value), stateOf: (i) => store.states[i] }));
   const missing = await copy(target, source_state);
   if (missing.length === 0) return;
   await deps.alert(

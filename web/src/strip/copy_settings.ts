@@ -2,7 +2,7 @@
 // as ordinary camera actions, one after the other, then watches the target's
 // published state until each has arrived or the deadline passes.
 
-import type { ChannelState } from '../store/native_types';
+import type { ActionArgs, ActionType, ActionTypeOf, ChannelState } from '../store/native_types';
 
 /** The settings of a channel state that a copy reads and compares. */
 export type CopiedSettings = Pick<
@@ -29,7 +29,7 @@ type Field = keyof CopiedSettings;
 
 interface CopyStep {
   label: string;
-  action: string;
+  action: ActionTypeOf<number | boolean>;
   field: Field;
   /** Whether the step is sent for this source at all. */
   applies: (source: CopiedSettings) => boolean;
@@ -73,7 +73,7 @@ export const COPY_TIMING = { lookEveryMs: 400, deadlineMs: 12000 } as const;
 
 export interface CopyDeps {
   /** The store's act: resolves once the action has run on the native side; never rejects. */
-  act: (index: number, type: string, value: unknown) => Promise<void>;
+  act: <T extends ActionType>(index: number, type: T, ...value: ActionArgs<T>) => Promise<void>;
   /** The target's channel state as the store holds it now, if any. */
   stateOf: (index: number) => CopiedSettings | null | undefined;
   sleep?: (ms: number) => Promise<void>;

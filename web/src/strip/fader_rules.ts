@@ -1,6 +1,7 @@
 // What the strip's fader drives (iris or ISO) and how its positions, labels
 // and steppers map to actions. The top of the fader and "+" always mean a
 // more open iris, also where the camera counts the other way.
+import type { Action } from '../store/native_types';
 import { iso_from_position, position_from_iso } from '../widgets/values';
 import { ISO_MAXIMUM } from '../tables/catalogues';
 import type { ChannelCapabilities, Range } from '../tables/capabilities';
@@ -23,11 +24,6 @@ export interface IrisScale {
   inverted: boolean;
 }
 
-export interface FaderAction {
-  type: string;
-  value: unknown;
-}
-
 export interface FaderRule {
   title: string;
   position: number;
@@ -36,9 +32,9 @@ export interface FaderRule {
   /** The value a position stands for, as the bubble shows it. */
   preview(position: number): string;
   /** The action a drag to a position sends. */
-  change(position: number): FaderAction;
-  minus: FaderAction;
-  plus: FaderAction;
+  change(position: number): Action;
+  minus: Action;
+  plus: Action;
 }
 
 function iris_for(scale: IrisScale, position: number): number {
@@ -51,7 +47,7 @@ export function iris_rule(scale: IrisScale, iris: number): FaderRule {
   const { min, max } = scale.range;
   const span = max - min;
   const fraction = span > 0 ? (iris - min) / span : 0;
-  const opened = (direction: 1 | -1): FaderAction => ({
+  const opened = (direction: 1 | -1): Action => ({
     type: 'setIris',
     value: clamp(iris + direction * (scale.inverted ? -scale.step : scale.step), min, max),
   });

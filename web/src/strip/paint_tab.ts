@@ -2,6 +2,7 @@
 // or pedestal, contrast, saturation or chroma, sharpness, hue) and the zoom
 // and orientation group. Built once into the strip's pane; every redraw
 // re-reads the channel and applies the rules of paint_ai_rules.ts.
+import type { ActionTypeOf } from '../store/native_types';
 import { SegmentedControl } from '../widgets/buttons';
 import { column, divider, section_caption, spacer } from '../widgets/dom';
 import { LabeledSlider } from '../widgets/slider';
@@ -31,7 +32,7 @@ export function build_paint_tab(pane: HTMLElement, tab: TabContext): void {
 }
 
 // A 0..100 slider of one picture setting, showing and sending its value.
-function percent_slider(tab: TabContext, id: PercentSetting, caption: string, tint: string, action: string): HTMLElement {
+function percent_slider(tab: TabContext, id: PercentSetting, caption: string, tint: string, action: ActionTypeOf<number>): HTMLElement {
   return governed(
     tab,
     id,

@@ -15,6 +15,7 @@ export type StripStore = Pick<
   | 'is_configured'
   | 'channel_tally'
   | 'act'
+  | 'send_action'
   | 'select'
   | 'connect'
   | 'disconnect'

@@ -1,5 +1,6 @@
 // What the builders of a strip's tabs share: the channel every update of a
 // redraw reads, the tints, and controls that follow their presence rule.
+import type { ActionArgs, ActionType } from '../store/native_types';
 import type { RedrawList } from '../widgets/dom';
 import type { StripStore } from './strip_types';
 import { tab_channel, type Presence, type TabChannel } from './tab_rules';
@@ -31,13 +32,13 @@ export function read_each_redraw<Channel>(scope: RedrawList, read: () => Channel
 
 /** What every control of the Main, Paint and AI tabs reads and sends through. */
 export interface TabContext extends TabReading<TabChannel> {
-  act(type: string, value?: unknown): void;
+  act<T extends ActionType>(type: T, ...value: ActionArgs<T>): void;
 }
 
 /** The context of the tabs of channel `index`; build it before their controls join `scope`. */
 export function tab_context(store: StripStore, index: number, scope: RedrawList): TabContext {
   const read = (): TabChannel => tab_channel(store.desk.channels[index].protocolKind, store.states[index], store.is_controllable(index));
-  return { ...read_each_redraw(scope, read), act: (type, value) => void store.act(index, type, value) };
+  return { ...read_each_redraw(scope, read), act: (type, ...value) => void store.act(index, type, ...value) };
 }
 
 /** Whether the channel takes commands now, as an `enabled` rule. */
