@@ -7,7 +7,8 @@ list(FILTER TAVRIN_CORE_SOURCES EXCLUDE REGEX "/src/shell/|/src/main\\.cpp$")
 add_library(tavrin_core STATIC ${TAVRIN_CORE_SOURCES})
 target_include_directories(tavrin_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(tavrin_core PUBLIC
-  BOOST_ASIO_NO_DEPRECATED)
+  BOOST_ASIO_NO_DEPRECATED
+  BOOST_PROCESS_USE_STD_FS)
 target_link_libraries(tavrin_core PUBLIC
   Boost::headers
   nlohmann_json::nlohmann_json
