@@ -11,7 +11,8 @@
 //     Worker, counted by a probe put into the Worker before its script runs),
 //     and the mean encodeUs and sendUs of "ndi-status";
 //   - the page's main-thread timer lag p95 (a 50 ms setInterval probe) and
-//     the round trip p95 of get_desk called from the page every 250 ms.
+//     the round trip median, p95 and p99 of get_desk called from the page
+//     every 250 ms.
 //
 //   node bench/ndi_preview.mjs   (TAVRIN_EXE picks the program, build/debug/tavrin by default;
 //                                 XVFB=1 runs it in a window under an X server of its own;
@@ -275,7 +276,10 @@ async function measure(cdp, worker_session, mode) {
     );
   }
   console.log(`  main-thread timer lag (50 ms interval, ${page.lags.length} ticks): p95 ${percentile(page.lags, 0.95).toFixed(1)} ms, max ${Math.max(...page.lags).toFixed(1)} ms`);
-  console.log(`  get_desk round trip (${page.trips.length} calls): median ${percentile(page.trips, 0.5).toFixed(2)} ms, p95 ${percentile(page.trips, 0.95).toFixed(2)} ms`);
+  console.log(
+    `  get_desk round trip (${page.trips.length} calls): median ${percentile(page.trips, 0.5).toFixed(2)} ms, ` +
+      `p95 ${percentile(page.trips, 0.95).toFixed(2)} ms, p99 ${percentile(page.trips, 0.99).toFixed(2)} ms`,
+  );
 }
 
 const home = make_home();

@@ -1,31 +1,103 @@
 // Measures, in the running application, how long a PTZ pad press takes to
-// reach the camera: from the DevTools pointer-down on the ↑ pad button to the
-// arrival of the VISCA drive at a loopback stand-in, over PRESSES presses;
-// then the page's round trip of a trivial command (get_desk), measured in the
-// page from the call to its reply, over as many calls. A probe in the page
-// splits each press: from its pointer-down handler to the moment the call
-// leaves the page (over the page socket or the WebChannel); the rest is input
-// delivery, transport, the core and the camera link.
+// reach the camera: from the pointer-down on the ↑ pad button to the arrival
+// of the VISCA drive at a loopback stand-in, over PRESSES presses. Probes in
+// the page split each press on the bench's clock (the page's clock is matched
+// to it by the quickest of many reads): the DevTools command to the browser
+// making the event, the event to the page's handler, the handler to the call
+// leaving the page (over the page socket or the WebChannel), and the rest
+// (the engine's socket, the core and the camera link). Under an X server the
+// presses are made a second time by a mouse on the X server (XTEST), the path
+// of a user's device. Then the product's own share without the web engine: a
+// plain client of the page socket sends the same drive (send to packet) and
+// calls get_desk (round trip); last, the page's own get_desk round trip.
 //
 //   node bench/ptz_latency.mjs        (TAVRIN_EXE picks the program; build/debug/tavrin by default;
 //                                      XVFB=1 runs it in a window under an X server of its own)
 //
-// Figures taken here (debug build; the machine shared, load average 15-27 on
-// 8 cores, so the tails are the machine's), offscreen, 200 presses and calls,
-// two runs each:
-//   calls over the WebChannel: pad median 13.4 / 13.7 ms, p99 50.9 / 65.2 ms;
-//                              get_desk median 2.2 / 1.8 ms, p99 7.0 / 3.9 ms
-//   calls over the page socket: pad median 12.0 / 14.9 ms, p99 42.2 / 52.7 ms;
-//                              get_desk median 3.5 / 2.8 ms, p99 30.5 / 43.7 ms
-//   in the page (pointer-down handler to the call leaving it): median 0.3 ms either way.
-// Under Xvfb the same load gave pad medians of 19-70 ms on both paths.
-import { remove_home, start_app, start_xvfb } from '../tests/e2e/harness.mjs';
+// Figures taken here (release build; the machine shared, load average 13-31
+// on 8 cores, so every thread hop waits for a processor), 200 presses and calls.
+// Offscreen, the page before and after console buttons stopped setting their
+// tint on every redraw, run back to back:
+//                                         before               after
+//   pad press, DevTools input:      median 21.1 p99 112.9   median 11.1 p99 42.4
+//     DevTools command to the event        2.3      20.8            1.7      13.6
+//     event to the page's handler         14.4      74.9            5.0      18.9
+//     handler to the call leaving          0.4       4.5            0.4       2.7
+//     call leaving to the packet           2.6      12.7            2.8      11.0
+//   plain client, act to packet           0.29      2.66           0.40      4.42
+//   plain client, get_desk round trip     0.27      1.82           0.34      4.24
+//   page, get_desk round trip             2.60     30.80           3.10      8.50
+// Under Xvfb, after: DevTools input median 37.6 p99 525.8 (DevTools command
+// to the event 25.5 / 515.6: the window's thread, which also draws the page;
+// event to handler 3.9 / 45.9); X server mouse median 31.3 p99 321.8 (input
+// to handler 26.1 / 266.2).
+// The page's main thread is idle between presses (no animation frames asked
+// for). Each press here follows the second stop's packet at once, so it lands
+// on the redraw that the stop's state publication causes; with a 100 ms pause
+// first, the event reached the handler in 2.2 ms (median) before the change.
+// The wait after the call leaves is the engine's network thread; the core's
+// own share is the plain client's.
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { WebSocket } from 'ws';
+import { APP_ORIGIN, remove_home, start_app, start_xvfb } from '../tests/e2e/harness.mjs';
 import { home_with_visca_channel, start_visca_stand_in } from '../tests/e2e/visca_stand_in.mjs';
 import { start_watchdog } from './support/watchdog.mjs';
 
 const PRESSES = Number(process.env.PRESSES ?? 200);
 const UP = '81 01 06 01 0C 0A 03 01 FF';
 const STOP = '81 01 06 01 0C 0A 03 03 FF';
+
+// The desk's default pan and tilt speeds, as the drive packets above carry them.
+const drive = (direction) => ({ index: 0, action: { type: 'drivePanTilt', value: { direction, pan: 12, tilt: 10 } } });
+const ms = (hrtime) => Number(hrtime) / 1e6;
+
+function report(what, times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+  console.log(`${what} (${sorted.length}): median ${at(0.5).toFixed(2)} ms, p99 ${at(0.99).toFixed(2)} ms, ` +
+    `max ${sorted.at(-1).toFixed(2)} ms`);
+}
+
+// How far the page's clock (performance.now) is ahead of the bench's
+// (hrtime, in ms): from the quickest of many reads, within half its round trip.
+async function page_clock_offset(page) {
+  let best = null;
+  for (let read = 0; read < 50; read += 1) {
+    const before = ms(process.hrtime.bigint());
+    const in_page = await page.evaluate(() => performance.now());
+    const after = ms(process.hrtime.bigint());
+    if (!best || after - before < best.rtt) best = { rtt: after - before, page_minus_node: in_page - (before + after) / 2 };
+  }
+  return best;
+}
+
+// A plain client of the page socket, as the page's own origin; call() resolves with the reply.
+async function open_client(url, token) {
+  const socket = new WebSocket(`${url}?token=${token}`, { origin: APP_ORIGIN });
+  socket.setNoDelay?.(true);
+  const waiting = new Map();
+  let next = 1;
+  socket.on('message', (data) => {
+    const message = JSON.parse(data.toString());
+    waiting.get(message.reply)?.(message);
+    waiting.delete(message.reply);
+  });
+  await new Promise((resolve, reject) => {
+    socket.on('open', resolve);
+    socket.on('unexpected-response', () => reject(new Error('the page socket refused the client')));
+    socket.on('error', reject);
+  });
+  return {
+    call(command, args) {
+      const id = next++;
+      socket.send(JSON.stringify({ call: id, command, args }));
+      return new Promise((resolve) => waiting.set(id, resolve));
+    },
+    close: () => socket.close(),
+  };
+}
 
 let app;
 let x;
@@ -41,19 +113,22 @@ try {
   const { page } = app;
   await page.waitForFunction(() => document.querySelector('.pad-button[data-direction="up"]')?.disabled === false, null, { timeout: 30000 });
   const box = await page.locator('.pad-button[data-direction="up"]').boundingBox();
-  const x = box.x + box.width / 2;
-  const y = box.y + box.height / 2;
+  const center_x = box.x + box.width / 2;
+  const center_y = box.y + box.height / 2;
   const cdp = await page.context().newCDPSession(page);
-  const mouse = (type) => cdp.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1 });
-  await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+  const mouse = (type) => cdp.send('Input.dispatchMouseEvent', {
+    type, x: center_x, y: center_y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1,
+  });
+  await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: center_x, y: center_y });
   await page.evaluate(() => {
     const marks = (window.press_marks = []);
-    const mark = (what) => marks.push([what, performance.now()]);
-    window.addEventListener('pointerdown', () => mark('down'), true);
+    // The event's own time is when the browser made it; the handler's is when the page sees it.
+    window.addEventListener('pointerdown', (event) => marks.push(['down', event.timeStamp, performance.now()]), true);
     const is_drive = (text) => typeof text === 'string' && text.includes('"act"') && text.includes('drivePanTilt');
+    const mark_sent = () => marks.push(['sent', performance.now()]);
     const send = WebSocket.prototype.send;
     WebSocket.prototype.send = function (data) {
-      if (is_drive(data)) mark('sent');
+      if (is_drive(data)) mark_sent();
       return send.call(this, data);
     };
     const transport = window.qt?.webChannelTransport;
@@ -61,7 +136,7 @@ try {
       const post = transport.send.bind(transport);
       try {
         transport.send = (message) => {
-          if (is_drive(String(message).replace(/\\"/g, '"'))) mark('sent');
+          if (is_drive(String(message).replace(/\\"/g, '"'))) mark_sent();
           return post(message);
         };
       } catch {
@@ -69,41 +144,106 @@ try {
       }
     }
   });
+  const offset = await page_clock_offset(page);
 
-  const latencies = [];
+  // Presses the pad PRESSES times with `press` and `release`; each press's
+  // times on the bench's clock, split by the page's marks.
+  const run_presses = async (what, press, release) => {
+    await page.evaluate(() => window.press_marks.splice(0));
+    const presses = [];
+    for (let count = 0; count < PRESSES; count += 1) {
+      const from = camera.received.length;
+      const arrived = camera.next(UP, from);
+      const sent_at = process.hrtime.bigint();
+      await press();
+      const { at } = await arrived;
+      presses.push({ start: ms(sent_at), packet: ms(at) });
+      await release();
+      // Both stops (the second 150 ms after the first) before the next press.
+      const first = await camera.next(STOP, from);
+      await camera.next(STOP, camera.received.indexOf(first) + 1);
+    }
+    report(`pad pointer-down to VISCA packet, ${what}`, presses.map((p) => p.packet - p.start));
+    const marks = await page.evaluate(() => window.press_marks);
+    let down = null;
+    let at_press = 0;
+    for (const [mark, a, b] of marks) {
+      if (mark === 'down') down = { created: a - offset.page_minus_node, handler: b - offset.page_minus_node };
+      else if (down && at_press < presses.length) {
+        Object.assign(presses[at_press], { created: down.created, handler: down.handler, sent: a - offset.page_minus_node });
+        at_press += 1;
+        down = null;
+      }
+    }
+    const split = presses.filter((p) => p.sent !== undefined);
+    if (split.length === 0) return;
+    console.log(`  split of ${split.length} presses (page clock to the bench's within ±${(offset.rtt / 2).toFixed(2)} ms):`);
+    // A real device's events carry the X server's time, on another clock.
+    if (what.startsWith('DevTools')) {
+      report('    DevTools command to the browser making the event', split.map((p) => p.created - p.start));
+      report('    event made to the page handler', split.map((p) => p.handler - p.created));
+    } else {
+      report('    input to the page handler', split.map((p) => p.handler - p.start));
+    }
+    report('    page handler to the call leaving the page', split.map((p) => p.sent - p.handler));
+    report('    call leaving the page to the VISCA packet', split.map((p) => p.packet - p.sent));
+  };
+
+  await run_presses('DevTools input', () => mouse('mousePressed'), () => mouse('mouseReleased'));
+  if (x) {
+    // The same presses from a mouse on the X server, as a user's device gives them.
+    const device = spawn('python3', [fileURLToPath(new URL('./support/xtest_mouse.py', import.meta.url))], {
+      env: { ...process.env, DISPLAY: x.display },
+      stdio: ['pipe', 'pipe', 'inherit'],
+    });
+    const answers = createInterface({ input: device.stdout })[Symbol.asyncIterator]();
+    const act = async (line) => {
+      device.stdin.write(`${line}\n`);
+      await answers.next();
+    };
+    // Where the page's origin is on the screen, from a move the page sees
+    // over the middle of the application's window.
+    const [window_id] = x.tool('xdotool', ['search', '--onlyvisible', '--pid', String(app.pid)]).split('\n');
+    const geometry = Object.fromEntries(x.tool('xdotool', ['getwindowgeometry', '--shell', window_id]).split('\n')
+      .map((line) => line.split('=')).map(([key, value]) => [key, Number(value)]));
+    const seen = page.evaluate(() => new Promise((resolve, reject) => {
+      window.addEventListener('pointermove', (event) => resolve([event.screenX - event.clientX, event.screenY - event.clientY]), { once: true });
+      setTimeout(() => reject(new Error('the page saw no move of the X mouse')), 10000);
+    }));
+    const middle_x = geometry.X + Math.round(geometry.WIDTH / 2);
+    const middle_y = geometry.Y + Math.round(geometry.HEIGHT / 2);
+    await act(`move ${middle_x} ${middle_y}`);
+    await act(`move ${middle_x + 1} ${middle_y + 1}`);
+    const [left, top] = await seen;
+    await act(`move ${Math.round(left + center_x)} ${Math.round(top + center_y)}`);
+    await run_presses('X server input (XTEST)', () => act('down'), () => act('up'));
+    device.stdin.end();
+  }
+
+  // The product's native share on its own: a plain client of the page socket
+  // sends the same drive; from its send to the packet at the camera.
+  const { url, token } = await page.evaluate(() => window.__TAVRIN__.socket.address());
+  const client = await open_client(url, token);
+  const direct = [];
   for (let press = 0; press < PRESSES; press += 1) {
     const from = camera.received.length;
     const arrived = camera.next(UP, from);
     const sent_at = process.hrtime.bigint();
-    await mouse('mousePressed');
+    client.call('act', drive('up'));
     const { at } = await arrived;
-    latencies.push(Number(at - sent_at) / 1e6);
-    await mouse('mouseReleased');
-    // Both stops (the second 150 ms after the first) before the next press.
-    const first = await camera.next(STOP, from);
-    await camera.next(STOP, camera.received.indexOf(first) + 1);
+    direct.push(ms(at) - ms(sent_at));
+    await client.call('act', drive('stop'));
+    await camera.next(STOP, from);
   }
-  latencies.sort((a, b) => a - b);
-  const at = (q) => latencies[Math.min(latencies.length - 1, Math.ceil(q * latencies.length) - 1)];
-  console.log(`pad pointer-down to VISCA packet over ${latencies.length} presses: ` +
-    `median ${at(0.5).toFixed(2)} ms, p99 ${at(0.99).toFixed(2)} ms, max ${latencies.at(-1).toFixed(2)} ms`);
-  const in_page = await page.evaluate(() => {
-    const spans = [];
-    let down = null;
-    for (const [what, time] of window.press_marks) {
-      if (what === 'down') down = time;
-      else if (down !== null) {
-        spans.push(time - down);
-        down = null;
-      }
-    }
-    return spans.sort((a, b) => a - b);
-  });
-  if (in_page.length > 0) {
-    const span = (q) => in_page[Math.min(in_page.length - 1, Math.ceil(q * in_page.length) - 1)];
-    console.log(`  of which in the page, pointer-down handler to the call leaving it (${in_page.length} presses): ` +
-      `median ${span(0.5).toFixed(2)} ms, p99 ${span(0.99).toFixed(2)} ms`);
+  report('page socket client: act sent to VISCA packet', direct);
+  const native_trips = [];
+  for (let call = 0; call < PRESSES; call += 1) {
+    const started = process.hrtime.bigint();
+    await client.call('get_desk', {});
+    native_trips.push(ms(process.hrtime.bigint()) - ms(started));
   }
+  report('page socket client: get_desk round trip', native_trips);
+  client.close();
 
   const trips = await page.evaluate(async (count) => {
     const times = [];
@@ -115,9 +255,7 @@ try {
     }
     return times.sort((a, b) => a - b);
   }, PRESSES);
-  const trip = (q) => trips[Math.min(trips.length - 1, Math.ceil(q * trips.length) - 1)];
-  console.log(`get_desk round trip from the page over ${trips.length} calls: ` +
-    `median ${trip(0.5).toFixed(2)} ms, p99 ${trip(0.99).toFixed(2)} ms, max ${trips.at(-1).toFixed(2)} ms`);
+  report('get_desk round trip from the page', trips);
 } finally {
   clearTimeout(watchdog);
   await app.stop();

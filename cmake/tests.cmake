@@ -39,6 +39,9 @@ foreach(label unit integration netns)
     # modification: a list in ENVIRONMENT does not survive test discovery.)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
+      # Listing a sanitized test program on a loaded machine can take longer
+      # than the default five seconds.
+      DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${label} TIMEOUT 120
                  ENVIRONMENT "TAVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                  ENVIRONMENT_MODIFICATION "TAVRIN_NDI_STAND_IN_DIR=set:${TAVRIN_NDI_STAND_IN_DIR}")

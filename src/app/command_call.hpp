@@ -3,6 +3,7 @@
 // state, then checks a channel index, before any work.
 #pragma once
 #include "app/app_handle.hpp"
+#include "core/is_optional.hpp"
 #include "core/json_reader.hpp"
 #include "core/result.hpp"
 
@@ -53,18 +54,11 @@ class CommandCall {
 // Rejects an index past the last channel runtime with "no channel " + (index + 1).
 core::Result<void> check_channel_index(const AppState& state, std::uint64_t index);
 
-namespace detail {
-template <typename T>
-struct is_optional : std::false_type {};
-template <typename T>
-struct is_optional<std::optional<T>> : std::true_type {};
-}  // namespace detail
-
 template <typename T>
 core::Result<T> CommandCall::arg(std::string_view key) const {
   const nlohmann::json* value = find(key);
   if (!value) {
-    if constexpr (detail::is_optional<T>::value) return T{};
+    if constexpr (core::is_optional<T>::value) return T{};
     return core::fail(argument_rejection(command_, key,
                                          "command " + command_ + " missing required key " + std::string(key)));
   }

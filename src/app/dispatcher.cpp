@@ -1,10 +1,11 @@
 #include "app/dispatcher.hpp"
 
+#include "core/app_log.hpp"
+
 
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 
-#include <cstdio>
 #include <exception>
 
 namespace tavrin::app {
@@ -14,7 +15,7 @@ using Reply = std::function<void(core::Result<std::string>)>;
 
 // A handler that throws has a fault; the caller still gets its one answer.
 core::Result<std::string> unexpected_failure(const std::exception& failure) {
-  std::fprintf(stderr, "command failed unexpectedly: %s\n", failure.what());
+  core::log_error(std::string("command failed unexpectedly: ") + failure.what());
   return core::fail(failure.what());
 }
 

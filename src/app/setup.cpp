@@ -4,6 +4,7 @@
 #include "app/emitters.hpp"
 #include "app/launch_show.hpp"
 #include "channel/channel_session.hpp"
+#include "core/app_log.hpp"
 #include "core/runtime.hpp"
 #include "desk/desk_file.hpp"
 #include "app/show_loading.hpp"
@@ -20,6 +21,13 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
                                      const SetupOptions& options) {
   // The native menu and its handler.
   if (auto menu = app.shell->install_menu(); !menu) return menu;
+
+  // The application's log, before anything is read that may have to report.
+  if (auto log_path = platform::app_log_path()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(log_path->parent_path(), ignored);
+    core::app_log().set_path(*log_path);
+  }
 
   // The working desk, normalised to eight channels; never written back here.
   auto desk_path = platform::desk_json_path();

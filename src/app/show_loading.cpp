@@ -6,6 +6,7 @@
 #include "core/runtime.hpp"
 #include "core/timeout.hpp"
 #include "app/desk_apply.hpp"
+#include "app/desk_edit.hpp"
 #include "desk/desk_json_write.hpp"
 #include "desk/show_convert.hpp"
 #include "desk/show_file_open.hpp"
@@ -14,18 +15,20 @@ namespace tavrin::app {
 
 boost::asio::awaitable<ReplacedDesk> replace_desk(AppState& state, std::function<desk::Desk(desk::Desk)> build,
                                                   std::optional<std::filesystem::path> path) {
-  Shell& shell = *state.app_handle.shell;
-  auto held = co_await state.desk_apply.lock();
-  desk::Desk current;
-  {
-    auto desk = co_await state.desk.lock();
-    current = snapshot_desk(*desk);
-  }
   ReplacedDesk replaced;
-  replaced.desk = co_await apply_desk_to_channels(state, build(std::move(current)), true, held);
-  state.tally_hub->apply_tally_config(replaced.desk.tally);
-  shell.emit_text("desk-reloaded", "null");
-  replaced.show = co_await set_current_show(state.current_show, shell, std::move(path));
+  // Applying the desk saves desk.json and tells the control port itself.
+  DeskEdit edit = [&](const core::AsyncMutex::Guard& held) -> boost::asio::awaitable<void> {
+    desk::Desk current;
+    {
+      auto desk = co_await state.desk.lock();
+      current = snapshot_desk(*desk);
+    }
+    replaced.desk = co_await apply_desk_to_channels(state, build(std::move(current)), true, held);
+    state.tally_hub->apply_tally_config(replaced.desk.tally);
+  };
+  DeskEditSteps steps{.save = false, .open_show = std::optional<std::optional<std::filesystem::path>>(std::in_place, std::move(path))};
+  auto opened = co_await commit_desk_edit(state, std::move(edit), std::move(steps));
+  replaced.show = std::move(*opened);
   co_return replaced;
 }
 

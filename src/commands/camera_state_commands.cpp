@@ -1,6 +1,7 @@
 #include "commands/camera_state_commands.hpp"
 
 #include "app/app_state.hpp"
+#include "app/desk_edit.hpp"
 #include "app/dispatcher.hpp"
 #include "channel/camera_settings_recall.hpp"
 #include "core/json_writer.hpp"
@@ -82,17 +83,13 @@ boost::asio::awaitable<core::Result<desk::Desk>> capture_camera_state(app::AppSt
   if (cameras.empty()) co_return core::fail("No cameras are online, so there is nothing to store.");
 
   desk::Desk stored;
-  {
-    // Not between another command's copy of the desk and its replacement.
-    auto held = co_await state.desk_apply.lock();
+  app::DeskEdit edit = [&](const core::AsyncMutex::Guard&) -> boost::asio::awaitable<void> {
     auto desk = co_await state.desk.lock();
     desk->cameraState = desk::CameraState{.takenAt = core::format_utc_timestamp(clock), .cameras = std::move(cameras)};
     stored = desk::snapshot_desk(*desk);
-  }
-  co_await desk::save_desk(state.desk, state.desk_file);
-  co_await desk::mark_show_dirty(state.current_show, *state.app_handle.shell);
-  state.app_handle.shell->emit_text("desk-reloaded", "null");
-  control::push_update_notice(*state.control_server, control::DeskChanged{});
+  };
+  app::DeskEditSteps steps{.notice = control::DeskChanged{}};
+  co_await app::commit_desk_edit(state, std::move(edit), std::move(steps));
   co_return stored;
 }
 

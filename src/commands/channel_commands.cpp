@@ -2,6 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "app/desk_apply.hpp"
+#include "app/desk_edit.hpp"
 #include "app/dispatcher.hpp"
 #include "channel/channel_session.hpp"
 #include "desk/desk_json_read.hpp"
@@ -15,13 +16,11 @@ using Reply = core::Result<std::string>;
 namespace {
 
 // Sets one flag of a channel's configuration in its runtime and in the desk,
-// both from the runtime's copy, under the desk-edit lock so that another
-// edit of the channel cannot slip in between; then saves and tells.
+// both from the runtime's copy, as one desk edit.
 boost::asio::awaitable<desk::Desk> update_channel_flag(app::AppState& state, std::size_t index,
                                                        bool desk::ChannelConfig::*flag, bool value) {
   desk::Desk reply;
-  {
-    auto held = co_await state.desk_apply.lock();
+  app::DeskEdit edit = [&](const core::AsyncMutex::Guard&) -> boost::asio::awaitable<void> {
     const auto& runtime = state.channels[index];
     desk::ChannelConfig changed;
     {
@@ -36,11 +35,9 @@ boost::asio::awaitable<desk::Desk> update_channel_flag(app::AppState& state, std
     auto desk = co_await state.desk.lock();
     if (index < desk->channels.size()) desk->channels[index] = std::move(changed);
     reply = desk::snapshot_desk(*desk);
-  }
-  co_await desk::save_desk(state.desk, state.desk_file);
-  co_await desk::mark_show_dirty(state.current_show, *state.app_handle.shell);
-  state.app_handle.shell->emit_text("desk-reloaded", "null");
-  control::push_update_notice(*state.control_server, control::ChannelChanged{index});
+  };
+  app::DeskEditSteps steps{.notice = control::ChannelChanged{index}};
+  co_await app::commit_desk_edit(state, std::move(edit), std::move(steps));
   co_return reply;
 }
 

@@ -130,8 +130,6 @@ awaitable<Outcome> audio(app::AppState& state, const Json& request) {
   co_return Outcome{};
 }
 
-// No camera here has a feature host for its stream outputs, so every channel
-// answers as a camera without them.
 awaitable<Outcome> stream(app::AppState& state, const Json& request) {
   const auto index = parse_control_channel(request, state);
   if (!index) co_return core::fail(index.error());

@@ -1,6 +1,7 @@
 #include "commands/run_action.hpp"
 
 #include "app/app_state.hpp"
+#include "app/desk_edit.hpp"
 #include "app/dispatcher.hpp"
 #include "channel/action_executor.hpp"
 #include "channel/action_json.hpp"
@@ -22,12 +23,11 @@ namespace {
 using ChannelEdit = std::function<void(desk::ChannelConfig&)>;
 
 // Edits the desk's channel at `index` and mirrors it into the channel's
-// runtime, under the desk-edit lock so that no other edit of the channel
-// slips in between; then saves desk.json, marks the show dirty and tells the
-// page to reload the desk. A desk without that channel is left alone.
+// runtime, as one desk edit that the channel's control-port clients hear of.
+// A desk without that channel is left alone.
 boost::asio::awaitable<void> edit_preset_records(app::AppState& state, std::size_t index, ChannelEdit edit) {
-  {
-    auto held = co_await state.desk_apply.lock();
+  if (index >= state.channels.size()) co_return;
+  app::DeskEdit change = [&](const core::AsyncMutex::Guard&) -> boost::asio::awaitable<void> {
     desk::ChannelConfig changed;
     {
       auto desk = co_await state.desk.lock();
@@ -37,10 +37,9 @@ boost::asio::awaitable<void> edit_preset_records(app::AppState& state, std::size
     }
     auto config = co_await state.channels[index]->config.lock();
     *config = std::move(changed);
-  }
-  co_await desk::save_desk(state.desk, state.desk_file);
-  co_await desk::mark_show_dirty(state.current_show, *state.app_handle.shell);
-  state.app_handle.shell->emit_text("desk-reloaded", "null");
+  };
+  app::DeskEditSteps steps{.notice = control::ChannelChanged{index}};
+  co_await app::commit_desk_edit(state, std::move(change), std::move(steps));
 }
 
 // Starts the sequences that put the preset's records back; they run on

@@ -1,6 +1,7 @@
 // Starting and aborting tasks.
 #include "core/task_handle.hpp"
 
+#include "core/app_log.hpp"
 #include "core/wait_queue.hpp"
 
 #include <boost/asio/bind_cancellation_slot.hpp>
@@ -13,7 +14,6 @@
 
 #include <atomic>
 #include <exception>
-#include <iostream>
 
 namespace tavrin::core {
 
@@ -38,11 +38,11 @@ void report_failure(const std::exception_ptr& failure) {
     std::rethrow_exception(failure);
   } catch (const boost::system::system_error& e) {
     if (e.code() == asio::error::operation_aborted) return;
-    std::cerr << "task failed: " << e.what() << '\n';
+    log_error(std::string("task failed: ") + e.what());
   } catch (const std::exception& e) {
-    std::cerr << "task failed: " << e.what() << '\n';
+    log_error(std::string("task failed: ") + e.what());
   } catch (...) {
-    std::cerr << "task failed with an unknown exception\n";
+    log_error("task failed with an unknown exception");
   }
 }
 

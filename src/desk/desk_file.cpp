@@ -1,5 +1,6 @@
 #include "desk/desk_file.hpp"
 
+#include "core/app_log.hpp"
 #include "core/run_blocking.hpp"
 #include "desk/desk_json_read.hpp"
 #include "desk/desk_json_write.hpp"
@@ -8,7 +9,6 @@
 #include "platform/secret_seal.hpp"
 #include "platform/settings_file.hpp"
 
-#include <cstdio>
 
 namespace tavrin::desk {
 namespace {
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 constexpr auto kFileMode = fs::perms::owner_read | fs::perms::owner_write;
 
-void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void report(const std::string& line) { core::log_warning(line); }
 
 // A sealed password becomes its plain text; one that cannot be unsealed reads
 // as empty so that it never reaches a camera as its password.

@@ -1,6 +1,7 @@
 #include "desk/desk_json_read.hpp"
 
 #include "core/unicode.hpp"
+#include "desk/desk_json_fields.hpp"
 #include "desk/enum_names.hpp"
 
 #include <cmath>
@@ -11,9 +12,8 @@ using core::read_json;
 
 namespace {
 
-using core::field;
 using core::JsonReader;
-using core::required;
+using core::read_record;
 using core::Result;
 
 template <typename Value>
@@ -48,125 +48,29 @@ Result<double> parse_json_f64(JsonReader& in) {
   return value;
 }
 
-Result<void> read_json(JsonReader& in, Desk& out) {
-  return in.read_record("Desk", {
-                                    field("channels", out.channels),
-                                    field("viewMode", out.viewMode),
-                                    field("speeds", out.speeds),
-                                    field("tally", out.tally),
-                                    field("midiMap", out.midiMap),
-                                    field("control", out.control),
-                                    field("cameraState", out.cameraState),
-                                    field("presetTrackingDelay", out.presetTrackingDelay, read_tracking_delay),
-                                });
-}
-
+Result<void> read_json(JsonReader& in, Desk& out) { return read_record(in, "Desk", json_fields(out)); }
 Result<void> read_json(JsonReader& in, ChannelConfig& out) {
-  return in.read_record(
-      "ChannelConfig",
-      {
-          field("id", out.id),
-          field("name", out.name),
-          field("host", out.host),
-          field("port", out.port),
-          field("isEnabled", out.isEnabled),
-          field("recordArmed", out.recordArmed),
-          field("protocolKind", out.protocolKind),
-          field("viscaTransport", out.viscaTransport),
-          field("username", out.username),
-          field("password", out.password),
-          field("ndiSource", out.ndiSource),
-          field("tallyKey", out.tallyKey),
-          field("midiBinding", out.midiBinding),
-          field("presetTracking", out.presetTracking, deserialize_preset_tracking_map),
-          field("presetFocus", out.presetFocus, deserialize_preset_focus_map),
-          field("presetAdvancedTracking", out.presetAdvancedTracking, deserialize_preset_advanced_tracking_map),
-          field("presetStored", out.presetStored, deserialize_preset_stored),
-          field("presetExposure", out.presetExposure, deserialize_preset_exposure_map),
-          field("expRecallEnabled", out.expRecallEnabled),
-      });
+  return read_record(in, "ChannelConfig", json_fields(out));
 }
-
-Result<void> read_json(JsonReader& in, Speeds& out) {
-  return in.read_record("Speeds", {field("pan", out.pan), field("tilt", out.tilt), field("zoom", out.zoom)});
-}
-
-Result<void> read_json(JsonReader& in, TallyConfig& out) {
-  return in.read_record("TallyConfig", {field("kind", out.kind), field("host", out.host), field("port", out.port),
-                                        field("password", out.password)});
-}
-
+Result<void> read_json(JsonReader& in, Speeds& out) { return read_record(in, "Speeds", json_fields(out)); }
+Result<void> read_json(JsonReader& in, TallyConfig& out) { return read_record(in, "TallyConfig", json_fields(out)); }
 Result<void> read_json(JsonReader& in, MidiControlMap& out) {
-  auto bindings = [](JsonReader& map_in, std::map<std::string, MidiBinding>& map) -> Result<void> {
-    map.clear();
-    return map_in.read_map([&map](std::string key, JsonReader& value_in) -> Result<void> {
-      MidiBinding binding;
-      if (auto read = read_json(value_in, binding); !read) return read;
-      map.insert_or_assign(std::move(key), binding);
-      return {};
-    });
-  };
-  return in.read_record("MidiControlMap", {field("bindings", out.bindings, bindings)});
+  return read_record(in, "MidiControlMap", json_fields(out));
 }
-
-Result<void> read_json(JsonReader& in, MidiBinding& out) {
-  return in.read_record("MidiBinding", {required("kind", out.kind), required("channel", out.channel),
-                                        required("number", out.number)});
-}
-
+Result<void> read_json(JsonReader& in, MidiBinding& out) { return read_record(in, "MidiBinding", json_fields(out)); }
 Result<void> read_json(JsonReader& in, ControlConfig& out) {
-  return in.read_record("ControlConfig", {field("enabled", out.enabled), field("port", out.port)});
+  return read_record(in, "ControlConfig", json_fields(out));
 }
-
-Result<void> read_json(JsonReader& in, CameraState& out) {
-  return in.read_record("CameraState", {required("takenAt", out.takenAt), required("cameras", out.cameras)});
-}
-
-Result<void> read_json(JsonReader& in, StoredCamera& out) {
-  return in.read_record("StoredCamera",
-                        {required("id", out.id), required("name", out.name), required("settings", out.settings)});
-}
-
+Result<void> read_json(JsonReader& in, CameraState& out) { return read_record(in, "CameraState", json_fields(out)); }
+Result<void> read_json(JsonReader& in, StoredCamera& out) { return read_record(in, "StoredCamera", json_fields(out)); }
 Result<void> read_json(JsonReader& in, CameraSettings& out) {
-  return in.read_record("CameraSettings", {
-                                              required("exposureAuto", out.exposureAuto),
-                                              required("shutterCode", out.shutterCode),
-                                              required("iso", out.iso),
-                                              required("exposureCompensation", out.exposureCompensation),
-                                              required("backlight", out.backlight),
-                                              required("flicker", out.flicker),
-                                              required("wbMode", out.wbMode),
-                                              required("colorTemperature", out.colorTemperature),
-                                              required("redGain", out.redGain),
-                                              required("blueGain", out.blueGain),
-                                              field("rbRed", out.rbRed),
-                                              field("rbBlue", out.rbBlue),
-                                              required("focusAuto", out.focusAuto),
-                                              required("focusPosition", out.focusPosition),
-                                              required("imageStyle", out.imageStyle),
-                                              required("brightness", out.brightness),
-                                              required("contrast", out.contrast),
-                                              required("saturation", out.saturation),
-                                              required("sharpness", out.sharpness),
-                                              required("hue", out.hue),
-                                          });
+  return read_record(in, "CameraSettings", json_fields(out));
 }
-
 Result<void> read_json(JsonReader& in, PresetExposure& out) {
-  return in.read_record("PresetExposure", {
-                                              required("exposureAuto", out.exposureAuto),
-                                              required("shutterCode", out.shutterCode),
-                                              required("iso", out.iso),
-                                              required("exposureCompensation", out.exposureCompensation),
-                                              required("backlight", out.backlight),
-                                              required("flicker", out.flicker),
-                                          });
+  return read_record(in, "PresetExposure", json_fields(out));
 }
-
 Result<void> read_json(JsonReader& in, PresetAdvancedTracking& out) {
-  return in.read_record("PresetAdvancedTracking", {required("onlyMe", out.onlyMe), required("trackMode", out.trackMode),
-                                                   required("trackSpeed", out.trackSpeed),
-                                                   required("autoZoom", out.autoZoom)});
+  return read_record(in, "PresetAdvancedTracking", json_fields(out));
 }
 
 Result<void> read_json(JsonReader& in, ProtocolKind& out) {
@@ -178,6 +82,16 @@ Result<void> read_json(JsonReader& in, ViscaTransport& out) {
 Result<void> read_json(JsonReader& in, TallyKind& out) { return core::read_enum(in, "TallyKind", kTallyKindNames, out); }
 Result<void> read_json(JsonReader& in, MidiBindingKind& out) {
   return core::read_enum(in, "MidiBindingKind", kMidiBindingKindNames, out);
+}
+
+Result<void> read_midi_bindings(JsonReader& in, std::map<std::string, MidiBinding>& out) {
+  out.clear();
+  return in.read_map([&out](std::string key, JsonReader& value_in) -> Result<void> {
+    MidiBinding binding;
+    if (auto read = read_json(value_in, binding); !read) return read;
+    out.insert_or_assign(std::move(key), binding);
+    return {};
+  });
 }
 
 Result<void> deserialize_preset_tracking_map(JsonReader& in, std::map<std::int32_t, bool>& out) {

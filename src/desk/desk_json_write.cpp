@@ -1,6 +1,7 @@
 #include "desk/desk_json_write.hpp"
 
 #include "core/json_writer.hpp"
+#include "desk/desk_json_fields.hpp"
 #include "desk/enum_names.hpp"
 #include "platform/secret_seal.hpp"
 
@@ -9,16 +10,8 @@
 namespace tavrin::desk {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-template <typename Value>
-Json optional_or_null(const std::optional<Value>& value) {
-  if (!value) return nullptr;
-  if constexpr (std::is_class_v<Value> && !std::is_same_v<Value, std::string>)
-    return to_json(*value);
-  else
-    return *value;
-}
+using core::write_record;
+using Json = core::JsonTree;
 
 // Every password the desk holds: the channels' and the tally source's.
 std::vector<std::string*> passwords_of(Desk& desk) {
@@ -30,123 +23,23 @@ std::vector<std::string*> passwords_of(Desk& desk) {
 
 }  // namespace
 
-Json to_json(const Desk& desk) {
+Json to_json(const Desk& desk) { return write_record(json_fields(desk)); }
+Json to_json(const ChannelConfig& channel) { return write_record(json_fields(channel)); }
+Json to_json(const Speeds& speeds) { return write_record(json_fields(speeds)); }
+Json to_json(const TallyConfig& tally) { return write_record(json_fields(tally)); }
+Json to_json(const MidiControlMap& map) { return write_record(json_fields(map)); }
+Json to_json(const MidiBinding& binding) { return write_record(json_fields(binding)); }
+Json to_json(const ControlConfig& control) { return write_record(json_fields(control)); }
+Json to_json(const CameraState& state) { return write_record(json_fields(state)); }
+Json to_json(const StoredCamera& camera) { return write_record(json_fields(camera)); }
+Json to_json(const CameraSettings& settings) { return write_record(json_fields(settings)); }
+Json to_json(const PresetExposure& exposure) { return write_record(json_fields(exposure)); }
+Json to_json(const PresetAdvancedTracking& tracking) { return write_record(json_fields(tracking)); }
+
+Json midi_bindings_json(const std::map<std::string, MidiBinding>& bindings) {
   Json out = Json::object();
-  Json channels = Json::array();
-  for (const auto& channel : desk.channels) channels.push_back(to_json(channel));
-  out["channels"] = std::move(channels);
-  out["viewMode"] = desk.viewMode;
-  out["speeds"] = to_json(desk.speeds);
-  out["tally"] = to_json(desk.tally);
-  out["midiMap"] = to_json(desk.midiMap);
-  out["control"] = to_json(desk.control);
-  if (desk.cameraState) out["cameraState"] = to_json(*desk.cameraState);
-  out["presetTrackingDelay"] = desk.presetTrackingDelay;
+  for (const auto& [key, binding] : bindings) out[key] = to_json(binding);
   return out;
-}
-
-Json to_json(const ChannelConfig& channel) {
-  Json out = Json::object();
-  out["id"] = channel.id;
-  out["name"] = channel.name;
-  out["host"] = channel.host;
-  out["port"] = channel.port;
-  out["isEnabled"] = channel.isEnabled;
-  out["recordArmed"] = channel.recordArmed;
-  out["protocolKind"] = name_of(channel.protocolKind);
-  out["viscaTransport"] = name_of(channel.viscaTransport);
-  out["username"] = channel.username;
-  out["password"] = channel.password;
-  out["ndiSource"] = channel.ndiSource;
-  out["tallyKey"] = optional_or_null(channel.tallyKey);
-  out["midiBinding"] = optional_or_null(channel.midiBinding);
-  out["presetTracking"] = preset_map_json(channel.presetTracking);
-  out["presetFocus"] = preset_map_json(channel.presetFocus);
-  out["presetAdvancedTracking"] = preset_map_json(channel.presetAdvancedTracking);
-  out["presetStored"] = channel.presetStored;
-  out["presetExposure"] = preset_map_json(channel.presetExposure);
-  out["expRecallEnabled"] = channel.expRecallEnabled;
-  return out;
-}
-
-Json to_json(const Speeds& speeds) {
-  return Json{{"pan", speeds.pan}, {"tilt", speeds.tilt}, {"zoom", speeds.zoom}};
-}
-
-Json to_json(const TallyConfig& tally) {
-  return Json{{"kind", name_of(tally.kind)},
-              {"host", tally.host},
-              {"port", tally.port},
-              {"password", tally.password}};
-}
-
-Json to_json(const MidiControlMap& map) {
-  Json bindings = Json::object();
-  for (const auto& [key, binding] : map.bindings) bindings[key] = to_json(binding);
-  Json out = Json::object();
-  out["bindings"] = std::move(bindings);
-  return out;
-}
-
-Json to_json(const MidiBinding& binding) {
-  return Json{{"kind", name_of(binding.kind)}, {"channel", binding.channel}, {"number", binding.number}};
-}
-
-Json to_json(const ControlConfig& control) {
-  return Json{{"enabled", control.enabled}, {"port", control.port}};
-}
-
-Json to_json(const CameraState& state) {
-  Json cameras = Json::array();
-  for (const auto& camera : state.cameras) cameras.push_back(to_json(camera));
-  Json out = Json::object();
-  out["takenAt"] = state.takenAt;
-  out["cameras"] = std::move(cameras);
-  return out;
-}
-
-Json to_json(const StoredCamera& camera) {
-  Json out = Json::object();
-  out["id"] = camera.id;
-  out["name"] = camera.name;
-  out["settings"] = to_json(camera.settings);
-  return out;
-}
-
-Json to_json(const CameraSettings& s) {
-  return Json{{"exposureAuto", s.exposureAuto},
-              {"shutterCode", s.shutterCode},
-              {"iso", s.iso},
-              {"exposureCompensation", s.exposureCompensation},
-              {"backlight", s.backlight},
-              {"flicker", s.flicker},
-              {"wbMode", s.wbMode},
-              {"colorTemperature", s.colorTemperature},
-              {"redGain", s.redGain},
-              {"blueGain", s.blueGain},
-              {"rbRed", s.rbRed},
-              {"rbBlue", s.rbBlue},
-              {"focusAuto", s.focusAuto},
-              {"focusPosition", s.focusPosition},
-              {"imageStyle", s.imageStyle},
-              {"brightness", s.brightness},
-              {"contrast", s.contrast},
-              {"saturation", s.saturation},
-              {"sharpness", s.sharpness},
-              {"hue", s.hue}};
-}
-
-Json to_json(const PresetExposure& e) {
-  return Json{{"exposureAuto", e.exposureAuto},
-              {"shutterCode", e.shutterCode},
-              {"iso", e.iso},
-              {"exposureCompensation", e.exposureCompensation},
-              {"backlight", e.backlight},
-              {"flicker", e.flicker}};
-}
-
-Json to_json(const PresetAdvancedTracking& t) {
-  return Json{{"onlyMe", t.onlyMe}, {"trackMode", t.trackMode}, {"trackSpeed", t.trackSpeed}, {"autoZoom", t.autoZoom}};
 }
 
 std::string serialize_desk(const Desk& desk) { return core::write_json_compact(to_json(desk)); }

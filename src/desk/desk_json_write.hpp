@@ -6,11 +6,8 @@
 #include "core/result.hpp"
 #include "desk/desk.hpp"
 
-#include <cstdint>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <type_traits>
 
 namespace tavrin::desk {
 
@@ -26,19 +23,6 @@ nlohmann::ordered_json to_json(const StoredCamera& camera);
 nlohmann::ordered_json to_json(const CameraSettings& settings);
 nlohmann::ordered_json to_json(const PresetExposure& exposure);
 nlohmann::ordered_json to_json(const PresetAdvancedTracking& tracking);
-
-// A preset map: an object keyed by the preset numbers' decimal text.
-template <typename Value>
-nlohmann::ordered_json preset_map_json(const std::map<std::int32_t, Value>& map) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  for (const auto& [preset, value] : map) {
-    if constexpr (std::is_class_v<Value>)
-      out[std::to_string(preset)] = to_json(value);
-    else
-      out[std::to_string(preset)] = value;
-  }
-  return out;
-}
 
 // Compact texts.
 std::string serialize_desk(const Desk& desk);

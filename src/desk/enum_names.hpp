@@ -3,6 +3,7 @@
 // name the writers write for each value.
 #pragma once
 #include "core/json_reader.hpp"
+#include "core/json_record.hpp"
 #include "desk/desk.hpp"
 
 #include <string_view>
@@ -43,5 +44,11 @@ std::string_view name_of(ProtocolKind kind);
 std::string_view name_of(ViscaTransport transport);
 std::string_view name_of(TallyKind kind);
 std::string_view name_of(MidiBindingKind kind);
+
+// The name a writer writes.
+inline core::JsonTree to_json(ProtocolKind kind) { return std::string(name_of(kind)); }
+inline core::JsonTree to_json(ViscaTransport transport) { return std::string(name_of(transport)); }
+inline core::JsonTree to_json(TallyKind kind) { return std::string(name_of(kind)); }
+inline core::JsonTree to_json(MidiBindingKind kind) { return std::string(name_of(kind)); }
 
 }  // namespace tavrin::desk

@@ -12,6 +12,8 @@ namespace tavrin::desk {
 // The show as a JSON tree (nlohmann::json keeps its keys sorted).
 nlohmann::json to_json(const ShowFile& show);
 nlohmann::json to_json(const ShowChannel& channel);
+nlohmann::ordered_json to_json(const ShowTally& tally);
+nlohmann::ordered_json to_json(const ShowSpeeds& speeds);
 
 // The text of the show file.
 std::string serialize_show_file(const ShowFile& show);

@@ -1,14 +1,27 @@
 #include "ndi/frame_handoff.hpp"
 
+#include <utility>
+
 namespace tavrin::ndi {
 
 void FrameHandoff::put(HandedPicture picture) {
   {
     std::lock_guard lock(mutex_);
+    if (picture_) spare_ = std::move(picture_->bytes);
     picture_ = std::move(picture);
     ++wake_count_;
   }
   wake_.notify_all();
+}
+
+std::vector<std::uint8_t> FrameHandoff::spare_buffer() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(spare_, {});
+}
+
+void FrameHandoff::give_back(std::vector<std::uint8_t> buffer) {
+  std::lock_guard lock(mutex_);
+  spare_ = std::move(buffer);
 }
 
 void FrameHandoff::stop() {

@@ -1,6 +1,8 @@
 // The newest received picture on its way from a preview receiver to its
 // encoder. The receiver puts pictures in (dropping one not yet taken) and
-// marks the end; the encoder takes them out and waits for the next.
+// marks the end; the encoder takes them out and waits for the next. The
+// buffer of a picture done with is kept for the receiver's next copy, so that
+// a full-size picture is copied into memory already in use.
 #pragma once
 #include <chrono>
 #include <condition_variable>
@@ -23,8 +25,13 @@ struct HandedPicture {
 
 class FrameHandoff {
  public:
-  // Replaces any picture not yet taken and wakes the encoder.
+  // Replaces any picture not yet taken (its buffer is kept) and wakes the
+  // encoder.
   void put(HandedPicture picture);
+  // The buffer kept from a picture done with, else an empty one.
+  std::vector<std::uint8_t> spare_buffer();
+  // Keeps the buffer of a picture the encoder is done with.
+  void give_back(std::vector<std::uint8_t> buffer);
   // Marks the receiver ended and wakes the encoder.
   void stop();
 
@@ -44,6 +51,7 @@ class FrameHandoff {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<HandedPicture> picture_;
+  std::vector<std::uint8_t> spare_;
   std::uint32_t wake_count_ = 0;
   bool stopped_ = false;
 };

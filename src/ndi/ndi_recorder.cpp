@@ -1,9 +1,9 @@
 #include "ndi/ndi_recorder.hpp"
 
+#include "core/app_log.hpp"
 #include "platform/disk_space.hpp"
 #include "platform/settings_file.hpp"
 
-#include <cstdio>
 
 namespace tavrin::ndi {
 namespace {
@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 constexpr auto kFileMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                            fs::perms::others_read;
 
-void report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void report(const std::string& line) { core::log_warning(line); }
 
 }  // namespace
 

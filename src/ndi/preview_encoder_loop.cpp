@@ -64,6 +64,7 @@ void run_preview_encoder(const std::string& name, const EncodeProfile& profile, 
           ++window.thumbnails;
         }
       }
+      handoff.give_back(std::move(taken.picture->bytes));
     }
     const auto now = Clock::now();
     if (now - window.start >= std::chrono::seconds(1)) {

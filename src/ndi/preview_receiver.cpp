@@ -175,7 +175,9 @@ class Receiving {
   void hand_off(const lib::VideoFrameV2& frame) {
     const auto size = handoff_size(frame.xres, frame.yres, frame.line_stride_in_bytes);
     if (!size || frame.data == nullptr) return;
-    HandedPicture picture{.bytes = std::vector<std::uint8_t>(frame.data, frame.data + *size),
+    std::vector<std::uint8_t> bytes = handoff_.spare_buffer();
+    bytes.assign(frame.data, frame.data + *size);
+    HandedPicture picture{.bytes = std::move(bytes),
                           .width = frame.xres,
                           .height = frame.yres,
                           .stride = frame.line_stride_in_bytes,

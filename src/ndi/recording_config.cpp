@@ -1,5 +1,6 @@
 #include "ndi/recording_config.hpp"
 
+#include "core/json_record.hpp"
 #include "core/json_writer.hpp"
 #include "core/unicode.hpp"
 #include "platform/file_read.hpp"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 namespace tavrin::ndi {
 namespace {
@@ -24,6 +26,14 @@ std::string_view format_name(RecordFormat format) {
   return "ndiPassthrough";
 }
 
+// The keys in declaration order, for reading and writing.
+template <typename Self>
+auto json_fields(Self& c) {
+  using core::member;
+  return std::tuple{member("format", c.format),     member("frameRate", c.frameRate), member("splitMinutes", c.splitMinutes),
+                    member("folderA", c.folderA), member("folderB", c.folderB),     member("armed", c.armed)};
+}
+
 }  // namespace
 
 core::Result<void> read_json(core::JsonReader& in, RecordFormat& out) {
@@ -31,14 +41,7 @@ core::Result<void> read_json(core::JsonReader& in, RecordFormat& out) {
 }
 
 core::Result<void> read_json(core::JsonReader& in, RecordingConfig& out) {
-  return in.read_record("RecordingConfig", {
-                                               core::field("format", out.format),
-                                               core::field("frameRate", out.frameRate),
-                                               core::field("splitMinutes", out.splitMinutes),
-                                               core::field("folderA", out.folderA),
-                                               core::field("folderB", out.folderB),
-                                               core::field("armed", out.armed),
-                                           });
+  return core::read_record(in, "RecordingConfig", json_fields(out));
 }
 
 RecordingConfig sanitize_recording_config(RecordingConfig config) {
@@ -51,17 +54,9 @@ RecordingConfig sanitize_recording_config(RecordingConfig config) {
   return config;
 }
 
-nlohmann::ordered_json to_json(const RecordingConfig& config) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["format"] = std::string(format_name(config.format));
-  out["frameRate"] = config.frameRate;
-  out["splitMinutes"] = config.splitMinutes;
-  out["folderA"] = config.folderA;
-  out["folderB"] = config.folderB;
-  out["armed"] = nlohmann::ordered_json::array();
-  for (bool armed : config.armed) out["armed"].push_back(armed);
-  return out;
-}
+nlohmann::ordered_json to_json(const RecordingConfig& config) { return core::write_record(json_fields(config)); }
+
+nlohmann::ordered_json to_json(RecordFormat format) { return std::string(format_name(format)); }
 
 std::string serialize_recording_config(const RecordingConfig& config) {
   return core::write_json_compact(to_json(config));

@@ -46,6 +46,7 @@ core::Result<void> read_json(core::JsonReader& in, RecordFormat& out);
 RecordingConfig sanitize_recording_config(RecordingConfig config);
 
 nlohmann::ordered_json to_json(const RecordingConfig& config);
+nlohmann::ordered_json to_json(RecordFormat format);
 // Compact: the payload of "rec-config" and the recording commands' reply.
 std::string serialize_recording_config(const RecordingConfig& config);
 // The file's content: two-space indentation, no line break at the end.

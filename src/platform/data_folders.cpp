@@ -46,4 +46,6 @@ std::optional<std::filesystem::path> log_folder() { return join(app_folder(local
 
 std::optional<std::filesystem::path> ndi_log_path() { return join(log_folder(), "ndi.log"); }
 
+std::optional<std::filesystem::path> app_log_path() { return join(log_folder(), "tavrin.log"); }
+
 }  // namespace tavrin::platform

@@ -31,4 +31,7 @@ std::optional<std::filesystem::path> log_folder();
 // local folder / identifier / "logs" / "ndi.log"
 std::optional<std::filesystem::path> ndi_log_path();
 
+// local folder / identifier / "logs" / "tavrin.log"
+std::optional<std::filesystem::path> app_log_path();
+
 }  // namespace tavrin::platform

@@ -1,8 +1,8 @@
 #include "platform/unreadable_file.hpp"
 
+#include "core/app_log.hpp"
 #include "platform/file_replace.hpp"
 
-#include <cstdio>
 #include <system_error>
 
 namespace tavrin::platform {
@@ -13,8 +13,8 @@ core::Result<void> keep_unreadable_file(const std::filesystem::path& path, std::
   std::filesystem::rename(path, kept, error);
   if (error == std::errc::no_such_file_or_directory) return {};
   if (error) return core::fail(error.message());
-  std::fprintf(stderr, "%s could not be read (%.*s); it is kept as %s\n", path.filename().c_str(),
-               static_cast<int>(reason.size()), reason.data(), kept.c_str());
+  core::log_warning(path.filename().string() + " could not be read (" + std::string(reason) + "); it is kept as " +
+                    kept.string());
   return {};
 }
 

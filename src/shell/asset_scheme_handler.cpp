@@ -1,12 +1,12 @@
 #include "shell/asset_scheme_handler.hpp"
 
 #include "context/identity.hpp"
+#include "core/app_log.hpp"
 
 #include <QBuffer>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
-#include <cstdio>
 
 namespace tavrin::shell {
 
@@ -30,8 +30,8 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   context::AssetReply reply = context::serve_asset(assets_, url.path(QUrl::FullyDecoded).toStdString());
   if (reply.status != 200) {
     // Qt 6.4 cannot give a custom scheme's reply a status of its own, so the
-    // request fails and the reason goes to standard error.
-    std::fprintf(stderr, "%s\n", reply.body.c_str());
+    // request fails and the reason goes to the log.
+    core::log_warning(reply.body);
     job->fail(QWebEngineUrlRequestJob::RequestFailed);
     return;
   }

@@ -12,7 +12,8 @@
 #include "shell/build_folder.hpp"
 #include "shell/run_application.hpp"
 
-#include <cstdio>
+#include "core/app_log.hpp"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
           .open_show = [&](std::string path) {
             auto state = handle_base.states->get();
             if (!state) {
-              std::fprintf(stderr, "cannot open %s before start-up has finished\n", path.c_str());
+              core::log_warning("cannot open " + path + " before start-up has finished");
               return;
             }
             handle_base.spawn(app::open_show_or_report(std::move(state), std::move(path)));

@@ -1,13 +1,13 @@
 #include "shell/qt_shell.hpp"
 
 #include "context/identity.hpp"
+#include "core/app_log.hpp"
 #include "shell/app_window.hpp"
 #include "shell/native_menu.hpp"
 #include "shell/web_profile.hpp"
 
 #include <QCoreApplication>
 #include <QThread>
-#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -55,7 +55,7 @@ QtShell::QtShell(ApplicationContext context, context::PageSource source, Command
   if (socket)
     page_socket_ = std::move(*socket);
   else
-    std::fprintf(stderr, "%s\n", socket.error().c_str());
+    core::log_error(socket.error());
 }
 
 QtShell::~QtShell() {

@@ -2,6 +2,7 @@
 
 #include "context/identity.hpp"
 #include "context/page_source.hpp"
+#include "core/app_log.hpp"
 #include "shell/app_window.hpp"
 #include "shell/asset_scheme_handler.hpp"
 #include "shell/dark_theme.hpp"
@@ -11,7 +12,6 @@
 #include "shell/termination_signals.hpp"
 
 #include <QApplication>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -34,7 +34,7 @@ app::HandOver this_launch(int argc, char** argv) {
   return launch;
 }
 int fail_start(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
+  core::log_error(line);
   return start_failed;
 }
 
@@ -75,7 +75,7 @@ int run_application(int argc, char** argv, Application application) {
                       (built ? ": " + built->error() : std::string()));
 
   const auto page_source = context::choose_page_source(launch.arguments, development_build);
-  if (!page_source.log_line.empty()) std::fprintf(stderr, "%s\n", page_source.log_line.c_str());
+  if (!page_source.log_line.empty()) core::log_info(page_source.log_line);
   QtShell shell(std::move(**built), page_source.source, std::move(application.invoke_handler),
                 std::move(application.hooks));
   if (instance.instance)

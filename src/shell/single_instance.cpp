@@ -1,5 +1,7 @@
 #include "shell/single_instance.hpp"
 
+#include "core/app_log.hpp"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -7,7 +9,6 @@
 #include <QTimer>
 #include <QtEndian>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -32,7 +33,7 @@ core::Result<void> check_private_folder(const QByteArray& path) {
   return {};
 }
 
-void report(const std::string& line) { std::fprintf(stderr, "single instance: %s\n", line.c_str()); }
+void report(const std::string& line) { core::log_warning("single instance: " + line); }
 
 // The message framed for the socket: its length (4 bytes, big-endian), then the text.
 QByteArray framed(const std::string& text) {

@@ -178,3 +178,27 @@ test('a connection may keep a bounded number of calls waiting, and sends message
   await client.closed;
   await app.page.evaluate(() => window.__TAVRIN__.invoke('recorded'));
 });
+
+test('a window closed and opened again loses none of the calls its pages make', async () => {
+  await app.page.evaluate(() => window.__TAVRIN__.invoke('marks'));
+  const each = 200;
+  for (const round of [0, 1]) {
+    await app.page.evaluate(() => window.__TAVRIN__.invoke('open_window', { label: 'marker', fragment: 'marker' }));
+    const page = await wait_for('the marker window', () => app.pages().find((p) => !p.isClosed() && p.url().endsWith('#marker')));
+    // From the moment the new page can call, while its socket may still be opening.
+    await page.evaluate(async ([first, count]) => {
+      while (window.__TAVRIN__ === undefined) await new Promise((resolve) => setTimeout(resolve, 0));
+      const calls = [];
+      for (let i = first; i < first + count; i += 1) calls.push(window.__TAVRIN__.invoke('mark', { i }));
+      await Promise.all(calls);
+    }, [round * each, each]);
+    const closed = page.waitForEvent('close');
+    await app.page.evaluate(() => window.__TAVRIN__.invoke('close_window', { label: 'marker' }));
+    await closed;
+  }
+  const marks = await app.page.evaluate(() => window.__TAVRIN__.invoke('marks'));
+  assert.deepEqual(
+    marks.map(([i]) => i),
+    Array.from({ length: 2 * each }, (_, i) => i),
+  );
+});

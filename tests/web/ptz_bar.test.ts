@@ -351,6 +351,10 @@ describe('presets', () => {
     expect(look('2')).toEqual([true, 'var(--accent)', false]);
     expect(look('4')).toEqual([true, 'var(--auto-amber)', true]);
     expect(look('5')).toEqual([false, 'var(--accent)', false]);
+    // A redraw after the tracking changes sets each tint afresh.
+    channel.presetTracking = { '4': false, '2': true };
+    store.render();
+    expect([look('2')[1], look('4')[1]]).toEqual(['var(--auto-amber)', 'var(--accent)']);
     const exp = button(bar, 'Exp On');
     expect(exp.classList.contains('active')).toBe(true);
     native.answer('set_exp_recall', { ...store.desk, channels: store.desk.channels.map((c, i) => (i === 0 ? { ...c, expRecallEnabled: false } : c)) });

@@ -1,15 +1,15 @@
 #include <boost/asio.hpp>
 #include <chrono>
-#include <iostream>
 
+#include "core/app_log.hpp"
 #include "core/timeout.hpp"
+#include "net/tcp_connect.hpp"
 #include "transport/hcrop/hcrop_auth.hpp"
 #include "transport/hcrop/hcrop_close.hpp"
 #include "transport/hcrop/hcrop_message.hpp"
 #include "transport/hcrop/hcrop_session.hpp"
 #include "transport/hcrop/hcrop_telemetry_task.hpp"
 #include "transport/hcrop/hcrop_wait.hpp"
-#include "net/tcp_connect.hpp"
 
 namespace tavrin::transport {
 namespace asio = boost::asio;
@@ -177,7 +177,7 @@ asio::awaitable<core::Result<void>> open_hcrop_session(std::shared_ptr<HcropSess
   {
     auto telemetry = co_await session->telemetry->lock();
     if (telemetry->problem)
-      std::cerr << "hcrop: no telemetry \u2014 " << *telemetry->problem << "\n";
+      core::log_warning("hcrop: no telemetry \u2014 " + *telemetry->problem);
   }
   auto keepalive = core::TaskHandle::spawn(executor, hcrop_keepalive_task(session));
   auto tasks = co_await session->tasks.lock();

@@ -1,5 +1,8 @@
 // The control port's commands and pushes, over real loopback sockets.
 #include "integration/control/control_port_fixture.hpp"
+#include "peers/vmix_mixer.hpp"
+
+#include <span>
 
 namespace tavrin::test {
 namespace {
@@ -12,10 +15,21 @@ TEST_F(ControlPortApp, AnswersEachRequestLineWithItsResult) {
   const std::string channel_error = R"({"error":"\"channel\" must be 1…8","id":null,"ok":false,"type":"result"})";
   const std::string toggle_error =
       R"({"error":"\"value\" must be true, false or \"toggle\"","id":null,"ok":false,"type":"result"})";
+  const std::string missing_cmd = R"({"error":"Missing \"cmd\"","id":null,"ok":false,"type":"result"})";
+  // An "id" nested far past the reader's depth limit: refused, and the
+  // connection goes on.
+  const std::string deep_id = R"({"cmd":"state","id":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   const struct {
     std::string sent;
     std::string reply;
   } cases[] = {
+      {"{}", missing_cmd},
+      {"[1]", missing_cmd},
+      {R"("x")", missing_cmd},
+      {R"({"cmd":1,"id":2})", R"({"error":"Missing \"cmd\"","id":2,"ok":false,"type":"result"})"},
+      {"{", R"({"error":"Bad JSON: EOF while parsing an object at line 1 column 1","id":null,"ok":false,"type":"result"})"},
+      {deep_id,
+       R"({"error":"Bad JSON: recursion limit exceeded at line 1 column 147","id":null,"ok":false,"type":"result"})"},
       {R"({"cmd":"Lock"})", R"({"error":"Unknown command \"Lock\"","id":null,"ok":false,"type":"result"})"},
       {R"({"cmd":"select","channel":0})", channel_error},
       {R"({"cmd":"select","channel":9})", channel_error},
@@ -59,7 +73,7 @@ TEST_F(ControlPortApp, AnswersEachRequestLineWithItsResult) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(client->send(c.sent + "\n"));
-    EXPECT_EQ(next_result(*client), c.reply) << c.sent;
+    EXPECT_EQ(next_result(*client), c.reply) << c.sent.substr(0, 80);
   }
   ASSERT_TRUE(client->send(R"({"cmd":"act","action":{"type":"nope"}})"
                            "\n"));
@@ -129,6 +143,45 @@ TEST_F(ControlPortApp, PushesOnlyMessagesWhoseTextChanged) {
   ASSERT_TRUE(client->send(R"({"cmd":"lock","value":true})"
                            "\n"));
   EXPECT_NE(next_push(*client).find(R"("locked":true,)"), std::string::npos);
+}
+
+// Channels 1 to 3 follow the stand-in mixer's inputs 1 to 3; the others have
+// no tally key, so their "tally" stays null.
+TEST_F(ControlPortApp, ATallyChangePushesExactlyTheChannelsWhoseTallyChanged) {
+  VmixMixer mixer;
+  start(R"("tally":{"kind":"vMix","host":"127.0.0.1","port":)" + std::to_string(mixer.port()) +
+        R"(},"channels":[{"id":1,"tallyKey":"1"},{"id":2,"tallyKey":"2"},{"id":3,"tallyKey":" 3 "}],)");
+  ASSERT_TRUE(mixer.wait_for([&] { return mixer.received() == std::vector<std::string>{"SUBSCRIBE TALLY\r\n"}; }));
+  // Until the mixer names an input, the keyed channels are off.
+  ASSERT_TRUE(eventually(
+      [this] {
+        auto texts = app_.state().control_server->last_channel_texts.try_lock();
+        return texts && std::ranges::all_of(std::span(**texts).first(3), [](const std::string& text) {
+                 return text.find(R"("tally":"off",)") != std::string::npos;
+               });
+      },
+      std::chrono::seconds(20)));
+  auto client = greeted_client();
+  const auto tally_of = [](const std::string& line) { return nlohmann::json::parse(line).value("tally", "none"); };
+  const auto id_of = [](const std::string& line) { return nlohmann::json::parse(line).value("id", 0); };
+
+  mixer.send("TALLY OK 010\r\n");
+  auto push = next_push(*client);
+  EXPECT_EQ(id_of(push), 2) << push;
+  EXPECT_EQ(tally_of(push), "program") << push;
+  // The desk message follows at once: no other channel was pushed.
+  ASSERT_TRUE(client->send(R"({"cmd":"select","channel":3})" "\n"));
+  EXPECT_NE(next_push(*client).find(R"("selected":3,)"), std::string::npos);
+
+  mixer.send("TALLY OK 001\r\n");
+  push = next_push(*client);
+  EXPECT_EQ(id_of(push), 2) << push;
+  EXPECT_EQ(tally_of(push), "off") << push;
+  push = next_push(*client);
+  EXPECT_EQ(id_of(push), 3) << push;
+  EXPECT_EQ(tally_of(push), "program") << push;
+  ASSERT_TRUE(client->send(R"({"cmd":"select","channel":1})" "\n"));
+  EXPECT_NE(next_push(*client).find(R"("selected":1,)"), std::string::npos);
 }
 
 }  // namespace

@@ -163,6 +163,8 @@ TEST_F(NdiView, TheMetersListenUntilTheNdiLayoutTakesOver) {
   EXPECT_TRUE(logged("meter 0: hearing audio"));
   EXPECT_TRUE(logged("meter 2: listening to CAM B (cam)"));
   EXPECT_TRUE(logged("meter 1: nothing to listen to"));
+  // Each meter opens its receiver on its own thread, before its first line.
+  EXPECT_TRUE(logged("meter 7: nothing to listen to"));
   EXPECT_EQ(stand_in_->count_calls("NDIlib_recv_create_v3 name=\"Tavrin meter 8\" color=2 bandwidth=10 fields=0"), 1u);
   auto levels_show = [&](auto check) {
     return test::eventually(

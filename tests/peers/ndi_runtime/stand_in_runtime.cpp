@@ -27,7 +27,10 @@
 //   }
 //
 // A frame's buffer holds at most 16 MiB whatever size it claims. Receivers
-// deliver video and audio only while connected to a source. Build
+// deliver video and audio only while connected to a source. A receiver makes
+// its video and audio frames once when it connects and hands out the same
+// buffers every time, so that the stand-in costs the receiving program next
+// to nothing; freeing a frame leaves its buffer to the receiver. Build
 // variants: STAND_IN_INITIALIZE_FAILS makes NDIlib_initialize return false,
 // STAND_IN_WITHOUT_RECV_CONNECT leaves out NDIlib_recv_connect.
 #include "ndi/ndi_lib.hpp"
@@ -63,13 +66,14 @@ Json read_scenario() {
   return scenario.is_object() ? scenario : Json::object();
 }
 
-void record_call(const std::string& line) {
+void record_call(const Json& scenario, const std::string& line) {
   static std::mutex mutex;
-  const Json scenario = read_scenario();
   if (!scenario.contains("callLog")) return;
   std::lock_guard lock(mutex);
   std::ofstream(scenario["callLog"].get<std::string>(), std::ios::app) << line << '\n';
 }
+
+void record_call(const std::string& line) { record_call(read_scenario(), line); }
 
 std::string show(const char* text) { return text ? '"' + std::string(text) + '"' : "null"; }
 
@@ -112,32 +116,21 @@ struct Finder {
   }
 };
 
-struct Receiver {
-  Json scenario;
-  int bandwidth = 100;
-  bool connected = false;
-  std::string source;
-  Clock::time_point connected_at = Clock::now();
-  Clock::time_point next_video = Clock::now();
-  Clock::time_point next_audio = Clock::now();
-  int queued_video = 0;  // burst frames still to hand out at once
-
-  // The scenario's entry `key` for the connected source.
-  Json entry(const std::string& key) const {
-    if (scenario.contains("bySource") && scenario["bySource"].contains(source))
-      return scenario["bySource"][source].value(key, Json());
-    return scenario.value(key, Json());
-  }
-};
-
 constexpr std::size_t kMaxBufferBytes = std::size_t{16} << 20;
 
 std::uint32_t fourcc_of(const std::string& text) {
   return text.size() == 4 ? lib::fourcc(text[0], text[1], text[2], text[3]) : 0;
 }
 
-void fill_video(const Json& video, int bandwidth, lib::VideoFrameV2& frame) {
-  frame = {};
+// A video frame and the buffer its data points into (none without data).
+struct BuiltVideo {
+  lib::VideoFrameV2 frame{};
+  std::unique_ptr<std::uint8_t[]> buffer;
+};
+
+BuiltVideo build_video(const Json& video, int bandwidth) {
+  BuiltVideo built;
+  lib::VideoFrameV2& frame = built.frame;
   const Json size_entry = bandwidth == 0 && video.contains("lowest") ? video["lowest"] : video;
   frame.xres = size_entry.value("width", 64);
   frame.yres = size_entry.value("height", 36);
@@ -146,10 +139,11 @@ void fill_video(const Json& video, int bandwidth, lib::VideoFrameV2& frame) {
   frame.frame_rate_d = 1;
   const int bytes_per_pixel = frame.fourcc == lib::kFourccUyvy ? 2 : 4;
   frame.line_stride_in_bytes = size_entry.value("stride", frame.xres * bytes_per_pixel);
-  if (video.value("noData", false)) return;
+  if (video.value("noData", false)) return built;
   const long long claimed = static_cast<long long>(frame.line_stride_in_bytes) * frame.yres;
   const std::size_t size = claimed <= 0 ? 4 : std::min(static_cast<std::size_t>(claimed), kMaxBufferBytes);
-  frame.data = new std::uint8_t[size];
+  built.buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  frame.data = built.buffer.get();
   std::vector<int> pixel = video.value("rgba", std::vector<int>());
   if (pixel.empty()) pixel = {128, 128, 128, 255};
   // The pattern repeated over one block, then the block copied on: quick
@@ -157,17 +151,26 @@ void fill_video(const Json& video, int bandwidth, lib::VideoFrameV2& frame) {
   const std::size_t block = std::min(size, pixel.size() * 1024);
   for (std::size_t at = 0; at < block; ++at) frame.data[at] = static_cast<std::uint8_t>(pixel[at % pixel.size()]);
   for (std::size_t at = block; at < size; at += block) std::memcpy(frame.data + at, frame.data, std::min(block, size - at));
+  return built;
 }
 
-void fill_audio(const Json& audio, lib::AudioFrameV3& frame) {
-  frame = {};
+// An audio frame and its samples.
+struct BuiltAudio {
+  lib::AudioFrameV3 frame{};
+  std::unique_ptr<float[]> samples;
+};
+
+BuiltAudio build_audio(const Json& audio) {
+  BuiltAudio built;
+  lib::AudioFrameV3& frame = built.frame;
   frame.sample_rate = audio.value("sampleRate", 48000);
   frame.no_channels = audio.value("channels", 2);
   frame.no_samples = audio.value("samples", 960);
   frame.fourcc = fourcc_of(audio.value("fourcc", std::string("FLTp")));
   const std::size_t count = static_cast<std::size_t>(frame.no_channels) * static_cast<std::size_t>(frame.no_samples);
-  // Whole floats either way, so that freeing needs no format.
-  auto* samples = new float[count];
+  // Whole floats either way, so that one buffer type holds both formats.
+  built.samples = std::make_unique_for_overwrite<float[]>(count);
+  float* samples = built.samples.get();
   const float level = audio.value("nan", false) ? std::numeric_limits<float>::quiet_NaN() : audio.value("level", 0.5f);
   if (frame.fourcc == lib::kFourccFltp) {
     frame.channel_stride_in_bytes = frame.no_samples * static_cast<int>(sizeof(float));
@@ -178,7 +181,50 @@ void fill_audio(const Json& audio, lib::AudioFrameV3& frame) {
     std::fill(pcm, pcm + count, static_cast<std::int16_t>(level * 32767));
   }
   frame.data = reinterpret_cast<std::uint8_t*>(samples);
+  return built;
 }
+
+struct Receiver {
+  Json scenario;
+  int bandwidth = 100;
+  Clock::time_point connected_at = Clock::now();
+  Clock::time_point next_video = Clock::now();
+  Clock::time_point next_audio = Clock::now();
+  int queued_video = 0;  // burst frames still to hand out at once
+  // What the connected source sends, made at the connect.
+  std::optional<BuiltVideo> video;
+  int burst = 1;
+  std::optional<BuiltAudio> audio;
+  std::optional<std::chrono::milliseconds> audio_stop;
+
+  // Connects to the source named `source` (none: nullopt) and makes its frames.
+  void connect(const std::optional<std::string>& source) {
+    connected_at = next_video = next_audio = Clock::now();
+    queued_video = 0;
+    video.reset();
+    audio.reset();
+    audio_stop.reset();
+    if (!source) return;
+    const Json video_entry = entry(*source, "video");
+    if (video_entry.is_object()) {
+      video = build_video(video_entry, bandwidth);
+      burst = video_entry.value("burst", 1);
+    }
+    const Json audio_entry = entry(*source, "audio");
+    if (audio_entry.is_object()) {
+      audio = build_audio(audio_entry);
+      if (const long stop = audio_entry.value("stopAfterMs", -1L); stop >= 0) audio_stop = std::chrono::milliseconds(stop);
+    }
+  }
+
+ private:
+  // The scenario's entry `key` for `source`.
+  Json entry(const std::string& source, const std::string& key) const {
+    if (scenario.contains("bySource") && scenario["bySource"].contains(source))
+      return scenario["bySource"][source].value(key, Json());
+    return scenario.value(key, Json());
+  }
+};
 
 Clock::duration period(double seconds) {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -269,10 +315,7 @@ __attribute__((visibility("default"))) void NDIlib_recv_destroy(lib::RecvInstanc
 __attribute__((visibility("default"))) void NDIlib_recv_connect(lib::RecvInstance instance, const lib::Source* source) {
   record_call("NDIlib_recv_connect " + (source ? show(source->name) + " " + show(source->url) : "null"));
   auto& receiver = *static_cast<Receiver*>(instance);
-  receiver.connected = source != nullptr;
-  receiver.source = source && source->name ? source->name : "";
-  receiver.connected_at = receiver.next_video = receiver.next_audio = Clock::now();
-  receiver.queued_video = 0;
+  receiver.connect(source ? std::optional<std::string>(source->name ? source->name : "") : std::nullopt);
 }
 #endif
 
@@ -283,19 +326,16 @@ __attribute__((visibility("default"))) lib::FrameType NDIlib_recv_capture_v3(lib
                                                                              std::uint32_t timeout_ms) {
   auto& receiver = *static_cast<Receiver*>(instance);
   if (receiver.scenario.value("captureError", false)) return lib::FrameType::Error;
-  const Json video_scenario = receiver.entry("video");
-  const Json audio_scenario = receiver.entry("audio");
-  const bool wants_video = video && video_scenario.is_object() && receiver.bandwidth != 10;
-  const auto audio_stop = std::chrono::milliseconds(audio_scenario.is_object() ? audio_scenario.value("stopAfterMs", -1) : -1);
-  const bool audio_stopped = audio_stop.count() >= 0 && Clock::now() - receiver.connected_at >= audio_stop;
-  const bool wants_audio = audio && audio_scenario.is_object() && !audio_stopped;
-  if (wants_video && receiver.queued_video > 0 && receiver.connected) {
+  const bool wants_video = video && receiver.video && receiver.bandwidth != 10;
+  const bool audio_stopped = receiver.audio_stop && Clock::now() - receiver.connected_at >= *receiver.audio_stop;
+  const bool wants_audio = audio && receiver.audio && !audio_stopped;
+  if (wants_video && receiver.queued_video > 0) {
     --receiver.queued_video;
-    fill_video(video_scenario, receiver.bandwidth, *video);
+    *video = receiver.video->frame;
     return lib::FrameType::Video;
   }
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  if (!receiver.connected || (!wants_video && !wants_audio)) {
+  if (!wants_video && !wants_audio) {
     std::this_thread::sleep_until(deadline);
     return lib::FrameType::None;
   }
@@ -307,26 +347,26 @@ __attribute__((visibility("default"))) lib::FrameType NDIlib_recv_capture_v3(lib
   }
   std::this_thread::sleep_until(due);
   if (video_first) {
-    fill_video(video_scenario, receiver.bandwidth, *video);
+    *video = receiver.video->frame;
     // A receiver that falls behind misses frames rather than queueing them.
     receiver.next_video = std::max(due + period(1.0 / std::max(1, video->frame_rate_n)), Clock::now());
-    receiver.queued_video = std::max(0, video_scenario.value("burst", 1) - 1);
+    receiver.queued_video = std::max(0, receiver.burst - 1);
     return lib::FrameType::Video;
   }
-  fill_audio(audio_scenario, *audio);
+  *audio = receiver.audio->frame;
   receiver.next_audio =
       std::max(due + period(static_cast<double>(audio->no_samples) / std::max(1, audio->sample_rate)), Clock::now());
   return lib::FrameType::Audio;
 }
 
-__attribute__((visibility("default"))) void NDIlib_recv_free_video_v2(lib::RecvInstance, const lib::VideoFrameV2* video) {
-  record_call("NDIlib_recv_free_video_v2");
-  delete[] video->data;
+__attribute__((visibility("default"))) void NDIlib_recv_free_video_v2(lib::RecvInstance instance,
+                                                                      const lib::VideoFrameV2*) {
+  record_call(static_cast<Receiver*>(instance)->scenario, "NDIlib_recv_free_video_v2");
 }
 
-__attribute__((visibility("default"))) void NDIlib_recv_free_audio_v3(lib::RecvInstance, const lib::AudioFrameV3* audio) {
-  record_call("NDIlib_recv_free_audio_v3");
-  delete[] reinterpret_cast<float*>(audio->data);
+__attribute__((visibility("default"))) void NDIlib_recv_free_audio_v3(lib::RecvInstance instance,
+                                                                      const lib::AudioFrameV3*) {
+  record_call(static_cast<Receiver*>(instance)->scenario, "NDIlib_recv_free_audio_v3");
 }
 
 }  // extern "C"

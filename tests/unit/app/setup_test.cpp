@@ -2,6 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "channel/state_publication.hpp"
+#include "core/app_log.hpp"
 #include "support/eventually.hpp"
 #include "support/run_async.hpp"
 #include "support/scoped_env.hpp"
@@ -9,6 +10,7 @@
 #include "platform/data_folders.hpp"
 #include "support/test_support.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +99,13 @@ TEST_F(Setup, EmptyConfigFolderGivesTheDefaultDeskAndWritesNothing) {
     EXPECT_TRUE(absent(*co_await state->link_states.lock()));
   }());
   for (std::size_t i = 0; i < kChannelCount; ++i) EXPECT_FALSE(state->stream_change_busy.busy(i));
+}
+
+TEST_F(Setup, PointsTheApplicationLogAtTheLogsFolder) {
+  ASSERT_TRUE(run_setup());
+  core::log_warning("a line for the application log");
+  std::ifstream in(data_.path() / platform::kAppIdentifier / "logs" / "tavrin.log", std::ios::binary);
+  EXPECT_THAT(std::string(std::istreambuf_iterator<char>(in), {}), ::testing::HasSubstr("warning a line for the application log\n"));
 }
 
 TEST_F(Setup, RuntimesHoldTheirIndexAndACopyOfTheirChannel) {

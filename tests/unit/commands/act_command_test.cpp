@@ -67,6 +67,17 @@ TEST_F(ActCommand, StoringRecordsWhatTheChannelDoesAndTellsThePage) {
   EXPECT_EQ(app_.shell().events_named("show-state").back().payload["dirty"], true);
 }
 
+TEST_F(ActCommand, StoringAndClearingTellTheChannelsControlPortClients) {
+  app_.notices();
+  act(0, {{"type", "recallPreset"}, {"value", 3}});  // the action alone: no records, no desk edit
+  std::vector<control::UpdateNotice> expected = app_.notices();
+  expected.push_back(control::ChannelChanged{0});
+  act(0, {{"type", "storePreset"}, {"value", 3}});
+  EXPECT_EQ(app_.notices(), expected);
+  act(0, {{"type", "clearPreset"}, {"value", 3}});
+  EXPECT_EQ(app_.notices(), expected);
+}
+
 TEST_F(ActCommand, ClearingForgetsTheRecordsAndAlwaysTellsThePage) {
   act(0, {{"type", "storePreset"}, {"value", 4}});
   act(0, {{"type", "clearPreset"}, {"value", 4}});

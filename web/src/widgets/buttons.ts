@@ -25,9 +25,14 @@ export function ConsoleButton(redraw: RedrawList, options: ConsoleButtonOptions)
   button.addEventListener('click', (event) => {
     if (!button.disabled) options.onClick(event);
   });
+  // The tint is set only when it changes: each redraw runs every update, and
+  // setting an inline style, even to the same value, costs the page's thread.
+  let tint: string | undefined;
   const update = (): void => {
     set_text(label, read(options.label));
-    if (options.tint !== undefined) button.style.setProperty('--lit', read(options.tint));
+    const next = options.tint === undefined ? undefined : read(options.tint);
+    if (next !== undefined && next !== tint) button.style.setProperty('--lit', next);
+    tint = next;
     button.classList.toggle('active', options.active?.() ?? false);
     button.classList.toggle('just-triggered', options.justTriggered?.() ?? false);
     button.disabled = options.disabled?.() ?? false;
