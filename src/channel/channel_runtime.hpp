@@ -8,6 +8,7 @@
 #include "channel/recording_timing.hpp"
 #include "channel/send_timing.hpp"
 #include "channel/sequence_timing.hpp"
+#include "channel/serial_queue.hpp"
 #include "channel/session_timing.hpp"
 #include "channel/visca_session_timing.hpp"
 #include "core/async_mutex.hpp"
@@ -126,8 +127,8 @@ struct ChannelRuntime {
   // across a wait).
   std::mutex send_counts_mutex;
   std::map<ReadingKind, std::uint64_t> send_counts;
-  // Held across one command send.
-  core::AsyncMutex send_lock;
+  // Runs the command sends one at a time, each with its exchange.
+  SerialQueue sends;
   // The poll skips its passes until then.
   core::Locked<std::chrono::steady_clock::time_point> poll_hold_until;
   std::atomic<std::uint32_t> aw_shutter_step{0};
@@ -143,9 +144,9 @@ struct ChannelRuntime {
   // disconnect leaves them.
   core::TaskGroup timed_tasks;
 
-  // Held by a connect or a disconnect from start to end, so that overlapping
-  // calls run one after another and leave at most one session task.
-  core::AsyncMutex lifecycle;
+  // Runs the connects and disconnects one after another, each from start to
+  // end, so that they leave at most one session task.
+  SerialQueue lifecycle;
   const ChannelTiming timing;
   // Ends the gestures in progress when their end does not come.
   core::Locked<core::TaskHandle> gesture_timeout_task;

@@ -25,7 +25,7 @@ boost::asio::awaitable<core::TaskHandle> abort_task_in(core::Locked<core::TaskHa
   co_return task;
 }
 
-// The steps of a disconnect; the caller has the channel's lifecycle turn.
+// The steps of a disconnect, a job of the channel's lifecycle queue.
 boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtime) {
   // The session task is waited for, so that nothing it was doing reaches the
   // state after the offline status below.
@@ -86,13 +86,10 @@ bool wants_session(const desk::ChannelConfig& config) {
   return config.isEnabled && !core::is_blank(config.host);
 }
 
-boost::asio::awaitable<void> disconnect_channel_session(std::shared_ptr<ChannelRuntime> runtime) {
-  auto turn = co_await runtime->lifecycle.lock();
-  co_await stop_channel(std::move(runtime));
-}
+namespace {
 
-boost::asio::awaitable<void> connect_channel_session(std::shared_ptr<ChannelRuntime> runtime) {
-  auto turn = co_await runtime->lifecycle.lock();
+// The steps of a connect, a job of the channel's lifecycle queue.
+boost::asio::awaitable<void> restart_channel(std::shared_ptr<ChannelRuntime> runtime) {
   co_await stop_channel(runtime);
   bool wanted = false;
   {
@@ -105,6 +102,18 @@ boost::asio::awaitable<void> connect_channel_session(std::shared_ptr<ChannelRunt
   // running task's handle.
   auto slot = co_await runtime->session_task.lock();
   *slot = spawn_session_task(std::move(executor), runtime);
+}
+
+}  // namespace
+
+boost::asio::awaitable<void> disconnect_channel_session(std::shared_ptr<ChannelRuntime> runtime) {
+  auto job = stop_channel(runtime);
+  co_await runtime->lifecycle.run(std::move(job));
+}
+
+boost::asio::awaitable<void> connect_channel_session(std::shared_ptr<ChannelRuntime> runtime) {
+  auto job = restart_channel(runtime);
+  co_await runtime->lifecycle.run(std::move(job));
 }
 
 boost::asio::awaitable<void> set_channel_status(std::shared_ptr<ChannelRuntime> runtime, ChannelStatus status,

@@ -69,6 +69,17 @@ boost::asio::awaitable<void> apply_aw_rb_gain(std::shared_ptr<ChannelRuntime> ru
   co_await publish_channel_state(std::move(runtime));
 }
 
+// The exchange of an R/B gain send, a job of the channel's send queue.
+boost::asio::awaitable<void> exchange_rb_gain(std::shared_ptr<ChannelRuntime> runtime,
+                                              std::shared_ptr<transport::ViscaLink> link, transport::ViscaPacket packet,
+                                              ReadingKind reading, std::uint64_t ticket) {
+  if (!is_newest_send(*runtime, reading, ticket)) co_return;
+  const auto reply = co_await transport::send_visca_command(std::move(link), std::move(packet));
+  transport::ViscaResult<void> outcome;
+  if (!reply) outcome = std::unexpected(reply.error());
+  co_await record_error_reply(std::move(runtime), outcome);
+}
+
 // One packet, one exchange, the newest of its gain only; the reading is
 // neither suppressed nor read back.
 boost::asio::awaitable<void> send_visca_rb_gain(std::shared_ptr<ChannelRuntime> runtime, desk::ProtocolKind kind,
@@ -81,12 +92,8 @@ boost::asio::awaitable<void> send_visca_rb_gain(std::shared_ptr<ChannelRuntime> 
   if (!link) co_return;
   co_await hold_polling_until(runtime, runtime->timing.send.poll_hold_after_send);
   co_await publish_channel_state(runtime);
-  const auto turn = co_await runtime->send_lock.lock();
-  if (!is_newest_send(*runtime, reading, ticket)) co_return;
-  const auto reply = co_await transport::send_visca_command(std::move(link), packet);
-  transport::ViscaResult<void> outcome;
-  if (!reply) outcome = std::unexpected(reply.error());
-  co_await record_error_reply(std::move(runtime), outcome);
+  auto exchange = exchange_rb_gain(runtime, std::move(link), packet, reading, ticket);
+  co_await runtime->sends.run(std::move(exchange));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "transport/visca/visca_link.hpp"
 
 #include <mutex>
+#include <utility>
 
 namespace tavrin::channel {
 std::uint64_t take_send_ticket(ChannelRuntime& runtime, ReadingKind reading) {
@@ -33,6 +34,21 @@ boost::asio::awaitable<void> record_error_reply(std::shared_ptr<ChannelRuntime> 
   co_await record_command_result(std::move(runtime), std::move(error));
 }
 
+namespace {
+
+// The exchange of a command send, a job of the channel's send queue: dropped
+// when a newer send of its reading took a ticket meanwhile.
+boost::asio::awaitable<void> exchange_command(std::shared_ptr<ChannelRuntime> runtime,
+                                              std::shared_ptr<transport::ViscaLink> link,
+                                              std::vector<transport::ViscaPacket> packets,
+                                              std::optional<ReadingKind> reading, std::uint64_t ticket) {
+  if (reading && !is_newest_send(*runtime, *reading, ticket)) co_return;
+  auto outcome = co_await transport::send_visca_sequence(std::move(link), std::move(packets));
+  co_await record_error_reply(std::move(runtime), std::move(outcome));
+}
+
+}  // namespace
+
 boost::asio::awaitable<void> send_camera_command(std::shared_ptr<ChannelRuntime> runtime,
                                                  std::vector<transport::ViscaPacket> packets,
                                                  std::optional<ReadingKind> reading) {
@@ -43,33 +59,37 @@ boost::asio::awaitable<void> send_camera_command(std::shared_ptr<ChannelRuntime>
   co_await hold_polling_until(runtime, runtime->timing.send.poll_hold_after_send);
   if (reading) co_await suppress_reading_for_send(runtime, *reading);
   co_await publish_channel_state(runtime);
-  const auto turn = co_await runtime->send_lock.lock();
-  if (reading && !is_newest_send(*runtime, *reading, ticket)) co_return;
-  auto outcome = co_await transport::send_visca_sequence(std::move(link), std::move(packets));
-  co_await record_error_reply(runtime, std::move(outcome));
+  auto exchange = exchange_command(runtime, std::move(link), std::move(packets), reading, ticket);
+  co_await runtime->sends.run(std::move(exchange));
 }
 
 namespace {
 
 // Sends the packet on its own, again at once while the camera does not answer
-// for up to `attempts` in all, records the last outcome and then publishes.
-// Without a link it does nothing and returns false.
+// for up to `attempts` in all, and records the last outcome: a job of the
+// channel's send queue.
+boost::asio::awaitable<void> exchange_until_answered(std::shared_ptr<ChannelRuntime> runtime,
+                                                     std::shared_ptr<transport::ViscaLink> link,
+                                                     transport::ViscaPacket packet, int attempts) {
+  transport::ViscaResult<void> outcome;
+  for (int attempt = 1;; ++attempt) {
+    std::vector<transport::ViscaPacket> once{packet};
+    outcome = co_await transport::send_visca_sequence(link, std::move(once));
+    const bool unanswered = !outcome && outcome.error().kind == transport::ViscaError::Kind::NoReply;
+    if (!unanswered || attempt >= attempts) break;
+  }
+  co_await record_error_reply(std::move(runtime), std::move(outcome));
+}
+
+// Sends the packet as above, then publishes. Without a link it does nothing
+// and returns false.
 boost::asio::awaitable<bool> send_and_publish(std::shared_ptr<ChannelRuntime> runtime, transport::ViscaPacket packet,
                                               std::chrono::steady_clock::duration poll_hold, int attempts) {
   auto link = co_await take_visca_link(runtime);
   if (!link) co_return false;
   co_await hold_polling_until(runtime, poll_hold);
-  {
-    const auto turn = co_await runtime->send_lock.lock();
-    transport::ViscaResult<void> outcome;
-    for (int attempt = 1;; ++attempt) {
-      std::vector<transport::ViscaPacket> once{packet};
-      outcome = co_await transport::send_visca_sequence(link, std::move(once));
-      const bool unanswered = !outcome && outcome.error().kind == transport::ViscaError::Kind::NoReply;
-      if (!unanswered || attempt >= attempts) break;
-    }
-    co_await record_error_reply(runtime, std::move(outcome));
-  }
+  auto exchange = exchange_until_answered(runtime, std::move(link), std::move(packet), attempts);
+  co_await runtime->sends.run(std::move(exchange));
   co_await publish_channel_state(std::move(runtime));
   co_return true;
 }

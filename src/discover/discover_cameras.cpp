@@ -6,11 +6,12 @@
 
 namespace tavrin::discover {
 
-boost::asio::awaitable<DiscoveryResult> run_scan(boost::asio::any_io_executor executor, ScanPlan plan) {
+boost::asio::awaitable<DiscoveryResult> run_scan(boost::asio::any_io_executor executor, ScanPlan plan,
+                                                 ScanTiming timing) {
   auto permits = std::make_shared<core::AsyncSemaphore>(kProbePermits);
   core::TaskSet<std::vector<ProbeHit>> tasks(executor);
-  for (std::uint32_t host : plan.hosts) tasks.spawn(probe_host(host, permits));
-  for (std::uint32_t address : plan.ws_discovery_addresses) tasks.spawn(ws_discovery_probe(address));
+  for (std::uint32_t host : plan.hosts) tasks.spawn(probe_host(host, permits, timing));
+  for (std::uint32_t address : plan.ws_discovery_addresses) tasks.spawn(ws_discovery_probe(address, timing));
 
   std::vector<ProbeHit> hits;
   while (auto done = co_await tasks.next()) {

@@ -3,6 +3,7 @@
 #pragma once
 #include "discover/discovery_result.hpp"
 #include "discover/scan_plan.hpp"
+#include "discover/scan_timing.hpp"
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -16,9 +17,11 @@ namespace tavrin::discover {
 inline constexpr std::size_t kProbePermits = 96;
 
 // Scans what `plan` names, each probe a task of its own on `executor` (the
-// runtime's), and merges the answers. No overall time limit: it lasts as long
-// as its slowest probe (WS-Discovery listens for 2.75 s).
-boost::asio::awaitable<DiscoveryResult> run_scan(boost::asio::any_io_executor executor, ScanPlan plan);
+// runtime's), within the limits of `timing`, and merges the answers. No overall
+// time limit: it lasts as long as its slowest probe (WS-Discovery's two sends
+// and its listening, 2.75 s by default).
+boost::asio::awaitable<DiscoveryResult> run_scan(boost::asio::any_io_executor executor, ScanPlan plan,
+                                                 ScanTiming timing = {});
 
 // Scans the subnets of the machine's interfaces, leaving out the hosts in
 // `skip` (dotted-decimal addresses; other texts are ignored). Never fails.

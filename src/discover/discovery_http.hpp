@@ -1,6 +1,6 @@
-// The scan's own HTTP client: short time-outs, no redirects, small bodies.
+// The scan's own HTTP requests: short time-outs, no redirects, small bodies.
 #pragma once
-#include "net/http_client.hpp"
+#include "discover/scan_timing.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -9,13 +9,11 @@
 
 namespace tavrin::discover {
 
-// Built on first use and kept for the life of the process: connect 350 ms,
-// a whole request 1.5 s, bodies of at most 64 KiB.
-const net::HttpClient& discovery_http_client();
-
-// A plain GET with no extra headers. A 2xx answer gives its body as UTF-8
-// text (ill-formed sequences replaced); any other status, a redirect, a
-// connection or time-out failure or a failed body read gives nothing.
-boost::asio::awaitable<std::optional<std::string>> discovery_http_get(std::string url);
+// A plain GET with no extra headers, its name lookup and connect within
+// `timing.connect`, the whole request within `timing.http_request`, a body of
+// at most 64 KiB. A 2xx answer gives its body as UTF-8 text (ill-formed
+// sequences replaced); any other status, a redirect, a connection or time-out
+// failure or a failed body read gives nothing.
+boost::asio::awaitable<std::optional<std::string>> discovery_http_get(std::string url, ScanTiming timing);
 
 }  // namespace tavrin::discover

@@ -7,28 +7,21 @@
 #include <array>
 
 namespace tavrin::discover {
-namespace {
 
 namespace asio = boost::asio;
-using namespace std::chrono_literals;
-
-constexpr auto kConnectWait = 350ms;
-constexpr auto kReplyWait = 900ms;
-
-}  // namespace
 
 asio::awaitable<std::optional<ProbeHit>> probe_hcrop(std::uint32_t host, std::uint16_t port,
-                                                         ProbePermits permits) {
+                                                     ProbePermits permits, ScanTiming timing) {
   auto permit = co_await permits->acquire();
   asio::ip::tcp::socket socket(co_await asio::this_coro::executor);
   const asio::ip::tcp::endpoint peer(asio::ip::address_v4(host), port);
-  const auto connected = co_await net::connect_by(socket, peer, net::deadline_in(kConnectWait));
+  const auto connected = co_await net::connect_by(socket, peer, net::deadline_in(timing.connect));
   if (!connected || !*connected) co_return std::nullopt;
   const std::string login = hcrop_probe_request();
-  const auto written = co_await net::write_by(socket, asio::buffer(login), net::deadline_in(kReplyWait));
+  const auto written = co_await net::write_by(socket, asio::buffer(login), net::deadline_in(timing.hcrop_reply));
   if (!written || !*written) co_return std::nullopt;
   // Only a reply that holds a challenge counts; the log-in goes no further.
-  const auto deadline = net::deadline_in(kReplyWait);
+  const auto deadline = net::deadline_in(timing.hcrop_reply);
   NonceWatch watch;
   std::array<char, 1024> buffer{};
   for (;;) {

@@ -16,11 +16,7 @@ namespace {
 
 namespace asio = boost::asio;
 using asio::ip::udp;
-using namespace std::chrono_literals;
-
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
-constexpr auto kBetweenSends = 250ms;
-constexpr auto kListening = 2500ms;
 constexpr std::size_t kReceiveBuffer = 16384;
 constexpr int kMulticastTimeToLive = 2;
 
@@ -44,16 +40,16 @@ asio::awaitable<void> send_ignoring_failure(udp::socket& socket, const std::stri
 
 }  // namespace
 
-asio::awaitable<std::vector<ProbeHit>> ws_discovery_probe(std::uint32_t interface_address) {
+asio::awaitable<std::vector<ProbeHit>> ws_discovery_probe(std::uint32_t interface_address, ScanTiming timing) {
   udp::socket socket(co_await asio::this_coro::executor);
   if (!set_up(socket, asio::ip::address_v4(interface_address))) co_return std::vector<ProbeHit>();
   const std::string message = build_probe_message(make_probe_message_id(std::chrono::system_clock::now()));
   const udp::endpoint group(asio::ip::make_address_v4(kWsDiscoveryGroup), kWsDiscoveryPort);
   co_await send_ignoring_failure(socket, message, group);
-  co_await core::sleep_for(kBetweenSends);
+  co_await core::sleep_for(timing.ws_discovery_resend);
   co_await send_ignoring_failure(socket, message, group);
 
-  const auto deadline = net::deadline_in(kListening);
+  const auto deadline = net::deadline_in(timing.ws_discovery_listen);
   std::vector<char> buffer(kReceiveBuffer, 0);
   std::vector<ProbeHit> hits;
   for (;;) {

@@ -53,10 +53,12 @@ constexpr auto kLookAgain = std::chrono::milliseconds(1);
 //
 // The deadline does not cancel a read that has data waiting for it. The
 // system's readiness report for that data and the timer's expiry can come out
-// of one pass of the event loop (a pass that ran late on a busy machine); the
-// timer's handler and the read run on different runtime threads then, and a
-// cancellation that came first would end the read with the data left in the
-// socket. The read is left to take it instead; the timer looks again shortly.
+// of one pass of the event loop (a pass that ran late on a busy machine). A
+// single thread would run the socket's I/O from that pass before the expired
+// timers, but the runtime has several: the timer's handler and the socket's
+// I/O run on different threads then, and a cancellation that came first would
+// end the read with the data left in the socket. The read is left to take it
+// instead; the timer looks again shortly.
 class Watch : public std::enable_shared_from_this<Watch> {
  public:
   // `readable`: the socket a read waits on, or -1.

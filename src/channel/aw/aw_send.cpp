@@ -13,6 +13,21 @@ boost::asio::awaitable<void> hold_reading(std::shared_ptr<ChannelRuntime> runtim
   control->holds[reading] = std::chrono::steady_clock::now() + runtime->timing.aw.send_hold;
 }
 
+// The exchange of an AW send and the spacing after it, a job of the
+// channel's send queue: dropped when a newer send of its reading took a
+// ticket meanwhile.
+boost::asio::awaitable<void> exchange_aw_command(std::shared_ptr<ChannelRuntime> runtime,
+                                                 std::shared_ptr<transport::AwTarget> target, std::string command,
+                                                 ReadingKind reading, std::uint64_t ticket) {
+  if (!is_newest_send(*runtime, reading, ticket)) co_return;
+  auto answer = co_await transport::aw_command(*target, std::move(command));
+  co_await hold_reading(runtime, reading);
+  std::optional<std::string> error;
+  if (!answer) error = std::move(answer.error());
+  co_await record_command_result(runtime, std::move(error));
+  co_await core::sleep_for(runtime->timing.aw.send_spacing);
+}
+
 }  // namespace
 
 boost::asio::awaitable<void> send_aw_command(std::shared_ptr<ChannelRuntime> runtime,
@@ -21,14 +36,8 @@ boost::asio::awaitable<void> send_aw_command(std::shared_ptr<ChannelRuntime> run
   const std::uint64_t ticket = take_send_ticket(*runtime, reading);
   co_await hold_reading(runtime, reading);
   co_await publish_channel_state(runtime);
-  auto turn = co_await runtime->send_lock.lock();
-  if (!is_newest_send(*runtime, reading, ticket)) co_return;
-  auto answer = co_await transport::aw_command(*target, std::move(command));
-  co_await hold_reading(runtime, reading);
-  std::optional<std::string> error;
-  if (!answer) error = std::move(answer.error());
-  co_await record_command_result(runtime, std::move(error));
-  co_await core::sleep_for(runtime->timing.aw.send_spacing);
+  auto exchange = exchange_aw_command(runtime, std::move(target), std::move(command), reading, ticket);
+  co_await runtime->sends.run(std::move(exchange));
 }
 
 }  // namespace tavrin::channel

@@ -34,7 +34,7 @@ class ProbeTest : public ::testing::Test {
 
   template <typename Probe>
   std::optional<ProbeHit> run(Probe probe, std::uint16_t port) {
-    return test::run_async(runtime.executor(), probe(kLoopback, port, permits));
+    return test::run_async(runtime.executor(), probe(kLoopback, port, permits, ScanTiming{}));
   }
 };
 
@@ -204,7 +204,7 @@ TEST_F(ProbeTest, EachProbeWaitsForAPermit) {
   ASSERT_TRUE(held);
   ViscaCamera camera(ViscaCamera::Transport::RawTcp);
   camera.set_inquiry_answer(kVersionInquiry, hex_bytes("00 01 05 1D 01 00 02"));
-  auto result = boost::asio::co_spawn(runtime.executor(), probe_visca_tcp(kLoopback, camera.port(), permits),
+  auto result = boost::asio::co_spawn(runtime.executor(), probe_visca_tcp(kLoopback, camera.port(), permits, ScanTiming{}),
                                       boost::asio::use_future);
   EXPECT_FALSE(camera.wait_for_packets(1, 300ms));
   held->release();
