@@ -1,8 +1,10 @@
-// Carrying out one action on one channel: the cached state first, then the
-// camera in whichever protocol the channel's links speak.
+// Carrying out one action on one channel: the planner of the protocol its
+// live session speaks works out the step, and the applier stores, sends,
+// holds and publishes it.
 #pragma once
 #include "channel/action.hpp"
 #include "channel/channel_runtime.hpp"
+#include "channel/channel_step.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -13,5 +15,9 @@ namespace tavrin::channel {
 // Returns when the camera exchange is over. Never fails: camera failures land
 // in the state's lastError and requestsFailed.
 boost::asio::awaitable<void> execute_action(std::shared_ptr<ChannelRuntime> runtime, Action action);
+
+// The same on the links given instead of the channel's own.
+boost::asio::awaitable<void> execute_action_on(std::shared_ptr<ChannelRuntime> runtime, StepLinks links,
+                                               Action action);
 
 }  // namespace tavrin::channel

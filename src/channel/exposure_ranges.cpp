@@ -23,8 +23,22 @@ RbGainRange rb_gain_range(ProtocolKind kind) {
   return {0, 128, 255};
 }
 
+namespace {
+
+// Kato Vision cameras take exposure-time codes; the others shutter codes.
+bool takes_exposure_time_codes(ProtocolKind kind) {
+  switch (kind) {
+    case ProtocolKind::KatoVision:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 ShutterCodeRange shutter_code_range(ProtocolKind kind) {
-  if (kind == ProtocolKind::KatoVision) return {0, 11};
+  if (takes_exposure_time_codes(kind)) return {0, 11};
   return {9, 34};
 }
 
@@ -33,8 +47,8 @@ std::string_view shutter_code_label(ProtocolKind kind, std::int32_t code) {
   const auto range = shutter_code_range(kind);
   if (code < range.lowest || code > range.highest) return "\u2014";
   const auto byte = static_cast<std::uint8_t>(code);
-  return kind == ProtocolKind::KatoVision ? transport::visca_exposure_time_label(byte)
-                                          : transport::visca_shutter_label(byte);
+  return takes_exposure_time_codes(kind) ? transport::visca_exposure_time_label(byte)
+                                         : transport::visca_shutter_label(byte);
 }
 
 }  // namespace tavrin::channel

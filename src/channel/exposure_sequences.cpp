@@ -1,9 +1,10 @@
 #include "channel/exposure_sequences.hpp"
 
 #include "channel/aw/aw_send.hpp"
-#include "channel/executor_steps.hpp"
+#include "channel/step_sends.hpp"
 #include "channel/exposure_ranges.hpp"
 #include "channel/exposure_sequence_tasks.hpp"
+#include "channel/onvif/onvif_values.hpp"
 #include "channel/reading_hold.hpp"
 #include "channel/send_path.hpp"
 #include "channel/state_publication.hpp"
@@ -14,6 +15,7 @@
 #include "transport/onvif/onvif_session.hpp"
 #include "transport/onvif/onvif_soap.hpp"
 #include "transport/visca/visca_commands.hpp"
+#include "transport/visca/visca_exposure.hpp"
 #include "transport/visca/visca_link.hpp"
 
 #include <algorithm>
@@ -28,21 +30,13 @@ using transport::ViscaInquiryKind;
 
 constexpr std::int64_t kLowestIso = 100;
 constexpr std::int64_t kHighestIso = 6400;
-constexpr double kHighestOnvifGain = 15.0;
-
-// The ONVIF gain of an ISO: 0 (ISO 100) to 15 (ISO 6400) on a logarithmic scale.
-std::int32_t onvif_gain_for_iso(std::int32_t iso) {
-  const double position = (std::log2(static_cast<double>(iso)) - std::log2(100.0)) /
-                          (std::log2(6400.0) - std::log2(100.0));
-  return static_cast<std::int32_t>(std::round(std::clamp(position, 0.0, 1.0) * kHighestOnvifGain));
-}
-
 boost::asio::awaitable<void> apply_onvif_iso(std::shared_ptr<ChannelRuntime> runtime,
                                              const transport::OnvifSession& session, std::int32_t iso) {
   co_await store_state_field(runtime, &ChannelState::iso, iso);
   std::string fragment = transport::onvif_gain_fragment(onvif_gain_for_iso(iso));
   const auto outcome = co_await transport::onvif_set_imaging_settings(session, std::move(fragment));
-  co_await finish_onvif_step(std::move(runtime), outcome);
+  co_await record_step_outcome(runtime, outcome);
+  co_await publish_channel_state(std::move(runtime));
 }
 
 // The camera's gain is stepped towards the ISO; a stepping already running
@@ -98,10 +92,13 @@ boost::asio::awaitable<void> send_visca_rb_gain(std::shared_ptr<ChannelRuntime> 
 
 }  // namespace
 
-boost::asio::awaitable<void> apply_iso(std::shared_ptr<ChannelRuntime> runtime, std::int32_t iso) {
-  // Whole hundreds, halves away from zero.
+std::int32_t normalized_iso(std::int32_t iso) {
   const std::int64_t hundreds = (std::int64_t{iso} + (iso < 0 ? -50 : 50)) / 100;
-  const auto normalized = static_cast<std::int32_t>(std::clamp(hundreds * 100, kLowestIso, kHighestIso));
+  return static_cast<std::int32_t>(std::clamp(hundreds * 100, kLowestIso, kHighestIso));
+}
+
+boost::asio::awaitable<void> apply_iso(std::shared_ptr<ChannelRuntime> runtime, std::int32_t iso) {
+  const std::int32_t normalized = normalized_iso(iso);
   if (const auto session = co_await current_onvif_session(runtime)) {
     co_await apply_onvif_iso(runtime, *session, normalized);
     co_return;
@@ -133,10 +130,33 @@ boost::asio::awaitable<void> apply_rb_gain(std::shared_ptr<ChannelRuntime> runti
   if (const auto session = co_await current_onvif_session(runtime)) {
     std::string fragment = red ? transport::onvif_cr_gain_fragment(gain) : transport::onvif_cb_gain_fragment(gain);
     const auto outcome = co_await transport::onvif_set_imaging_settings(*session, std::move(fragment));
-    co_await finish_onvif_step(runtime, outcome);
+    co_await record_step_outcome(runtime, outcome);
+    co_await publish_channel_state(runtime);
     co_return;
   }
   co_await send_visca_rb_gain(std::move(runtime), config.protocolKind, red, gain);
+}
+
+ChannelStep iso_step(std::int32_t iso) {
+  ChannelStep step;
+  step.sequence = [iso](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
+    return apply_iso(std::move(runtime), iso);
+  };
+  return step;
+}
+
+ChannelStep nudge_iso_step(const ChannelState& state, bool up) {
+  const std::int32_t base = state.gainRaw > 0 ? state.gainRaw * 100 : state.iso;
+  return iso_step(transport::step_iso_third_stop(base, up ? transport::IsoDirection::Up : transport::IsoDirection::Down));
+}
+
+ChannelStep rb_gain_step(bool wb_manual, bool red, std::int32_t value) {
+  if (!wb_manual) return publish_step();
+  ChannelStep step;
+  step.sequence = [red, value](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
+    return apply_rb_gain(std::move(runtime), red, value);
+  };
+  return step;
 }
 
 }  // namespace tavrin::channel

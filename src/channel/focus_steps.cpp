@@ -36,11 +36,20 @@ boost::asio::awaitable<void> apply_focus_position(std::shared_ptr<ChannelRuntime
   co_await send_single_command(transport::build_visca_focus_position(clamped), std::move(runtime), std::nullopt);
 }
 
-boost::asio::awaitable<void> aw_focus_stop_task(std::shared_ptr<transport::AwTarget> target,
-                                                std::chrono::steady_clock::duration delay) {
-  co_await core::sleep_for(delay);
-  std::string stop = "F50";
-  co_await transport::aw_ptz_command(*target, std::move(stop));
+ChannelStep focus_auto_step(bool automatic) {
+  ChannelStep step;
+  step.sequence = [automatic](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
+    return apply_focus_auto(std::move(runtime), automatic);
+  };
+  return step;
+}
+
+ChannelStep focus_position_step(std::int32_t position) {
+  ChannelStep step;
+  step.sequence = [position](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
+    return apply_focus_position(std::move(runtime), position);
+  };
+  return step;
 }
 
 }  // namespace tavrin::channel

@@ -2,6 +2,7 @@
 // None fails towards its caller; the executor publishes after each.
 #pragma once
 #include "channel/channel_runtime.hpp"
+#include "channel/channel_step.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -20,8 +21,8 @@ boost::asio::awaitable<void> apply_focus_auto(std::shared_ptr<ChannelRuntime> ru
 // camera. The position is never dropped for a newer one and not read back.
 boost::asio::awaitable<void> apply_focus_position(std::shared_ptr<ChannelRuntime> runtime, std::int32_t position);
 
-// Stops the AW focus motor after `delay`; its outcome is not reported.
-boost::asio::awaitable<void> aw_focus_stop_task(std::shared_ptr<transport::AwTarget> target,
-                                                std::chrono::steady_clock::duration delay);
+// The steps that run them.
+ChannelStep focus_auto_step(bool automatic);
+ChannelStep focus_position_step(std::int32_t position);
 
 }  // namespace tavrin::channel

@@ -1,7 +1,6 @@
 #include "channel/recording_step.hpp"
 
 #include "camera/camera_recording.hpp"
-#include "channel/executor_steps.hpp"
 #include "channel/state_publication.hpp"
 #include "channel/store_steps.hpp"
 #include "core/unicode.hpp"
@@ -14,8 +13,6 @@
 
 namespace tavrin::channel {
 namespace {
-
-using desk::ProtocolKind;
 
 constexpr std::string_view kNoCard = "There is no card in this camera.";
 
@@ -51,7 +48,7 @@ boost::asio::awaitable<void> record_on_tail2(std::shared_ptr<ChannelRuntime> run
 }
 
 boost::asio::awaitable<void> record_on_tail_air(std::shared_ptr<ChannelRuntime> runtime, bool start) {
-  const auto link = co_await current_osc_link(runtime);
+  const auto link = *co_await runtime->visca_link.lock();
   if (!link || !link->has_osc_link()) co_return;
   const transport::OscMessage message{
       std::string(transport::kOscTailAirPrefix) + std::string(transport::kOscSetRecording), {start ? 1 : 0}};
@@ -60,19 +57,16 @@ boost::asio::awaitable<void> record_on_tail_air(std::shared_ptr<ChannelRuntime> 
 
 }  // namespace
 
-boost::asio::awaitable<std::shared_ptr<transport::ViscaLink>> current_osc_link(
-    std::shared_ptr<ChannelRuntime> runtime) {
-  auto link = co_await runtime->visca_link.lock();
-  co_return *link;
+StepSequence record_on_tail2_step(bool start) {
+  return [start](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
+    return record_on_tail2(std::move(runtime), start);
+  };
 }
 
-boost::asio::awaitable<void> apply_recording(std::shared_ptr<ChannelRuntime> runtime, bool start) {
-  const ProtocolKind kind = (co_await read_channel_config(runtime)).protocolKind;
-  if (kind == ProtocolKind::PanasonicAW || kind == ProtocolKind::KatoVision || kind == ProtocolKind::Onvif) co_return;
-  co_await store_state_field(runtime, &ChannelState::isRecording, start);
-  if (kind == ProtocolKind::ObsbotTail2) co_return co_await record_on_tail2(runtime, start);
-  if (kind == ProtocolKind::ObsbotTailAir) co_return co_await record_on_tail_air(runtime, start);
-  co_await finish_visca_step(runtime, transport::build_visca_record(start ? 1 : 0), ReadingKind::Record);
+StepSequence record_on_tail_air_step(bool start) {
+  return [start](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
+    return record_on_tail_air(std::move(runtime), start);
+  };
 }
 
 }  // namespace tavrin::channel

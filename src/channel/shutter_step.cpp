@@ -11,10 +11,14 @@
 
 namespace tavrin::channel {
 
+std::int32_t shutter_target_for(desk::ProtocolKind kind, std::int32_t code) {
+  const auto range = shutter_code_range(kind);
+  return std::clamp(code, range.lowest, range.highest);
+}
+
 boost::asio::awaitable<void> apply_shutter(std::shared_ptr<ChannelRuntime> runtime, std::int32_t code) {
   const desk::ChannelConfig config = co_await read_channel_config(runtime);
-  const auto range = shutter_code_range(config.protocolKind);
-  const std::int32_t target = std::clamp(code, range.lowest, range.highest);
+  const std::int32_t target = shutter_target_for(config.protocolKind, code);
   runtime->shutter_target = static_cast<std::uint32_t>(target);
   co_await store_state_field(runtime, &ChannelState::shutterCode, target);
   if (const auto link = co_await take_visca_link(runtime); !link) co_return;
@@ -27,6 +31,14 @@ boost::asio::awaitable<void> apply_shutter(std::shared_ptr<ChannelRuntime> runti
   }
   co_await publish_channel_state(runtime);
   co_await start_shutter_convergence(std::move(runtime));
+}
+
+ChannelStep shutter_step(std::int32_t code) {
+  ChannelStep step;
+  step.sequence = [code](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
+    return apply_shutter(std::move(runtime), code);
+  };
+  return step;
 }
 
 }  // namespace tavrin::channel

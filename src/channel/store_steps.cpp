@@ -1,6 +1,7 @@
 #include "channel/store_steps.hpp"
 
 #include "channel/send_path.hpp"
+#include "channel/step_applier.hpp"
 #include "transport/visca/visca_commands.hpp"
 
 #include <algorithm>
@@ -22,21 +23,21 @@ std::string aw_gain_label(std::uint32_t code) {
   return text;
 }
 
-boost::asio::awaitable<void> store_aw_gain(std::shared_ptr<ChannelRuntime> runtime, std::uint32_t code) {
-  auto label = aw_gain_label(code);
-  auto state = co_await runtime->state.lock();
-  state->gainRaw = static_cast<std::int32_t>(code);
-  state->gainLabel = std::move(label);
+std::function<void(ChannelState&)> store_aw_gain(std::uint32_t code) {
+  return [code, label = aw_gain_label(code)](ChannelState& state) {
+    state.gainRaw = static_cast<std::int32_t>(code);
+    state.gainLabel = label;
+  };
 }
 
-boost::asio::awaitable<void> store_preset_recalled(std::shared_ptr<ChannelRuntime> runtime, std::int32_t preset) {
-  auto state = co_await runtime->state.lock();
-  state->lastPreset = preset;
+std::function<void(ChannelState&)> store_preset_recalled(std::int32_t preset) {
+  return [preset](ChannelState& state) { state.lastPreset = preset; };
 }
 
-boost::asio::awaitable<void> store_preset_cleared(std::shared_ptr<ChannelRuntime> runtime, std::int32_t preset) {
-  auto state = co_await runtime->state.lock();
-  if (state->lastPreset == preset) state->lastPreset.reset();
+std::function<void(ChannelState&)> store_preset_cleared(std::int32_t preset) {
+  return [preset](ChannelState& state) {
+    if (state.lastPreset == preset) state.lastPreset.reset();
+  };
 }
 
 const PictureSetting kBrightnessSetting{&ChannelState::brightness, transport::build_visca_brightness,
@@ -51,11 +52,19 @@ const PictureSetting kKatoSharpnessSetting{&ChannelState::sharpness, transport::
                                            ViscaInquiryKind::SharpnessKato};
 const PictureSetting kHueSetting{&ChannelState::hue, transport::build_visca_hue, ViscaInquiryKind::Hue};
 
+ChannelStep picture_value_step(PictureSetting setting, std::int32_t value) {
+  const std::int32_t clamped = std::clamp(value, 0, 100);
+  ChannelStep step;
+  step.store = store_field(setting.field, clamped);
+  step.send = visca_send(setting.build(clamped), setting.reading);
+  return step;
+}
+
 boost::asio::awaitable<void> apply_picture_value(std::shared_ptr<ChannelRuntime> runtime,
                                                  PictureSetting setting, std::int32_t value) {
-  const std::int32_t clamped = std::clamp(value, 0, 100);
-  co_await store_state_field(runtime, setting.field, clamped);
-  co_await send_single_command(setting.build(clamped), std::move(runtime), setting.reading);
+  ChannelStep step = picture_value_step(setting, value);
+  step.publish = false;
+  co_await apply_step(std::move(runtime), {}, std::move(step));
 }
 
 boost::asio::awaitable<desk::ChannelConfig> read_channel_config(std::shared_ptr<ChannelRuntime> runtime) {

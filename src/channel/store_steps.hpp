@@ -5,6 +5,7 @@
 // write, never across a camera exchange.
 #pragma once
 #include "channel/channel_runtime.hpp"
+#include "channel/channel_step.hpp"
 #include "transport/visca/visca_packet.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -31,12 +32,12 @@ boost::asio::awaitable<void> store_state_field(std::shared_ptr<ChannelRuntime> r
 std::string aw_gain_label(std::uint32_t code);
 
 // Writes an AW gain code into gainRaw and its label into gainLabel.
-boost::asio::awaitable<void> store_aw_gain(std::shared_ptr<ChannelRuntime> runtime, std::uint32_t code);
+std::function<void(ChannelState&)> store_aw_gain(std::uint32_t code);
 
 // A recalled preset becomes lastPreset; a cleared one is forgotten only when
 // it is lastPreset. Storing a preset leaves lastPreset alone.
-boost::asio::awaitable<void> store_preset_recalled(std::shared_ptr<ChannelRuntime> runtime, std::int32_t preset);
-boost::asio::awaitable<void> store_preset_cleared(std::shared_ptr<ChannelRuntime> runtime, std::int32_t preset);
+std::function<void(ChannelState&)> store_preset_recalled(std::int32_t preset);
+std::function<void(ChannelState&)> store_preset_cleared(std::int32_t preset);
 
 // A VISCA picture setting: where the state keeps it, how it is sent, and the
 // reading that reads it back.
@@ -54,7 +55,10 @@ extern const PictureSetting kKatoSharpnessSetting;
 extern const PictureSetting kHueSetting;
 
 // Clamps the value to 0..100, stores it, and sends it as a command that
-// changes the setting's reading.
+// changes the setting's reading; the step publishes after the send.
+ChannelStep picture_value_step(PictureSetting setting, std::int32_t value);
+
+// The same step, without the publication after the send.
 boost::asio::awaitable<void> apply_picture_value(std::shared_ptr<ChannelRuntime> runtime,
                                                  PictureSetting setting, std::int32_t value);
 

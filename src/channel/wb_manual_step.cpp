@@ -1,6 +1,6 @@
 #include "channel/wb_manual_step.hpp"
 
-#include "channel/executor_steps.hpp"
+#include "channel/step_sends.hpp"
 #include "channel/exposure_ranges.hpp"
 #include "channel/send_path.hpp"
 #include "channel/state_publication.hpp"
@@ -55,13 +55,13 @@ boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runti
 
   if (const auto session = co_await current_onvif_session(runtime)) {
     const auto mode = co_await transport::onvif_set_wb_mode(*session, false);
-    co_await record_onvif_result(runtime, mode);
+    co_await record_step_outcome(runtime, mode);
     std::string red_fragment = transport::onvif_cr_gain_fragment(gains.red);
     const auto red = co_await transport::onvif_set_imaging_settings(*session, std::move(red_fragment));
-    co_await record_onvif_result(runtime, red);
+    co_await record_step_outcome(runtime, red);
     std::string blue_fragment = transport::onvif_cb_gain_fragment(gains.blue);
     const auto blue = co_await transport::onvif_set_imaging_settings(*session, std::move(blue_fragment));
-    co_await record_onvif_result(runtime, blue);
+    co_await record_step_outcome(runtime, blue);
     co_await publish_channel_state(runtime);
     co_return;
   }
@@ -71,6 +71,14 @@ boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runti
   packets.push_back(transport::build_visca_red_gain(transport::clamp_rb_gain_for_protocol(kind, gains.red)));
   packets.push_back(transport::build_visca_blue_gain(transport::clamp_rb_gain_for_protocol(kind, gains.blue)));
   co_await send_camera_command(std::move(runtime), std::move(packets), std::nullopt);
+}
+
+ChannelStep manual_wb_step() {
+  ChannelStep step;
+  step.sequence = [](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
+    return apply_wb_mode(std::move(runtime));
+  };
+  return step;
 }
 
 }  // namespace tavrin::channel

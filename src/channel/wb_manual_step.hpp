@@ -2,6 +2,7 @@
 // sending the cached red and blue gains with it.
 #pragma once
 #include "channel/channel_runtime.hpp"
+#include "channel/channel_step.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -11,5 +12,8 @@ namespace tavrin::channel {
 
 // Never fails towards its caller; publishes the state itself.
 boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runtime);
+
+// The step that runs it.
+ChannelStep manual_wb_step();
 
 }  // namespace tavrin::channel

@@ -1,5 +1,5 @@
+#include "channel/action_executor.hpp"
 #include "channel/aw/aw_send.hpp"
-#include "channel/aw/aw_steps.hpp"
 #include "channel/channel_session.hpp"
 #include "peers/aw_camera.hpp"
 #include "support/eventually.hpp"
@@ -269,14 +269,16 @@ TEST(AwSteps, LegacyColorTemperatureSendsTheNearestTableIndex) {
   AwCamera camera;
   camera.answer("aw_cam", "OSD:B1:05C", {.body = "OSD:B1:05C"});
   SendRig legacy(camera, true);
-  legacy.channel.run(step_aw_color_temperature(legacy.channel.runtime(), legacy.target,
-                                               transport::nearest_aw_color_temperature_index(5649)));
+  legacy.channel.run(execute_action_on(legacy.channel.runtime(), StepLinks{.aw = legacy.target},
+                                       Action{ActionType::SetColorTemperature, 5649}));
   EXPECT_EQ(camera.targets(), std::vector<std::string>{"/cgi-bin/aw_cam?cmd=OSD:B1:05C&res=1"});
   EXPECT_EQ(legacy.channel.state().colorTemperature, 5600);
   EXPECT_EQ(legacy.channel.published().size(), 2u) << "before the send and after it";
 
   SendRig current(camera, false);
-  current.channel.run(step_aw_color_temperature(current.channel.runtime(), current.target, 92));
+  const std::int32_t kelvin = *transport::aw_color_temperature_kelvin(92);
+  current.channel.run(execute_action_on(current.channel.runtime(), StepLinks{.aw = current.target},
+                                        Action{ActionType::SetColorTemperature, kelvin}));
   EXPECT_EQ(camera.targets().size(), 1u) << "a current camera is sent nothing";
   EXPECT_TRUE(current.channel.published().empty());
 }
@@ -288,7 +290,8 @@ TEST(AwSteps, LegacyShutterStepWritesTheStepAndLabelBeforeSending) {
   rig.channel.runtime()->aw_shutter_mode = 7;
   for (bool up : {true, false}) {
     rig.channel.runtime()->aw_shutter_step = 3;
-    rig.channel.run(step_aw_legacy_shutter(rig.channel.runtime(), rig.target, up));
+    rig.channel.run(
+        execute_action_on(rig.channel.runtime(), StepLinks{.aw = rig.target}, Action{ActionType::NudgeShutter, up}));
     EXPECT_EQ(rig.channel.runtime()->aw_shutter_step, 2u);
     EXPECT_EQ(rig.channel.state().shutterLabel, "1/60");
   }

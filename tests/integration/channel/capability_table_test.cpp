@@ -1,6 +1,7 @@
-// Every action type against every protocol kind, each on its stand-in peer:
-// which actions reach the camera, and whether the page's capability table
-// offers exactly those.
+// Every action type against every protocol kind: the planners' matrix of the
+// actions that reach the camera, checked against what each kind's stand-in
+// peer receives, and the page's capability table checked against the matrix.
+#include "channel/capability_matrix.hpp"
 #include "desk/enum_names.hpp"
 #include "integration/channel/aw_channel.hpp"
 #include "integration/channel/channel_camera_fixture.hpp"
@@ -140,69 +141,13 @@ std::unique_ptr<ProtocolPeer> peer_for(ProtocolKind kind) {
   }
 }
 
-// A value of each action type that a camera supporting the type takes, and
-// the cached state it needs for that.
-struct ActionCase {
-  Action action;
-  std::function<void(ChannelState&)> cached = {};
-};
-
-std::vector<ActionCase> action_cases() {
-  return {
-      {act(SetExposureAuto, false)},
-      {act(SetBacklight, true)},
-      {act(SetFlicker, 1)},
-      {act(SetExposureCompensation, 9)},
-      {act(SetShutter, 20)},
-      {act(NudgeShutter, true)},
-      {act(SetExposureTime, 10)},
-      {act(SetIris, 5)},
-      {act(SetIso, 800)},
-      {act(NudgeIso, true)},
-      {act(SetGainAuto, true)},
-      {act(SetWbMode, 0)},
-      {act(SetWbChannel, std::string("A"))},
-      {act(OnePushWb)},
-      {act(SetRedGain, 20), [](ChannelState& s) { s.wbMode = 16; }},
-      {act(SetBlueGain, 20), [](ChannelState& s) { s.wbMode = 16; }},
-      {act(SetColorTemperature, 5600)},
-      {act(NudgeColorTemperature, true)},
-      {act(SetFocusAuto, false)},
-      {act(SetFocusPosition, 100), [](ChannelState& s) { s.focusAuto = false; }},
-      {act(StepFocus, true), [](ChannelState& s) { s.focusAuto = false; }},
-      {act(OnePushAf)},
-      {act(SetBrightness, 50)},
-      {act(SetContrast, 50)},
-      {act(SetSaturation, 50)},
-      {act(SetSharpness, 50)},
-      {act(SetHue, 50)},
-      {act(SetImageStyle, 1)},
-      {act(SetZoom, 4.5)},
-      {act(ZoomDrive, channel::ZoomDrive{1, 3})},
-      {act(FocusDrive, channel::FocusDrive{1, 3})},
-      {act(DrivePanTilt, channel::DrivePanTilt{"up", 10, 10})},
-      {act(ConfirmPtzSpeed)},
-      {act(Home)},
-      {act(RecallPreset, 1)},
-      {act(StorePreset, 1)},
-      {act(ClearPreset, 1)},
-      {act(SetRecording, true)},
-      {act(SetOrientation, 1)},
-      {act(SetAiTracking, true)},
-      {act(SetTrackMode, 1)},
-      {act(SetTrackSpeed, 2)},
-      {act(SetAutoZoom, 1)},
-      {act(SetOnlyMe, true)},
-      {act(SetInteracting, true)},
-  };
-}
-
-// Whether the action, on a fresh channel of this kind, sent anything to the
-// camera.
-bool reaches_camera(ProtocolKind kind, const ActionCase& c) {
+// Whether the planners' sample of the type, on a fresh channel of this kind
+// with the values the samples are planned with, sent anything to the camera.
+bool reaches_camera(ProtocolKind kind, ActionType type) {
   const auto peer = peer_for(kind);
-  if (c.cached) test::change_state(peer->channel(), c.cached);
-  test::execute(peer->channel(), c.action);
+  const Action& action = capability_samples()[static_cast<std::size_t>(type)];
+  test::change_state(peer->channel(), prepare_capability_state);
+  test::execute(peer->channel(), action);
   test::execute(peer->channel(), peer->marker());
   std::vector<std::string> received;
   const bool marked = tavrin::test::eventually(
@@ -212,8 +157,23 @@ bool reaches_camera(ProtocolKind kind, const ActionCase& c) {
       },
       20s);
   EXPECT_TRUE(marked) << "the marker never reached the camera";
-  if (c.action.type == peer->marker().type) return marked;
+  if (action.type == peer->marker().type) return marked;
   return std::ranges::find(received, peer->marker_text()) != received.begin();
+}
+
+// Pairs whose traffic the stand-ins do not see, each with why.
+struct Unseen {
+  ProtocolKind kind;
+  ActionType type;
+  const char* reason;
+};
+
+const std::vector<Unseen>& unseen() {
+  static const std::vector<Unseen> list = {
+      {ProtocolKind::ObsbotTail2, SetRecording, "records through the camera's HTTP interface, which has no stand-in here"},
+      {ProtocolKind::ObsbotTailAir, SetRecording, "records over OSC, which the VISCA stand-in does not record"},
+  };
+  return list;
 }
 
 // The page's capability flags and the actions each one offers: the actions
@@ -260,21 +220,18 @@ struct Exception {
 
 const std::vector<Exception>& exceptions() {
   static const std::vector<Exception> list = {
-      {ProtocolKind::ObsbotTail2, SetRecording,
-       "records through the camera's HTTP interface, which has no stand-in here"},
-      {ProtocolKind::ObsbotTailAir, SetRecording, "records over OSC, which the VISCA stand-in does not record"},
-      {ProtocolKind::GenericVisca, SetAiTracking, "the executor sends tracking to any VISCA camera; the page hides it"},
-      {ProtocolKind::GenericVisca, SetTrackMode, "the executor sends tracking to any VISCA camera; the page hides it"},
-      {ProtocolKind::GenericVisca, SetTrackSpeed, "the executor sends tracking to any VISCA camera; the page hides it"},
-      {ProtocolKind::KatoVision, SetTrackMode, "the executor sends tracking to any VISCA camera; the page hides it"},
-      {ProtocolKind::KatoVision, SetTrackSpeed, "the executor sends tracking to any VISCA camera; the page hides it"},
-      {ProtocolKind::PanasonicAW, SetBacklight, "the executor sends the AW backlight command; the page hides it"},
-      {ProtocolKind::Onvif, SetBacklight, "the executor sets it in the imaging settings; the page hides it"},
-      {ProtocolKind::Onvif, SetBrightness, "the executor sets it in the imaging settings; the page hides it"},
-      {ProtocolKind::Onvif, SetContrast, "the executor sets it in the imaging settings; the page hides it"},
-      {ProtocolKind::Onvif, SetSharpness, "the executor sets it in the imaging settings; the page hides it"},
+      {ProtocolKind::GenericVisca, SetAiTracking, "the planner sends tracking to any VISCA camera; the page hides it"},
+      {ProtocolKind::GenericVisca, SetTrackMode, "the planner sends tracking to any VISCA camera; the page hides it"},
+      {ProtocolKind::GenericVisca, SetTrackSpeed, "the planner sends tracking to any VISCA camera; the page hides it"},
+      {ProtocolKind::KatoVision, SetTrackMode, "the planner sends tracking to any VISCA camera; the page hides it"},
+      {ProtocolKind::KatoVision, SetTrackSpeed, "the planner sends tracking to any VISCA camera; the page hides it"},
+      {ProtocolKind::PanasonicAW, SetBacklight, "the planner sends the AW backlight command; the page hides it"},
+      {ProtocolKind::Onvif, SetBacklight, "the planner sets it in the imaging settings; the page hides it"},
+      {ProtocolKind::Onvif, SetBrightness, "the planner sets it in the imaging settings; the page hides it"},
+      {ProtocolKind::Onvif, SetContrast, "the planner sets it in the imaging settings; the page hides it"},
+      {ProtocolKind::Onvif, SetSharpness, "the planner sets it in the imaging settings; the page hides it"},
       {ProtocolKind::Onvif, SetFocusPosition,
-       "the page offers it; the executor sends a focus position over VISCA only"},
+       "the page offers it; the planner sends a focus position over VISCA only"},
       {ProtocolKind::PanasonicHcRop, SetWbMode,
        "the camcorder takes the mode; the page offers the white-balance channel"},
   };
@@ -320,9 +277,18 @@ class CapabilityTable : public testing::TestWithParam<ProtocolKind> {};
 
 TEST_P(CapabilityTable, ThePageOffersExactlyTheActionsThatReachTheCamera) {
   const ProtocolKind kind = GetParam();
+  // The planners' matrix, checked against what reached the stand-in.
   std::map<ActionType, bool> row;
-  for (const auto& c : action_cases()) row[c.action.type] = reaches_camera(kind, c);
-  ASSERT_EQ(row.size(), kActionTypeCount) << "every action type has a case";
+  for (const auto& sample : capability_samples()) {
+    const ActionType type = sample.type;
+    row[type] = protocol_supports(kind, type);
+    const bool is_unseen = std::ranges::any_of(unseen(), [&](const Unseen& u) { return u.kind == kind && u.type == type; });
+    if (is_unseen) continue;
+    EXPECT_EQ(reaches_camera(kind, type), row[type])
+        << action_type_info(type).name << " on " << page_name(kind) << ": the planner "
+        << (row[type] ? "sends it" : "sends nothing");
+  }
+  ASSERT_EQ(row.size(), kActionTypeCount) << "every action type has a sample";
 
   std::string sends, silent;
   for (const auto& [type, traffic] : row) (traffic ? sends : silent) += " " + std::string(action_type_info(type).name);

@@ -1,7 +1,9 @@
+#include "channel/action_executor.hpp"
 #include "channel/focus_steps.hpp"
 #include "channel/state_publication.hpp"
 #include "integration/channel/visca_channel.hpp"
 #include "peers/aw_camera.hpp"
+#include "support/eventually.hpp"
 #include "transport/aw/aw_command.hpp"
 
 #include <gtest/gtest.h>
@@ -81,11 +83,15 @@ TEST(FocusSteps, AnAwCameraGetsTheFocusModeThroughItsCameraProgram) {
 
 TEST(FocusSteps, TheAwFocusStopFollowsTheDriveAfterItsDelay) {
   AwCamera camera;
+  camera.answer("aw_ptz", "%23F60", {.body = "fS60"});
   camera.answer("aw_ptz", "%23F50", {.body = "fS50"});
   auto target = std::make_shared<transport::AwTarget>(camera.host(), camera.port());
-  ChannelFixture channel;
-  channel.run(aw_focus_stop_task(target, 25ms));
-  EXPECT_EQ(camera.targets(), std::vector<std::string>{"/cgi-bin/aw_ptz?cmd=%23F50&res=1"});
+  ChannelTiming timing;
+  timing.send.aw_focus_stop = 25ms;
+  ChannelFixture channel({}, 2, timing);
+  channel.run(execute_action_on(channel.runtime(), StepLinks{.aw = target}, Action{ActionType::StepFocus, true}));
+  const std::vector<std::string> drive_then_stop{"/cgi-bin/aw_ptz?cmd=%23F60&res=1", "/cgi-bin/aw_ptz?cmd=%23F50&res=1"};
+  EXPECT_TRUE(tavrin::test::eventually([&] { return camera.targets() == drive_then_stop; })) << camera.targets().size();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "channel/channel_session.hpp"
-#include "channel/hcrop/hcrop_actions.hpp"
+#include "channel/action_executor.hpp"
 #include "channel/hcrop/hcrop_readings.hpp"
 #include "channel/state_publication.hpp"
 #include "integration/channel/channel_camera_fixture.hpp"
@@ -190,7 +190,9 @@ class HcropActions : public ::testing::Test {
     return options;
   }
 
-  void act(Action action) { channel.run(execute_hcrop_action(channel.runtime(), session, std::move(action))); }
+  void act(Action action) {
+    channel.run(execute_action_on(channel.runtime(), StepLinks{.hcrop = session}, std::move(action)));
+  }
 
   HcropCamera camera{camera_options()};
   ChannelFixture channel{desk::ChannelConfig{}, 3, quick_channel_timing()};

@@ -20,23 +20,22 @@ TEST(StoreSteps, AwGainLabels) {
 }
 
 TEST(StoreSteps, AwGainStoresCodeAndLabel) {
-  ChannelFixture channel;
-  channel.run(store_aw_gain(channel.runtime(), 20));
-  EXPECT_EQ(channel.state().gainRaw, 20);
-  EXPECT_EQ(channel.state().gainLabel, "12dB");
-  EXPECT_TRUE(channel.published().empty());
+  ChannelState state;
+  store_aw_gain(20)(state);
+  EXPECT_EQ(state.gainRaw, 20);
+  EXPECT_EQ(state.gainLabel, "12dB");
 }
 
 TEST(StoreSteps, LastPresetFollowsRecallsAndOnlyItsOwnClear) {
-  ChannelFixture channel;
-  channel.run(store_preset_recalled(channel.runtime(), 5));
-  EXPECT_EQ(channel.state().lastPreset, 5);
-  channel.run(store_preset_cleared(channel.runtime(), 3));
-  EXPECT_EQ(channel.state().lastPreset, 5);
-  channel.run(store_preset_cleared(channel.runtime(), 5));
-  EXPECT_EQ(channel.state().lastPreset, std::nullopt);
-  channel.run(store_preset_cleared(channel.runtime(), 5));
-  EXPECT_EQ(channel.state().lastPreset, std::nullopt);
+  ChannelState state;
+  store_preset_recalled(5)(state);
+  EXPECT_EQ(state.lastPreset, 5);
+  store_preset_cleared(3)(state);
+  EXPECT_EQ(state.lastPreset, 5);
+  store_preset_cleared(5)(state);
+  EXPECT_EQ(state.lastPreset, std::nullopt);
+  store_preset_cleared(5)(state);
+  EXPECT_EQ(state.lastPreset, std::nullopt);
 }
 
 TEST(StoreSteps, AFieldIsWrittenWithoutPublishing) {

@@ -1,0 +1,25 @@
+// The sends of a step, one per protocol: each goes out on the link the step
+// was planned for, and its outcome is recorded in the state.
+#pragma once
+#include "channel/channel_step.hpp"
+#include "channel/plan_input.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include <memory>
+
+namespace tavrin::channel {
+
+// Sends and records the outcome; returns whether the send published the
+// state after its exchange (a VISCA drive or stop with a link does).
+boost::asio::awaitable<bool> send_step(std::shared_ptr<ChannelRuntime> runtime, const StepLinks& links,
+                                       StepSend send);
+
+// Records a command's outcome (lastError, requestsFailed). Does not publish.
+boost::asio::awaitable<void> record_step_outcome(std::shared_ptr<ChannelRuntime> runtime,
+                                                 const core::Result<void>& outcome);
+
+// Sends without looking at the outcome: a follow-up.
+boost::asio::awaitable<void> send_unrecorded(const StepLinks& links, StepSend send);
+
+}  // namespace tavrin::channel
