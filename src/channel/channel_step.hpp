@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -98,9 +99,10 @@ ChannelStep nothing_step();
 ChannelStep publish_step();
 // A step that stores, then publishes: the camera is not told.
 ChannelStep stored_step(std::function<void(ChannelState&)> store);
-// Writes `value` into one field of the state.
-template <typename Field, typename Value>
-std::function<void(ChannelState&)> store_field(Field ChannelState::*field, Value value) {
+// Writes `value` into one field of the state (or of a record it shares).
+template <typename Owner, typename Field, typename Value>
+  requires std::is_base_of_v<Owner, ChannelState>
+std::function<void(ChannelState&)> store_field(Field Owner::*field, Value value) {
   return [field, value](ChannelState& state) { state.*field = value; };
 }
 // A drag starts or ends, then the state is published.
