@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
 using test::threads_named;
+using test::threads_named_exactly;
 
 constexpr core::PageChannelId kPage{7};
 
@@ -223,7 +224,17 @@ TEST_F(Preview, StartOpensNineReceiversOnceAndStopJoinsEveryThread) {
                                     "\" color=2 bandwidth=0 fields=0"),
               1u);
   EXPECT_EQ(stand_in_.count_calls("NDIlib_recv_create_v3 name=\"Tavrin main\" color=2 bandwidth=100 fields=0"), 1u);
-  EXPECT_TRUE(test::eventually([&] { return threads_named("ndi-recv-") == 9 && threads_named("ndi-encode-") >= 9; }));
+  // A new thread carries its starter's name until it names itself, so an
+  // encoder just started by its receiver counts as "ndi-recv-" for a moment.
+  // Once every encoder shows its own name, the receivers have nothing more
+  // to start.
+  const auto every_encoder_named = [] {
+    for (int slot = 0; slot <= 8; ++slot)
+      if (threads_named_exactly("ndi-encode-" + std::to_string(slot)) == 0) return false;
+    return true;
+  };
+  ASSERT_TRUE(test::eventually(every_encoder_named));
+  EXPECT_EQ(threads_named("ndi-recv-"), 9u);
   EXPECT_TRUE(page_link_is_ready(*engine_->page_link()));
 
   ASSERT_TRUE(start_ndi_preview(engine_, 1, core::PageChannelId{8}));
