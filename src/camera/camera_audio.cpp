@@ -2,11 +2,10 @@
 
 #include "camera/camera_request.hpp"
 #include "camera/camera_settings.hpp"
+#include "camera/replies_together.hpp"
 #include "core/json_writer.hpp"
-#include "core/task_set.hpp"
 #include "net/http_status.hpp"
 
-#include <boost/asio/this_coro.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -23,7 +22,6 @@ namespace {
 
 namespace asio = boost::asio;
 using Json = nlohmann::json;
-using Reply = core::Result<Json>;
 
 constexpr std::array<std::string_view, 5> kSettings = {"volume", "mute", "agc", "enc", "aux"};
 
@@ -57,35 +55,6 @@ std::optional<std::string> as_string(const Json* value) {
 
 std::unexpected<std::string> not_understood(std::string_view what) {
   return core::fail("The camera's " + std::string(what) + " reply was not understood.");
-}
-
-// The five replies in setting order, all asked together; the first failure
-// ends the others.
-asio::awaitable<core::Result<std::vector<Json>>> get_all_settings(const net::HttpClient& client,
-                                                                  const std::string& host) {
-  core::TaskSet<std::pair<std::size_t, Reply>> reads(co_await asio::this_coro::executor);
-  for (std::size_t index = 0; index < kSettings.size(); ++index)
-    reads.spawn([&client, &host, index]() -> asio::awaitable<std::pair<std::size_t, Reply>> {
-      auto reply = co_await get_audio_setting(client, host, std::string(kSettings[index]));
-      co_return std::pair<std::size_t, Reply>(index, std::move(reply));
-    });
-  // In the order they end: the first failure decides and aborts the others.
-  // The set is drained either way, so no read outlives the client and host
-  // it refers to.
-  std::optional<std::string> failure;
-  std::vector<Json> out(kSettings.size());
-  while (auto read = co_await reads.next()) {
-    auto& [index, reply] = *read;
-    if (failure) continue;
-    if (!reply) {
-      failure = std::move(reply.error());
-      reads.abort_all();
-      continue;
-    }
-    out[index] = std::move(*reply);
-  }
-  if (failure) co_return std::unexpected(std::move(*failure));
-  co_return out;
 }
 
 // The setting a change goes to and its body, or the refusal of a bad level or input.
@@ -124,7 +93,9 @@ asio::awaitable<core::Result<Json>> get_audio_setting(const net::HttpClient& cli
 }
 
 asio::awaitable<core::Result<CameraAudioState>> query_camera_audio(const net::HttpClient& client, std::string host) {
-  auto replies = co_await get_all_settings(client, host);
+  std::vector<JsonRequest> requests;
+  for (const auto name : kSettings) requests.push_back(get_audio_setting(client, host, std::string(name)));
+  auto replies = co_await replies_together(std::move(requests));
   if (!replies) co_return std::unexpected(std::move(replies.error()));
   const Json& volume = (*replies)[0];
   const Json& mute = (*replies)[1];

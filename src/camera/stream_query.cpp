@@ -2,15 +2,11 @@
 
 #include "camera/camera_settings.hpp"
 #include "camera/record_range.hpp"
+#include "camera/replies_together.hpp"
 #include "camera/resolution_text.hpp"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/deferred.hpp>
-#include <boost/asio/experimental/parallel_group.hpp>
-#include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
-
 #include <optional>
+#include <vector>
 
 namespace tavrin::camera {
 namespace {
@@ -26,39 +22,18 @@ std::optional<std::string> string_in(const Reply& reply, const char* key) {
   return value->get<std::string>();
 }
 
-// Both stream settings, asked together; the first failure ends both.
-asio::awaitable<core::Result<std::pair<nlohmann::json, nlohmann::json>>> get_output_and_resolution(
-    const net::HttpClient& client, const std::string& host) {
-  auto executor = co_await asio::this_coro::executor;
-  auto control = asio::co_spawn(executor, get_stream_setting(client, host, "control"), asio::deferred);
-  auto resolution = asio::co_spawn(executor, get_stream_setting(client, host, "resolution"), asio::deferred);
-  auto failed_first = [](std::exception_ptr failure, const Reply& reply) {
-    return failure || !reply ? asio::cancellation_type::terminal : asio::cancellation_type::none;
-  };
-  auto both = asio::experimental::make_parallel_group(std::move(control), std::move(resolution))
-                  .async_wait(failed_first, asio::use_awaitable);
-  auto [order, control_failure, control_reply, resolution_failure, resolution_reply] = co_await std::move(both);
-  // The one that ended first decides; the other may have been cancelled.
-  const bool control_first = order[0] == 0;
-  for (int turn = 0; turn < 2; ++turn) {
-    const bool control_turn = (turn == 0) == control_first;
-    const auto& failure = control_turn ? control_failure : resolution_failure;
-    auto& reply = control_turn ? control_reply : resolution_reply;
-    if (failure) std::rethrow_exception(failure);
-    if (!reply) co_return std::unexpected(std::move(reply.error()));
-  }
-  co_return std::pair{std::move(*control_reply), std::move(*resolution_reply)};
-}
-
 }  // namespace
 
 asio::awaitable<core::Result<CameraStreamState>> query_camera_stream(const net::HttpClient& client, std::string host) {
-  auto stream = co_await get_output_and_resolution(client, host);
+  std::vector<JsonRequest> requests;
+  requests.push_back(get_stream_setting(client, host, "control"));
+  requests.push_back(get_stream_setting(client, host, "resolution"));
+  auto stream = co_await replies_together(std::move(requests));
   if (!stream) co_return std::unexpected(std::move(stream.error()));
   CameraStreamState state;
-  auto output = string_in(Reply(stream->first), "control");
+  auto output = string_in(Reply((*stream)[0]), "control");
   if (!output) co_return core::fail("The camera's output reply was not understood.");
-  auto resolution = string_in(Reply(stream->second), "resolution");
+  auto resolution = string_in(Reply((*stream)[1]), "resolution");
   if (!resolution) co_return core::fail("The camera's resolution reply was not understood.");
   state.output = std::move(*output);
   state.resolution = std::move(*resolution);
