@@ -40,7 +40,7 @@ boost::asio::awaitable<core::Result<void>> post_change(std::string host, std::st
   request.headers.push_back({"Content-Type", "application/json"});
   request.body = std::move(json);
   request.timeout = timeout;
-  auto opening = album_http_client().open(std::move(request));
+  auto opening = camera_http_client().open(std::move(request));
   auto stream = co_await std::move(opening);
   if (!stream) co_return core::fail(camera_did_not_answer(stream.error().message));
   nlohmann::json body;

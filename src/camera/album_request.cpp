@@ -8,11 +8,6 @@
 
 namespace tavrin::camera {
 
-const net::HttpClient& album_http_client() {
-  static const net::HttpClient client;
-  return client;
-}
-
 boost::asio::awaitable<core::Result<nlohmann::json>> get_album_json(std::string host, std::string path,
                                                                     net::Duration timeout) {
   auto url = camera_url("http://", core::trim_white_space(host), path);
@@ -20,7 +15,7 @@ boost::asio::awaitable<core::Result<nlohmann::json>> get_album_json(std::string 
   net::HttpRequest request;
   request.url = std::move(*url);
   request.timeout = timeout;
-  auto opening = album_http_client().open(std::move(request));
+  auto opening = camera_http_client().open(std::move(request));
   auto stream = co_await std::move(opening);
   if (!stream) co_return core::fail(camera_did_not_answer(stream.error().message));
   if (!stream->head().success()) {

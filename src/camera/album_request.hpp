@@ -1,5 +1,4 @@
-// Reading a camera's card album: the album's own HTTP client and its JSON
-// requests.
+// Reading a camera's card album: its JSON requests.
 #pragma once
 #include "core/result.hpp"
 #include "net/http_client.hpp"
@@ -14,10 +13,6 @@ namespace tavrin::camera {
 
 // How long one read of the card's settings, counts or clip list may take.
 inline constexpr net::Duration kAlbumRequestTimeout = std::chrono::seconds(8);
-
-// The HTTP client of every album request, made on first use and kept until
-// the process ends. It bounds nothing itself: each request sets its limits.
-const net::HttpClient& album_http_client();
 
 // GET http://<host trimmed><path> within `timeout` (from the start until the
 // body is in), its body read as JSON. Fails with "The camera did not answer

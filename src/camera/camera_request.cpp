@@ -68,6 +68,11 @@ core::Result<net::HttpRequest> http_request(std::string_view host, CameraRequest
 
 }  // namespace
 
+const net::HttpClient& camera_http_client() {
+  static const net::HttpClient client;
+  return client;
+}
+
 boost::asio::awaitable<core::Result<CameraReply>> send_camera_request(const net::HttpClient& client,
                                                                       std::string_view host, CameraRequest request) {
   auto http = http_request(host, std::move(request));

@@ -25,6 +25,12 @@ inline constexpr std::string_view kInvalidCameraAddress = "invalid camera addres
 // fails with kInvalidCameraAddress.
 core::Result<std::string> camera_url(std::string_view scheme, std::string_view host, std::string_view path);
 
+// The HTTP client of the camera requests that have none of their own (the
+// album, the recording switch, the recording status), made on first use and
+// kept until the process ends. It bounds nothing itself: each request sets
+// its limits.
+const net::HttpClient& camera_http_client();
+
 struct CameraRequest {
   net::HttpMethod method = net::HttpMethod::Get;
   std::string path;                 // starts with "/"

@@ -34,7 +34,7 @@ boost::asio::awaitable<core::Result<std::string>> download_clip(ClipDownload dow
   net::HttpRequest request;
   request.url = std::move(*url);
   request.head_timeout = timing.head;
-  auto opening = album_http_client().open(std::move(request));
+  auto opening = camera_http_client().open(std::move(request));
   auto stream = co_await std::move(opening);
   if (!stream) {
     co_return core::fail(camera_did_not_answer(stream.error().timed_out ? "timed out" : stream.error().message));

@@ -99,8 +99,7 @@ boost::asio::awaitable<void> run_record_status_task(std::string host, Channel ch
     timing = runtime->timing.record_status;
   else
     co_return;
-  // The requests need no client state of their own; each carries its time-out.
-  const net::HttpClient client;
+  const net::HttpClient& client = camera_http_client();
   const auto url = camera_url("ws://", host, "/ws/");
   while (!channel.expired()) {
     co_await refresh_card(client, host, channel, timing);

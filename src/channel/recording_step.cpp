@@ -1,6 +1,7 @@
 #include "channel/recording_step.hpp"
 
 #include "camera/camera_recording.hpp"
+#include "camera/camera_request.hpp"
 #include "channel/state_publication.hpp"
 #include "channel/store_steps.hpp"
 #include "core/unicode.hpp"
@@ -38,11 +39,8 @@ boost::asio::awaitable<void> record_on_tail2(std::shared_ptr<ChannelRuntime> run
   }
   const desk::ChannelConfig config = co_await read_channel_config(runtime);
   std::string host(core::trim_white_space(config.host));
-  // The request needs no state of a client of its own: a fresh one per
-  // request, bound by the request's time-out.
-  const net::HttpClient client;
-  auto outcome =
-      co_await camera::set_camera_recording(client, std::move(host), start, runtime->timing.recording.request);
+  auto outcome = co_await camera::set_camera_recording(camera::camera_http_client(), std::move(host), start,
+                                                      runtime->timing.recording.request);
   if (!outcome) co_await refuse_recording(runtime, start, std::move(outcome.error()));
   co_await publish_channel_state(runtime);
 }
