@@ -1,19 +1,13 @@
 #include "transport/hcrop/hcrop_range.hpp"
 
-#include <charconv>
-
+#include "core/parse_number.hpp"
 #include "core/unicode.hpp"
 
 namespace tavrin::transport {
 namespace {
 
 std::optional<std::int32_t> read_int32(std::string_view text) {
-  text = core::trim_white_space(text);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
+  return core::parse_whole_number(core::trim_white_space(text));
 }
 
 }  // namespace
