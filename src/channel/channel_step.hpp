@@ -105,6 +105,15 @@ template <typename Owner, typename Field, typename Value>
 std::function<void(ChannelState&)> store_field(Field Owner::*field, Value value) {
   return [field, value](ChannelState& state) { state.*field = value; };
 }
+// A step whose work is the sequence `run(runtime, args...)`.
+template <typename Run, typename... Args>
+ChannelStep sequence_step(Run run, Args... args) {
+  ChannelStep step;
+  step.sequence = [run, args...](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
+    return run(std::move(runtime), args...);
+  };
+  return step;
+}
 // A drag starts or ends, then the state is published.
 ChannelStep interaction_step(bool active);
 // One VISCA packet as a command that changes `reading`; a packet its builder

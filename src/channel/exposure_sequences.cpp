@@ -138,11 +138,7 @@ boost::asio::awaitable<void> apply_rb_gain(std::shared_ptr<ChannelRuntime> runti
 }
 
 ChannelStep iso_step(std::int32_t iso) {
-  ChannelStep step;
-  step.sequence = [iso](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
-    return apply_iso(std::move(runtime), iso);
-  };
-  return step;
+  return sequence_step(apply_iso, iso);
 }
 
 ChannelStep nudge_iso_step(const ChannelState& state, bool up) {
@@ -152,11 +148,7 @@ ChannelStep nudge_iso_step(const ChannelState& state, bool up) {
 
 ChannelStep rb_gain_step(bool wb_manual, bool red, std::int32_t value) {
   if (!wb_manual) return publish_step();
-  ChannelStep step;
-  step.sequence = [red, value](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
-    return apply_rb_gain(std::move(runtime), red, value);
-  };
-  return step;
+  return sequence_step(apply_rb_gain, red, value);
 }
 
 }  // namespace tavrin::channel

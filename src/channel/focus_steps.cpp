@@ -2,6 +2,7 @@
 
 #include "channel/reading_query.hpp"
 #include "channel/state_publication.hpp"
+#include "channel/step_sends.hpp"
 #include "channel/store_steps.hpp"
 #include "core/timeout.hpp"
 #include "transport/aw/aw_command.hpp"
@@ -18,9 +19,7 @@ boost::asio::awaitable<void> apply_focus_auto(std::shared_ptr<ChannelRuntime> ru
   if (auto target = co_await current_link(runtime)) {
     std::string command = automatic ? "OAF:1" : "OAF:0";
     const auto outcome = co_await transport::aw_camera_command(*target, std::move(command));
-    std::optional<std::string> error;
-    if (!outcome) error = outcome.error();
-    co_await record_command_result(runtime, std::move(error));
+    co_await record_step_outcome(runtime, outcome);
     co_await publish_channel_state(std::move(runtime));
     co_return;
   }
@@ -37,19 +36,11 @@ boost::asio::awaitable<void> apply_focus_position(std::shared_ptr<ChannelRuntime
 }
 
 ChannelStep focus_auto_step(bool automatic) {
-  ChannelStep step;
-  step.sequence = [automatic](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
-    return apply_focus_auto(std::move(runtime), automatic);
-  };
-  return step;
+  return sequence_step(apply_focus_auto, automatic);
 }
 
 ChannelStep focus_position_step(std::int32_t position) {
-  ChannelStep step;
-  step.sequence = [position](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
-    return apply_focus_position(std::move(runtime), position);
-  };
-  return step;
+  return sequence_step(apply_focus_position, position);
 }
 
 }  // namespace tavrin::channel

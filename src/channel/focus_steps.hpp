@@ -1,5 +1,5 @@
 // The focus steps of an action that do more than store a value and send it.
-// None fails towards its caller; the executor publishes after each.
+// None fails towards its caller; the applier publishes after each.
 #pragma once
 #include "channel/channel_runtime.hpp"
 #include "channel/channel_step.hpp"

@@ -34,11 +34,7 @@ boost::asio::awaitable<void> apply_shutter(std::shared_ptr<ChannelRuntime> runti
 }
 
 ChannelStep shutter_step(std::int32_t code) {
-  ChannelStep step;
-  step.sequence = [code](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
-    return apply_shutter(std::move(runtime), code);
-  };
-  return step;
+  return sequence_step(apply_shutter, code);
 }
 
 }  // namespace tavrin::channel

@@ -2,7 +2,6 @@
 // are stored, its command sent, its readings held and the state published.
 #pragma once
 #include "channel/channel_step.hpp"
-#include "channel/plan_input.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

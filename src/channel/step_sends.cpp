@@ -36,9 +36,7 @@ boost::asio::awaitable<void> send_aw(std::shared_ptr<ChannelRuntime> runtime, st
   }
   for (auto& command : commands.commands) {
     const auto answer = co_await transport::aw_command(*target, std::move(command));
-    core::Result<void> outcome;
-    if (!answer) outcome = std::unexpected(answer.error());
-    co_await record_step_outcome(runtime, outcome);
+    co_await record_step_outcome(runtime, answer);
   }
 }
 
@@ -52,13 +50,6 @@ boost::asio::awaitable<void> send_onvif(std::shared_ptr<ChannelRuntime> runtime,
 }
 
 }  // namespace
-
-boost::asio::awaitable<void> record_step_outcome(std::shared_ptr<ChannelRuntime> runtime,
-                                                 const core::Result<void>& outcome) {
-  std::optional<std::string> error;
-  if (!outcome) error = outcome.error();
-  co_await record_command_result(std::move(runtime), std::move(error));
-}
 
 boost::asio::awaitable<bool> send_step(std::shared_ptr<ChannelRuntime> runtime, const StepLinks& links,
                                        StepSend send) {

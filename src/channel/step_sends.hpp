@@ -2,11 +2,14 @@
 // was planned for, and its outcome is recorded in the state.
 #pragma once
 #include "channel/channel_step.hpp"
-#include "channel/plan_input.hpp"
+#include "channel/state_publication.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace tavrin::channel {
 
@@ -16,8 +19,13 @@ boost::asio::awaitable<bool> send_step(std::shared_ptr<ChannelRuntime> runtime, 
                                        StepSend send);
 
 // Records a command's outcome (lastError, requestsFailed). Does not publish.
+template <typename T>
 boost::asio::awaitable<void> record_step_outcome(std::shared_ptr<ChannelRuntime> runtime,
-                                                 const core::Result<void>& outcome);
+                                                 const core::Result<T>& outcome) {
+  std::optional<std::string> error;
+  if (!outcome) error = outcome.error();
+  return record_command_result(std::move(runtime), std::move(error));
+}
 
 // Sends without looking at the outcome: a follow-up.
 boost::asio::awaitable<void> send_unrecorded(const StepLinks& links, StepSend send);

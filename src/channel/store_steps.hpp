@@ -1,5 +1,5 @@
 // The one-line steps of an action on a channel: writing a value into the
-// cached state before the camera is told (the executor publishes later), the
+// cached state before the camera is told (the applier publishes later), the
 // picture settings that are stored and then sent, and reading the channel's
 // configuration and AW target. Each holds a lock only for its own copy or
 // write, never across a camera exchange.

@@ -35,7 +35,7 @@ struct Gains {
 boost::asio::awaitable<Gains> enter_manual_mode(ChannelRuntime& runtime, ProtocolKind kind) {
   const auto range = rb_gain_range(kind);
   auto state = co_await runtime.state.lock();
-  state->wbMode = 16;
+  state->wbMode = kManualRbWbMode;
   if (state->rbRed == kUntouchedGain && state->rbBlue == kUntouchedGain && kind != ProtocolKind::ObsbotTail2) {
     state->rbRed = range.neutral;
     state->rbBlue = range.neutral;
@@ -74,11 +74,7 @@ boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runti
 }
 
 ChannelStep manual_wb_step() {
-  ChannelStep step;
-  step.sequence = [](std::shared_ptr<ChannelRuntime> runtime, const StepLinks&) {
-    return apply_wb_mode(std::move(runtime));
-  };
-  return step;
+  return sequence_step(apply_wb_mode);
 }
 
 }  // namespace tavrin::channel
