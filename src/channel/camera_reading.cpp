@@ -1,5 +1,6 @@
 #include "channel/camera_reading.hpp"
 
+#include "channel/wb_manual_step.hpp"
 #include "core/saturating_round.hpp"
 #include "transport/visca/visca_exposure.hpp"
 
@@ -164,7 +165,7 @@ ReadingEffects apply_camera_reading(ChannelState& s, ViscaInquiryKind kind, std:
       // mode; other cameras report ATW or their last mode while in it.
       if (effects.wb_manual && value != 0 && protocol == desk::ProtocolKind::ObsbotTail2) effects.wb_manual = false;
       if (effects.wb_manual) {
-        s.wbMode = 16;  // also when held
+        s.wbMode = kManualRbWbMode;  // also when held
         text = "R/B (reports ATW)";
       } else {
         if (within(6)) store(s.wbMode, value);

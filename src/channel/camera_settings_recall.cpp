@@ -3,6 +3,7 @@
 #include "channel/action_step.hpp"
 #include "channel/exposure_ranges.hpp"
 #include "channel/preset_recall.hpp"
+#include "channel/wb_manual_step.hpp"
 #include "core/timeout.hpp"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ boost::asio::awaitable<CameraSettingsRecall> recall_camera_settings_on_channel(s
   const desk::ExposureSettings exposure = settings;
   co_await apply_preset_exposure(runtime, exposure);
 
-  if (settings.wbMode == 16) co_await cache_rb_gains(runtime, settings);
+  if (settings.wbMode == kManualRbWbMode) co_await cache_rb_gains(runtime, settings);
   co_await run_action_step(runtime, ActionType::SetWbMode, settings.wbMode);
   co_await core::sleep_for(timing.mode_settle);
   if (settings.wbMode == 3 || settings.wbMode == 5) {

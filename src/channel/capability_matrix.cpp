@@ -1,6 +1,7 @@
 #include "channel/capability_matrix.hpp"
 
 #include "channel/protocol_planners.hpp"
+#include "channel/wb_manual_step.hpp"
 
 #include <string>
 
@@ -60,7 +61,7 @@ const std::array<Action, kActionTypeCount>& capability_samples() {
 
 void prepare_capability_state(ChannelState& state) {
   state.focusAuto = false;
-  state.wbMode = 16;
+  state.wbMode = kManualRbWbMode;
 }
 
 bool protocol_supports(desk::ProtocolKind kind, ActionType type) {

@@ -16,6 +16,9 @@ std::pair<double, double> direction_vector(std::string_view direction);
 std::pair<std::int32_t, std::int32_t> aw_pan_tilt_speeds(std::string_view direction, std::int32_t pan,
                                                           std::int32_t tilt);
 
+// The sign of a zoom or focus drive's direction: -1, 1, or 0 to stop.
+inline int drive_sign(std::int32_t direction) { return direction < 0 ? -1 : (direction > 0 ? 1 : 0); }
+
 // The direction index of the VISCA pan-tilt drive: 0..7, 8 to stop.
 int visca_direction_index(std::string_view direction);
 

@@ -6,9 +6,13 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <cstdint>
 #include <memory>
 
 namespace tavrin::channel {
+
+// The white-balance mode of the desk's own manual R/B gains.
+inline constexpr std::int32_t kManualRbWbMode = 16;
 
 // Never fails towards its caller; publishes the state itself.
 boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runtime);

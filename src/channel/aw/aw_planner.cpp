@@ -24,8 +24,7 @@ constexpr std::uint32_t kLowestGain = 8;
 // The drive speed: 0 to stop, else the speed within 1..49 in the direction's
 // sign (the commands add 50).
 std::int32_t drive_speed(std::int32_t direction, std::int32_t speed) {
-  const int sign = direction < 0 ? -1 : (direction > 0 ? 1 : 0);
-  return sign * std::clamp(speed, 1, kFastestDrive);
+  return drive_sign(direction) * std::clamp(speed, 1, kFastestDrive);
 }
 
 ChannelStep direct(std::string command, std::function<void(ChannelState&)> store = {}) {

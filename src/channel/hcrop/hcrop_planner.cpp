@@ -1,5 +1,6 @@
 #include "channel/hcrop/hcrop_planner.hpp"
 
+#include "channel/wb_manual_step.hpp"
 #include "transport/hcrop/hcrop_commands.hpp"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ ChannelStep plan_hcrop_action(const Action& action, const PlanInput& input) {
       const std::int32_t mode = action_number(action);
       ChannelStep step;
       step.store = store_field(&ChannelState::wbMode, mode);
-      step.remember = [manual = mode == 16](ChannelRuntime& runtime) { runtime.wb_manual = manual; };
+      step.remember = [manual = mode == kManualRbWbMode](ChannelRuntime& runtime) { runtime.wb_manual = manual; };
       if (const auto word = hcrop_wb_mode_word(mode)) step.send = HcropControl{hcrop_set(kHcropWbSelect, *word)};
       return step;
     }

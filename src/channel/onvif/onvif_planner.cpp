@@ -58,7 +58,7 @@ ChannelStep set_shutter(const PlanInput& input, std::int32_t code) {
 }
 
 ChannelStep set_wb_mode(std::int32_t mode) {
-  if (mode == 16) return manual_wb_step();
+  if (mode == kManualRbWbMode) return manual_wb_step();
   if (mode < 0 || mode > 6) return publish_step();
   // Only the automatic mode has a request of its own.
   ChannelStep step = mode == 0 ? requests({request(transport::onvif_set_wb_mode, true)}) : nothing_step();
@@ -81,9 +81,8 @@ ChannelStep picture(std::int32_t ChannelState::*field, PictureRequest call, std:
 }
 
 ChannelStep zoom_drive(const ZoomDrive& drive) {
-  const int sign = drive.direction < 0 ? -1 : (drive.direction > 0 ? 1 : 0);
   const int speed = std::clamp(drive.speed, 0, kFastestZoomDrive);
-  return move(0.0, 0.0, sign * static_cast<double>(speed) / kFastestZoomDrive);
+  return move(0.0, 0.0, drive_sign(drive.direction) * static_cast<double>(speed) / kFastestZoomDrive);
 }
 
 ChannelStep drive_pan_tilt(const DrivePanTilt& drive) {

@@ -1,6 +1,7 @@
 #include "channel/onvif/onvif_readings.hpp"
 
 #include "channel/fixed_decimals.hpp"
+#include "channel/wb_manual_step.hpp"
 #include "core/parse_number.hpp"
 #include "transport/onvif/xml_lookup.hpp"
 
@@ -86,7 +87,7 @@ void apply_onvif_imaging(ChannelState& state, const transport::OnvifImagingReadi
   state.contrast = onvif_percentage(reading.contrast);
   state.saturation = onvif_percentage(reading.saturation);
   state.sharpness = onvif_percentage(reading.sharpness);
-  state.wbMode = reading.white_balance_auto ? 0 : 16;
+  state.wbMode = reading.white_balance_auto ? 0 : kManualRbWbMode;
   if (!reading.white_balance_auto) {
     state.rbRed = std::clamp(reading.cr_gain, 0, 255);
     state.rbBlue = std::clamp(reading.cb_gain, 0, 255);

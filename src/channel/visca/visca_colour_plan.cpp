@@ -12,8 +12,6 @@ namespace {
 
 using desk::ProtocolKind;
 
-// The desk's own manual R/B white balance.
-constexpr std::int32_t kManualRbMode = 16;
 constexpr std::int32_t kLowestKelvin = 2000;
 constexpr std::int32_t kHighestKelvin = 10000;
 
@@ -21,7 +19,7 @@ bool takes_kelvin(ProtocolKind kind) { return kind == ProtocolKind::ObsbotTail2 
 
 ChannelStep set_wb_mode(const PlanInput& input, std::int32_t mode) {
   const bool tail_air = input.kind == ProtocolKind::ObsbotTailAir;
-  if (mode == kManualRbMode) return tail_air ? publish_step() : manual_wb_step();
+  if (mode == kManualRbWbMode) return tail_air ? publish_step() : manual_wb_step();
   if (tail_air && mode != 0 && mode != 1 && mode != 2 && mode != 5) return nothing_step();
   // Only modes 0..6 reach a camera: the mode is sent as one VISCA byte.
   if (mode < 0 || mode > 6) return publish_step();

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kFastestDrive = 7;
 
-int sign_of(std::int32_t direction) { return direction < 0 ? -1 : (direction > 0 ? 1 : 0); }
-
 ChannelStep drive(transport::ViscaPacket packet, ViscaCommand::Way way) {
   ChannelStep step;
   step.send = ViscaCommand{{std::move(packet)}, std::nullopt, way};
@@ -24,7 +22,7 @@ ChannelStep drive(transport::ViscaPacket packet, ViscaCommand::Way way) {
 }
 
 ChannelStep zoom_drive(const ZoomDrive& zoom) {
-  const int sign = sign_of(zoom.direction);
+  const int sign = drive_sign(zoom.direction);
   const int speed = std::clamp(zoom.speed, 0, kFastestDrive);
   if (sign == 0) return drive(transport::build_visca_zoom_stop(), ViscaCommand::Way::Stop);
   return drive(sign > 0 ? transport::build_visca_zoom_tele(speed) : transport::build_visca_zoom_wide(speed),
@@ -32,7 +30,7 @@ ChannelStep zoom_drive(const ZoomDrive& zoom) {
 }
 
 ChannelStep focus_drive(const FocusDrive& focus) {
-  const int sign = sign_of(focus.direction);
+  const int sign = drive_sign(focus.direction);
   const int speed = std::clamp(focus.speed, 0, kFastestDrive);
   return drive(sign > 0   ? transport::build_visca_focus_far(speed)
                : sign < 0 ? transport::build_visca_focus_near(speed)
