@@ -161,15 +161,16 @@ bool reaches_camera(ProtocolKind kind, ActionType type) {
   return std::ranges::find(received, peer->marker_text()) != received.begin();
 }
 
-// Pairs whose traffic the stand-ins do not see, each with why.
-struct Unseen {
+// A protocol kind and action type, with why the pair is listed.
+struct NotedPair {
   ProtocolKind kind;
   ActionType type;
   const char* reason;
 };
 
-const std::vector<Unseen>& unseen() {
-  static const std::vector<Unseen> list = {
+// Pairs whose traffic the stand-ins do not see.
+const std::vector<NotedPair>& unseen() {
+  static const std::vector<NotedPair> list = {
       {ProtocolKind::ObsbotTail2, SetRecording, "records through the camera's HTTP interface, which has no stand-in here"},
       {ProtocolKind::ObsbotTailAir, SetRecording, "records over OSC, which the VISCA stand-in does not record"},
   };
@@ -210,16 +211,10 @@ const std::map<ActionType, std::vector<std::string>>& page_gates() {
   return gates;
 }
 
-// Pairs where the page and the camera's traffic differ, each with why. Each
-// must still differ: one that no longer does leaves the list.
-struct Exception {
-  ProtocolKind kind;
-  ActionType type;
-  const char* reason;
-};
-
-const std::vector<Exception>& exceptions() {
-  static const std::vector<Exception> list = {
+// Pairs where the page and the camera's traffic differ. Each must still
+// differ: one that no longer does leaves the list.
+const std::vector<NotedPair>& exceptions() {
+  static const std::vector<NotedPair> list = {
       {ProtocolKind::GenericVisca, SetAiTracking, "the planner sends tracking to any VISCA camera; the page hides it"},
       {ProtocolKind::GenericVisca, SetTrackMode, "the planner sends tracking to any VISCA camera; the page hides it"},
       {ProtocolKind::GenericVisca, SetTrackSpeed, "the planner sends tracking to any VISCA camera; the page hides it"},
@@ -282,7 +277,7 @@ TEST_P(CapabilityTable, ThePageOffersExactlyTheActionsThatReachTheCamera) {
   for (const auto& sample : capability_samples()) {
     const ActionType type = sample.type;
     row[type] = protocol_supports(kind, type);
-    const bool is_unseen = std::ranges::any_of(unseen(), [&](const Unseen& u) { return u.kind == kind && u.type == type; });
+    const bool is_unseen = std::ranges::any_of(unseen(), [&](const NotedPair& u) { return u.kind == kind && u.type == type; });
     if (is_unseen) continue;
     EXPECT_EQ(reaches_camera(kind, type), row[type])
         << action_type_info(type).name << " on " << page_name(kind) << ": the planner "
@@ -302,7 +297,7 @@ TEST_P(CapabilityTable, ThePageOffersExactlyTheActionsThatReachTheCamera) {
       offered = offered || table.at(flag).contains(kind);
     }
     const auto exception =
-        std::ranges::find_if(exceptions(), [&](const Exception& e) { return e.kind == kind && e.type == type; });
+        std::ranges::find_if(exceptions(), [&](const NotedPair& e) { return e.kind == kind && e.type == type; });
     const bool excepted = exception != exceptions().end();
     EXPECT_EQ(row.at(type) == offered, !excepted)
         << action_type_info(type).name << " on " << page_name(kind) << ": the page " << (offered ? "offers" : "hides")

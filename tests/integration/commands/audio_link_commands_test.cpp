@@ -2,8 +2,8 @@
 // dispatcher to a stand-in Tail 2 on channel 2; channel 1 is a disabled Tail 2.
 #include "app/link_state_publisher.hpp"
 #include "peers/tail2_camera.hpp"
-#include "platform/data_folders.hpp"
 #include "support/command_app.hpp"
+#include "support/shared_ndi_log.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ class AudioLinkCommands : public ::testing::Test {
   }
 
   // How many times the NDI log holds `line`.
-  static std::size_t logged(const std::string& line) {
-    const std::string text = test::read_text_file(platform::ndi_log_path().value());
+  std::size_t logged(const std::string& line) const {
+    const std::string text = log_.text();
     std::size_t count = 0;
     for (auto at = text.find("] " + line + "\n"); at != std::string::npos; at = text.find("] " + line + "\n", at + 1))
       ++count;
@@ -32,6 +32,7 @@ class AudioLinkCommands : public ::testing::Test {
 
   std::size_t sent() const { return camera_.requests().size(); }
 
+  test::NdiLogSince log_;
   test::Tail2Camera camera_;
   test::CommandApp app_;
 };

@@ -5,10 +5,10 @@
 #include "commands/stream_audio_monitor.hpp"
 #include "ndi/ndi_recorder.hpp"
 #include "peers/tail2_camera.hpp"
-#include "platform/data_folders.hpp"
 #include "support/command_app.hpp"
 #include "support/eventually.hpp"
 #include "support/scaled_clock.hpp"
+#include "support/shared_ndi_log.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,8 @@ std::string tail2(int id, const Tail2Camera& camera) {
          camera.host() + R"("})";
 }
 
-// The lines of the NDI log after "page: <area>: ", in order.
-std::vector<std::string> log_lines(const std::string& area) {
-  const std::string text = test::read_text_file(platform::ndi_log_path().value());
+// The lines of the NDI log `text` after "page: <area>: ", in order.
+std::vector<std::string> log_lines(const std::string& text, const std::string& area) {
   std::vector<std::string> out;
   const std::string mark = "] page: " + area + ": ";
   for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
@@ -53,6 +52,7 @@ class FeatureMonitors : public ::testing::Test {
     return out;
   }
 
+  test::NdiLogSince log_;
   std::array<Tail2Camera, 4> cameras_;
   test::ScaledClock clock_{200};
   test::CommandApp app_;
@@ -96,7 +96,7 @@ TEST_F(FeatureMonitors, AudioFailuresAreLoggedOncePerStreakAndStreamChangesAreLe
   passes(3);
 
   const std::string reading = "camera 2 reads micIn, volume 80, auto gain false, noise reduction weak";
-  const auto lines = log_lines("audio");
+  const auto lines = log_lines(log_.text(), "audio");
   std::vector<std::string> camera_2;
   for (const auto& line : lines)
     if (line.starts_with("camera 2 ")) camera_2.push_back(line);

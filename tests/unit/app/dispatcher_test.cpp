@@ -4,9 +4,9 @@
 #include "app/setup.hpp"
 #include "commands/register_commands.hpp"
 #include "support/scoped_env.hpp"
+#include "support/shared_ndi_log.hpp"
 #include "support/test_app.hpp"
 #include "support/test_support.hpp"
-#include "unit/app/app_test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +184,7 @@ TEST_F(Dispatch, RecGetConfigRepliesTheStoredSettings) {
 
 TEST_F(Dispatch, NdiLogAppendsThePageLineUnchanged) {
   EXPECT_EQ(call("ndi_log", {{"line", "  status: ok  "}}), "null");
-  std::ifstream in(testing_support::shared_log_file());
+  std::ifstream in(test::shared_ndi_log_file());
   const std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_NE(text.find("] page:   status: ok  \n"), std::string::npos) << text;
 }

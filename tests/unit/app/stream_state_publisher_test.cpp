@@ -1,7 +1,7 @@
 // Publishing a camera's stream reading only when it changes.
 #include "app/stream_state_publisher.hpp"
 #include "support/command_app.hpp"
-#include "unit/app/app_test_support.hpp"
+#include "support/shared_ndi_log.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace tavrin::app {
 namespace {
 
 std::size_t log_lines_with(std::string_view text) {
-  std::ifstream in(testing_support::shared_log_file());
+  std::ifstream in(test::shared_ndi_log_file());
   std::size_t count = 0;
   for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos ? 1 : 0;
   return count;
