@@ -2,9 +2,9 @@
 // that turn a reading into drive commands: the speed curve, the pan/tilt
 // direction, the zoom and the controller's display name.
 import type { PanTiltDirection, PanTiltDrive, SpeedDrive as ZoomDrive, Speeds } from '../store/native_types';
+import { clamp } from '../widgets/dom';
 
 export type { PanTiltDrive, ZoomDrive };
-import { clamp } from '../widgets/dom';
 
 /** The parts of a web view's gamepad the driver reads. */
 export interface PadLike {
