@@ -41,6 +41,25 @@
 // first, the event reached the handler in 2.2 ms (median) before the change.
 // The wait after the call leaves is the engine's network thread; the core's
 // own share is the plain client's.
+//
+// The two paths in one run (debug build, -O0; load average about 10 on 8
+// cores; 200 presses and calls; median / p99 in ms):
+//                                        page socket     WebChannel
+//   offscreen, pad press                  8.3 / 26.2      9.7 / 31.4
+//     call leaving to the packet          2.7 / 15.3      2.6 / 13.6
+//     page, get_desk round trip           2.6 /  8.6      2.4 /  7.5
+//   offscreen, eight cameras polled:
+//     pad press                           9.0 / 59.8      8.7 / 23.2
+//     call leaving to the packet          2.7 / 21.2      2.5 / 11.9
+//   Xvfb, pad press (DevTools)            9.6 / 83.6     10.0 / 147.9
+//     call leaving to the packet          2.0 / 13.2      2.8 / 87.1
+//   Xvfb, pad press (X server mouse)      9.7 / 65.9
+//   plain client: act to packet 0.65 / 5.2, get_desk round trip 1.5 / 3.7
+//   (offscreen; 0.73 / 13.4 and 1.3 / 10.8 under Xvfb).
+// With the window's thread idle (offscreen) the two paths cost the same; where
+// that thread also draws the window (Xvfb) the WebChannel's tail grows with it
+// and the socket's does not. The page's share from the call leaving to the
+// packet (about 2 ms) is the engine's own: a plain client takes 0.7 ms.
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
