@@ -93,6 +93,7 @@ test('the player plays the preview from the camera, then the full file, and take
   // Leaving full screen another way drops the theater layout at the next resize.
   await page.keyboard.press('F');
   await page.waitForSelector('.clips-app.theater');
+  await wait_for('full screen again', () => settle(page, 'window.__TAVRIN__.window.isFullscreen()').then((r) => r.value === true));
   await settle(page, 'window.__TAVRIN__.window.setFullscreen(false)');
   await page.waitForSelector('.clips-app:not(.theater)');
 });
