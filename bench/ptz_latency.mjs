@@ -9,10 +9,14 @@
 // presses are made a second time by a mouse on the X server (XTEST), the path
 // of a user's device. Then the product's own share without the web engine: a
 // plain client of the page socket sends the same drive (send to packet) and
-// calls get_desk (round trip); last, the page's own get_desk round trip.
+// calls get_desk (round trip); then the page's own get_desk round trip. Last,
+// the page's socket is closed and kept shut, so that its calls take the
+// WebChannel to the window's thread as they did before the page socket carried
+// them, and the DevTools presses and the page's round trips are made again.
 //
 //   node bench/ptz_latency.mjs        (TAVRIN_EXE picks the program; build/debug/tavrin by default;
-//                                      XVFB=1 runs it in a window under an X server of its own)
+//                                      XVFB=1 runs it in a window under an X server of its own;
+//                                      CAMERAS=8 has eight stand-in cameras polled meanwhile)
 //
 // Figures taken here (release build; the machine shared, load average 13-31
 // on 8 cores, so every thread hop waits for a processor), 200 presses and calls.
@@ -37,15 +41,36 @@
 // first, the event reached the handler in 2.2 ms (median) before the change.
 // The wait after the call leaves is the engine's network thread; the core's
 // own share is the plain client's.
+//
+// The two paths in one run (debug build, -O0; load average about 10 on 8
+// cores; 200 presses and calls; median / p99 in ms):
+//                                        page socket     WebChannel
+//   offscreen, pad press                  8.3 / 26.2      9.7 / 31.4
+//     call leaving to the packet          2.7 / 15.3      2.6 / 13.6
+//     page, get_desk round trip           2.6 /  8.6      2.4 /  7.5
+//   offscreen, eight cameras polled:
+//     pad press                           9.0 / 59.8      8.7 / 23.2
+//     call leaving to the packet          2.7 / 21.2      2.5 / 11.9
+//   Xvfb, pad press (DevTools)            9.6 / 83.6     10.0 / 147.9
+//     call leaving to the packet          2.0 / 13.2      2.8 / 87.1
+//   Xvfb, pad press (X server mouse)      9.7 / 65.9
+//   plain client: act to packet 0.65 / 5.2, get_desk round trip 1.5 / 3.7
+//   (offscreen; 0.73 / 13.4 and 1.3 / 10.8 under Xvfb).
+// With the window's thread idle (offscreen) the two paths cost the same; where
+// that thread also draws the window (Xvfb) the WebChannel's tail grows with it
+// and the socket's does not. The page's share from the call leaving to the
+// packet (about 2 ms) is the engine's own: a plain client takes 0.7 ms.
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { WebSocket } from 'ws';
 import { APP_ORIGIN, remove_home, start_app, start_xvfb } from '../tests/e2e/harness.mjs';
-import { home_with_visca_channel, start_visca_stand_in } from '../tests/e2e/visca_stand_in.mjs';
+import { home_with_visca_channels, start_visca_stand_in } from '../tests/e2e/visca_stand_in.mjs';
 import { start_watchdog } from './support/watchdog.mjs';
 
 const PRESSES = Number(process.env.PRESSES ?? 200);
+// How many cameras the desk polls meanwhile; the pad drives the first.
+const CAMERAS = Number(process.env.CAMERAS ?? 1);
 const UP = '81 01 06 01 0C 0A 03 01 FF';
 const STOP = '81 01 06 01 0C 0A 03 03 FF';
 
@@ -106,9 +131,10 @@ const watchdog = start_watchdog('ptz_latency', async () => {
   x?.stop();
 });
 
-const camera = await start_visca_stand_in();
+const cameras = await Promise.all(Array.from({ length: CAMERAS }, () => start_visca_stand_in()));
+const [camera] = cameras;
 x = process.env.XVFB === '1' ? await start_xvfb() : null;
-app = await start_app({ home: home_with_visca_channel(camera.port), display: x?.display });
+app = await start_app({ home: home_with_visca_channels(cameras.map((c) => c.port)), display: x?.display });
 try {
   const { page } = app;
   await page.waitForFunction(() => document.querySelector('.pad-button[data-direction="up"]')?.disabled === false, null, { timeout: 30000 });
@@ -128,7 +154,10 @@ try {
     const mark_sent = () => marks.push(['sent', performance.now()]);
     const send = WebSocket.prototype.send;
     WebSocket.prototype.send = function (data) {
-      if (is_drive(data)) mark_sent();
+      if (is_drive(data)) {
+        mark_sent();
+        window.page_socket = this;
+      }
       return send.call(this, data);
     };
     const transport = window.qt?.webChannelTransport;
@@ -189,7 +218,7 @@ try {
     report('    call leaving the page to the VISCA packet', split.map((p) => p.packet - p.sent));
   };
 
-  await run_presses('DevTools input', () => mouse('mousePressed'), () => mouse('mouseReleased'));
+  await run_presses('DevTools input, over the page socket', () => mouse('mousePressed'), () => mouse('mouseReleased'));
   if (x) {
     // The same presses from a mouse on the X server, as a user's device gives them.
     const device = spawn('python3', [fileURLToPath(new URL('./support/xtest_mouse.py', import.meta.url))], {
@@ -245,21 +274,39 @@ try {
   report('page socket client: get_desk round trip', native_trips);
   client.close();
 
-  const trips = await page.evaluate(async (count) => {
-    const times = [];
-    for (let call = 0; call < count; call += 1) {
-      const started = performance.now();
-      await window.__TAVRIN__.invoke('get_desk', {});
-      times.push(performance.now() - started);
-      await new Promise((resolve) => setTimeout(resolve, 5));
-    }
-    return times.sort((a, b) => a - b);
-  }, PRESSES);
-  report('get_desk round trip from the page', trips);
+  const page_round_trips = async (what) => {
+    const trips = await page.evaluate(async (count) => {
+      const times = [];
+      for (let call = 0; call < count; call += 1) {
+        const started = performance.now();
+        await window.__TAVRIN__.invoke('get_desk', {});
+        times.push(performance.now() - started);
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      }
+      return times;
+    }, PRESSES);
+    report(`get_desk round trip from the page, ${what}`, trips);
+  };
+  await page_round_trips('over the page socket');
+
+  // The same presses and calls over the WebChannel, as before the page
+  // socket carried them: its socket closes, and the next one never opens.
+  await page.evaluate(async () => {
+    window.WebSocket = function () {
+      return {};
+    };
+    const closed = new Promise((resolve) => window.page_socket.addEventListener('close', resolve));
+    window.page_socket.close();
+    await closed;
+    window.page_socket = null;
+  });
+  await run_presses('DevTools input, over the WebChannel', () => mouse('mousePressed'), () => mouse('mouseReleased'));
+  if (await page.evaluate(() => window.page_socket !== null)) throw new Error('a press went over a page socket');
+  await page_round_trips('over the WebChannel');
 } finally {
   clearTimeout(watchdog);
   await app.stop();
   remove_home(app.home);
-  await camera.close();
+  await Promise.all(cameras.map((c) => c.close()));
   x?.stop();
 }

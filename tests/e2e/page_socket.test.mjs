@@ -129,6 +129,44 @@ test("a new document's calls reach the core in order, the later ones off the win
   assert.deepEqual(on_main, [...on_main].sort((a, b) => Number(b) - Number(a)), 'no call over the WebChannel after the switch');
 });
 
+test('while the page socket is closed calls go over the WebChannel, in order, until it opens again', async () => {
+  await app.page.evaluate(() => window.__TAVRIN__.invoke('marks'));
+  const count = await app.page.evaluate(async () => {
+    // The page interface's own socket, caught as it sends the first call;
+    // a send on any other socket is the new one's.
+    const send = WebSocket.prototype.send;
+    let used = null;
+    let reopened = false;
+    WebSocket.prototype.send = function (data) {
+      used ??= this;
+      reopened ||= this !== used;
+      return send.call(this, data);
+    };
+    await window.__TAVRIN__.invoke('mark', { i: 0 });
+    const closed = new Promise((resolve) => used.addEventListener('close', resolve));
+    used.close();
+    await closed;
+    // Across the page interface's wait before it opens a new socket, and on.
+    const calls = [];
+    let i = 1;
+    for (; !reopened && i < 6000; i += 1) {
+      calls.push(window.__TAVRIN__.invoke('mark', { i }));
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+    for (const end = i + 50; i < end; i += 1) calls.push(window.__TAVRIN__.invoke('mark', { i }));
+    WebSocket.prototype.send = send;
+    await Promise.all(calls);
+    return i;
+  });
+  const marks = await app.page.evaluate(() => window.__TAVRIN__.invoke('marks'));
+  assert.deepEqual(
+    marks.map(([i]) => i),
+    Array.from({ length: count }, (_, i) => i),
+  );
+  const paths = marks.map(([, main]) => (main ? 'W' : 'S')).join('');
+  assert.match(paths, /^SW+S+$/, 'the socket, the WebChannel while it was closed, then the new socket');
+});
+
 test('a plain client with the token and origin may call; one without either opens nothing and changes nothing', async () => {
   const { url, token } = await address();
   await app.page.evaluate(() => window.__TAVRIN__.invoke('script', { command: 'get_desk', reply: { ok: 1 } }));

@@ -112,13 +112,18 @@ export async function start_visca_stand_in({ answers = {}, port = 0 } = {}) {
  * VISCA camera over raw UDP at the stand-in on `port`.
  */
 export function home_with_visca_channel(port) {
+  return home_with_visca_channels([port]);
+}
+
+/** A home whose desk has one raw-UDP VISCA channel per port, in order. */
+export function home_with_visca_channels(ports) {
   const home = make_home();
   const folder = path.join(home, 'config', 'com.kelmworks.tavrin2');
   mkdirSync(folder, { recursive: true });
-  const channel = {
-    id: 1, name: 'VISCA', host: '127.0.0.1', port, isEnabled: true,
+  const channels = ports.map((port, i) => ({
+    id: i + 1, name: ports.length === 1 ? 'VISCA' : `VISCA ${i + 1}`, host: '127.0.0.1', port, isEnabled: true,
     protocolKind: 'genericVisca', viscaTransport: 'rawUDP',
-  };
-  writeFileSync(path.join(folder, 'desk.json'), JSON.stringify({ channels: [channel] }));
+  }));
+  writeFileSync(path.join(folder, 'desk.json'), JSON.stringify({ channels }));
   return home;
 }

@@ -1,7 +1,9 @@
 // The moves of the PTZ bar: pan/tilt drives from the pad, the knob and the
 // arrow keys, and the zoom buttons' drives. Each drive remembers the channel
 // it started on, and its stop goes there, sent at once and again shortly
-// after, so that one lost stop never leaves a camera moving.
+// after, so that one lost stop never leaves a camera moving. The core runs
+// each call as a task of its own, so a stop sent right after a drive may
+// reach the camera before it: only the second stop catches that.
 import type { ActionArgs, ActionType } from '../store/native_types';
 import type { JoystickDirection } from '../widgets/joystick_pad';
 import type { PtzStore } from './ptz_store';
