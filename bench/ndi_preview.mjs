@@ -6,10 +6,10 @@
 //   - CPU of the application and of its renderer and other child processes,
 //     from /proc, as a share of one core, each split by the names of its
 //     threads (the NDI threads, GPU and compositing, the picture Worker);
-//   - per stream, pictures sent (the "shown" rate of "ndi-status") against
-//     pictures drawn (drawImage calls on the stream's canvas in the picture
-//     Worker, counted by a probe put into the Worker before its script runs),
-//     and the mean encodeUs and sendUs of "ndi-status";
+//   - per stream, pictures sent (the "shown" rate of "ndi-status"), received
+//     by the picture Worker's socket and drawn (drawImage calls on the
+//     stream's canvas), the last two counted by a probe put into the Worker
+//     before its script runs, and the mean encodeUs and sendUs of "ndi-status";
 //   - the page's main-thread timer lag p95 (a 50 ms setInterval probe) and
 //     the round trip median, p95 and p99 of get_desk called from the page
 //     every 250 ms.
@@ -108,10 +108,13 @@ async function devtools(debug_port) {
   return { send, evaluate, on: (method, hook) => hooks.set(method, hook), close: () => socket.close() };
 }
 
-// Runs in the Worker before its own script: counts drawImage calls per
-// canvas, the canvases numbered by stream as the page hands them over.
+// Runs in the Worker before its own script: counts the pictures that arrive
+// on the page socket per stream (the first byte of a binary message, levels
+// left out) and the drawImage calls per canvas, the canvases numbered by
+// stream as the page hands them over.
 const WORKER_PROBE = `(() => {
   const draws = new Map();
+  const received = new Array(${CAMERAS + 1}).fill(0);
   let canvases = [];
   self.addEventListener('message', ({ data }) => {
     if (data && data.type === 'canvases') canvases = data.canvases;
@@ -121,7 +124,18 @@ const WORKER_PROBE = `(() => {
     draws.set(this.canvas, (draws.get(this.canvas) ?? 0) + 1);
     return draw.apply(this, args);
   };
-  self.__bench_draws = () => canvases.map((canvas) => draws.get(canvas) ?? 0);
+  const Socket = self.WebSocket;
+  self.WebSocket = function (...args) {
+    const socket = new Socket(...args);
+    socket.addEventListener('message', ({ data }) => {
+      if (!(data instanceof ArrayBuffer) || data.byteLength < 2) return;
+      const stream = new Uint8Array(data, 0, 1)[0];
+      if (stream < received.length) received[stream] += 1;
+    });
+    return socket;
+  };
+  self.WebSocket.prototype = Socket.prototype;
+  self.__bench_counts = () => ({ draws: canvases.map((canvas) => draws.get(canvas) ?? 0), received: [...received] });
 })()`;
 
 // Runs in the page: the status events, the timer probe and the round trips,
@@ -250,28 +264,29 @@ async function measure(cdp, worker_session, mode) {
   await wait_for(`the view in "${mode}"`, () => worker_session() && cdp.evaluate("document.querySelector('.rack.ndi-mode') !== null"));
   await new Promise((resolve) => setTimeout(resolve, SETTLE_S * 1000));
 
-  const draws_before = await cdp.evaluate('self.__bench_draws()', worker_session());
+  const counts_before = await cdp.evaluate('self.__bench_counts()', worker_session());
   const cpu_before = cpu_snapshot(app.pid);
   const started = process.hrtime.bigint();
   await cdp.evaluate('window.__bench.begin()');
   await new Promise((resolve) => setTimeout(resolve, DURATION_S * 1000));
   const page = await cdp.evaluate('window.__bench.end()');
-  const draws_after = await cdp.evaluate('self.__bench_draws()', worker_session());
+  const counts_after = await cdp.evaluate('self.__bench_counts()', worker_session());
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   const cpu = cpu_between(cpu_before, cpu_snapshot(app.pid), seconds);
 
   console.log(`\nview mode "${mode}", ${seconds.toFixed(1)} s:`);
   console.log(`  CPU in cores: ${cpu_line(cpu)}`);
   console.log(`  ${page.statuses.length} status events`);
-  console.log('  stream  source                 sent/s  drawn/s  encodeUs  sendUs');
+  console.log('  stream  source                 sent/s  received/s  drawn/s  encodeUs  sendUs');
   for (let stream = 0; stream <= CAMERAS; stream += 1) {
     const entries = page.statuses.map((streams) => streams[stream]).filter(Boolean);
     const sent = mean(entries.map((entry) => entry.shown));
     const sending = entries.filter((entry) => entry.shown > 0);
-    const drawn = ((draws_after[stream] ?? 0) - (draws_before[stream] ?? 0)) / seconds;
+    const rate = (key) => ((counts_after[key][stream] ?? 0) - (counts_before[key][stream] ?? 0)) / seconds;
+    const [received, drawn] = [rate('received'), rate('draws')];
     const source = entries.at(-1)?.source || '—';
     console.log(
-      `  ${String(stream).padStart(6)}  ${source.padEnd(21)}  ${sent.toFixed(1).padStart(6)}  ${drawn.toFixed(1).padStart(7)}  ` +
+      `  ${String(stream).padStart(6)}  ${source.padEnd(21)}  ${sent.toFixed(1).padStart(6)}  ${received.toFixed(1).padStart(10)}  ${drawn.toFixed(1).padStart(7)}  ` +
         `${mean(sending.map((entry) => entry.encodeUs)).toFixed(0).padStart(8)}  ${mean(sending.map((entry) => entry.sendUs)).toFixed(0).padStart(6)}`,
     );
   }

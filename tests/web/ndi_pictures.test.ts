@@ -1,7 +1,7 @@
 // The NDI pictures and levels as pure steps: reading the frame channel's
-// messages, one decode per stream with the newest picture winning and one
-// draw per display frame, the picture's size and the size it is shown at,
-// the timing report, the VU meter and the wheel zoom.
+// messages, one decode per stream with the newest picture winning and at
+// most one draw of a canvas per display frame, the picture's size and the
+// size it is shown at, the timing report, the VU meter and the wheel zoom.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { frame_line, levels_line, read_ndi_message } from '../../web/src/ndi/ndi_messages';
 import { NewestWins } from '../../web/src/ndi/newest_wins';
@@ -48,102 +48,120 @@ describe('frame channel messages', () => {
 });
 
 describe('newest wins', () => {
-  // Decodes finish when the test says so; frames come when the test says so.
+  const FRAME = 16;
+  // Decodes finish when the test says so; the clock moves when the test says so.
   function pipeline() {
     const drawn: string[] = [];
     const discarded: string[] = [];
     const decoding: { picture: string; finish: (ok?: boolean) => void }[] = [];
-    const frames: (() => void)[] = [];
-    const pictures = new NewestWins<string, string>({
-      decode: (_, picture) => new Promise((done) => decoding.push({ picture, finish: (ok = true) => done(ok ? picture : null) })),
-      draw: (stream, image) => drawn.push(`${stream}:${image}`),
-      discard: (image) => discarded.push(image),
-      next_frame: (callback) => frames.push(callback),
-    });
+    let time = 1000;
+    let waits: { at: number; callback: () => void }[] = [];
+    const pictures = new NewestWins<string, string>(
+      {
+        decode: (_, picture) => new Promise((done) => decoding.push({ picture, finish: (ok = true) => done(ok ? picture : null) })),
+        draw: (stream, image) => drawn.push(`${stream}:${image}@${time}`),
+        discard: (image) => discarded.push(image),
+        now: () => time,
+        wait: (ms, callback) => waits.push({ at: time + ms, callback }),
+      },
+      FRAME,
+    );
     const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
     const finish = async (ok = true) => {
       decoding.shift()!.finish(ok);
       await settle();
     };
-    const frame = async () => {
-      frames.splice(0).forEach((callback) => callback());
+    const advance = async (ms: number) => {
+      time += ms;
+      const due = waits.filter(({ at }) => at <= time);
+      waits = waits.filter(({ at }) => at > time);
+      due.forEach(({ callback }) => callback());
       await settle();
     };
-    return { pictures, drawn, discarded, decoding, frames, finish, frame };
+    return { pictures, drawn, discarded, decoding, finish, advance, waiting: () => waits.length };
   }
 
   it('three pictures during one decode give one further draw, of the third', async () => {
-    const { pictures, drawn, decoding, finish, frame } = pipeline();
+    const { pictures, drawn, decoding, finish, advance } = pipeline();
     pictures.push(8, 'a');
     ['b', 'c', 'd'].forEach((picture) => pictures.push(8, picture));
     pictures.push(0, 'x');
     expect(decoding.map(({ picture }) => picture)).toEqual(['a', 'x']);
     await finish();
     await finish();
-    await frame();
-    expect(drawn).toEqual(['8:a', '0:x']);
+    expect(drawn).toEqual(['8:a@1000', '0:x@1000']);
     expect(decoding.map(({ picture }) => picture)).toEqual(['d']);
+    await advance(FRAME);
     await finish();
-    await frame();
-    expect(drawn).toEqual(['8:a', '0:x', '8:d']);
+    expect(drawn).toEqual(['8:a@1000', '0:x@1000', '8:d@1016']);
     expect(decoding).toHaveLength(0);
   });
 
-  it('draws a canvas at most once a frame, decoding nothing more until then', async () => {
-    const { pictures, drawn, decoding, frames, finish, frame } = pipeline();
+  it('draws a canvas at most once a frame, each stream at its own pace', async () => {
+    const { pictures, drawn, decoding, finish, advance, waiting } = pipeline();
     pictures.push(1, 'a');
-    pictures.push(2, 'k');
-    await finish();
     await finish();
     pictures.push(1, 'b');
     pictures.push(1, 'c');
-    // 'a' waits for its frame; nothing else of stream 1 decodes, and one frame is asked for both streams.
+    await advance(5);
+    await finish();
+    // 'b' waits for its canvas's frame; nothing more of stream 1 decodes meanwhile.
+    pictures.push(1, 'd');
+    expect(drawn).toEqual(['1:a@1000']);
     expect(decoding).toHaveLength(0);
-    expect(frames).toHaveLength(1);
-    await frame();
-    expect(drawn).toEqual(['1:a', '2:k']);
-    expect(decoding.map(({ picture }) => picture)).toEqual(['c']);
-    await frame();
+    // Another stream decoded meanwhile is drawn at once: stream 1's wait holds it not.
+    pictures.push(2, 'k');
+    await finish();
+    expect(drawn).toEqual(['1:a@1000', '2:k@1005']);
+    await advance(10);
     expect(drawn).toHaveLength(2);
+    await advance(1);
+    expect(drawn).toEqual(['1:a@1000', '2:k@1005', '1:b@1016']);
+    expect(decoding.map(({ picture }) => picture)).toEqual(['d']);
+    expect(waiting()).toBe(0);
   });
 
   it('keeps a hidden stream\'s newest picture undecoded until it is shown', async () => {
-    const { pictures, drawn, discarded, decoding, finish, frame } = pipeline();
+    const { pictures, drawn, discarded, decoding, finish, advance } = pipeline();
     pictures.push(3, 'a');
     await finish();
-    pictures.show(3, false);
-    expect(discarded).toEqual(['a']);
     pictures.push(3, 'b');
+    await finish();
+    // 'b' waits for its frame when the canvas is hidden.
+    pictures.show(3, false);
+    expect(discarded).toEqual(['b']);
     pictures.push(3, 'c');
-    await frame();
+    pictures.push(3, 'd');
+    await advance(FRAME);
     expect(decoding).toHaveLength(0);
     pictures.show(3, true);
-    expect(decoding.map(({ picture }) => picture)).toEqual(['c']);
+    expect(decoding.map(({ picture }) => picture)).toEqual(['d']);
     // Hidden during its decode: not drawn.
     pictures.show(3, false);
     await finish();
-    await frame();
-    expect(drawn).toEqual([]);
-    expect(discarded).toEqual(['a', 'c']);
+    await advance(FRAME);
+    expect(drawn).toEqual(['3:a@1000']);
+    expect(discarded).toEqual(['b', 'd']);
   });
 
   it('drops what waits and what decodes, skips a failed decode, and starts again on the next picture', async () => {
-    const { pictures, drawn, discarded, decoding, finish, frame } = pipeline();
+    const { pictures, drawn, discarded, decoding, finish, advance } = pipeline();
     pictures.push(1, 'a');
     pictures.push(1, 'b');
     pictures.push(2, 'k');
     await finish();
+    // 'a' is drawn and 'b' decodes when the drop comes.
     pictures.drop();
-    expect(discarded).toEqual(['a']);
     await finish();
-    expect(discarded).toEqual(['a', 'k']);
+    await finish();
+    expect(discarded).toEqual(['k', 'b']);
     pictures.push(1, 'c');
     pictures.push(1, 'd');
     await finish(false);
     expect(decoding.map(({ picture }) => picture)).toEqual(['d']);
     await finish();
-    await frame();
-    expect(drawn).toEqual(['1:d']);
+    await advance(FRAME);
+    expect(drawn).toEqual(['1:a@1000', '1:d@1016']);
   });
 });
 

@@ -1,6 +1,6 @@
 // The NDI picture Worker: reads a start's frame channel from the page socket,
-// decodes each shown stream's newest picture at the size it is shown and
-// draws it on that stream's canvas at the next display frame. It has no
+// decodes each shown stream's newest picture and draws it on that stream's
+// canvas at the size it is shown, at most once a display frame. It has no
 // bridge: levels, log lines, first draws and timing go to the main thread,
 // which writes them.
 import { open_page_socket, type PageSocket } from '../page_socket';
@@ -13,11 +13,12 @@ import { fit_within, jpeg_size, type Size } from './picture_size';
 const scope = self as unknown as {
   postMessage(message: FromWorker): void;
   onmessage: ((event: MessageEvent<ToWorker>) => void) | null;
-  requestAnimationFrame?: (callback: () => void) => number;
 };
 const post = (message: FromWorker) => scope.postMessage(message);
-// Without animation frames in a Worker, about one display frame's time.
-const FRAME_MS = 16;
+// One display frame at 60 Hz. A Worker's own animation frames are held back
+// for all its canvases while any one of them has pictures the compositor has
+// not taken yet, so each stream keeps its own pace by the clock instead.
+const FRAME_MS = 1000 / 60;
 
 let canvases: OffscreenCanvas[] = [];
 let boxes: Size[] = [];
@@ -25,12 +26,39 @@ let socket: PageSocket | null = null;
 let run = 0;
 const timings = Array.from({ length: BIG_STREAM + 1 }, new_timing);
 const drawn = new Set<number>();
+// The once-only lines already posted, so that each goes to the main thread once.
+const logged = new Set<string>();
 
 interface Decoded {
-  image: ImageBitmap;
-  /** The picture's own size, whatever size it was decoded at. */
+  image: ImageBitmap | VideoFrame;
+  /** The size it is drawn at. */
+  size: Size;
+  /** The picture's own size, whatever size it is drawn at. */
   picture: Size;
   decode_ms: number;
+}
+
+function log_once(key: string, line: () => string): void {
+  if (logged.has(key)) return;
+  logged.add(key);
+  post({ type: 'log', key, line: line() });
+}
+
+// WebCodecs decodes from the bytes in this process; a Blob for
+// createImageBitmap makes a round trip through the browser process first.
+async function decode_image(jpeg: Uint8Array<ArrayBuffer>, fit: Size | null): Promise<ImageBitmap | VideoFrame> {
+  if (typeof ImageDecoder === 'function') {
+    const decoder = new ImageDecoder({ data: jpeg, type: 'image/jpeg' });
+    try {
+      return (await decoder.decode()).image;
+    } finally {
+      decoder.close();
+    }
+  }
+  const blob = new Blob([jpeg], { type: 'image/jpeg' });
+  return fit === null
+    ? createImageBitmap(blob)
+    : createImageBitmap(blob, { resizeWidth: fit.width, resizeHeight: fit.height, resizeQuality: 'medium' });
 }
 
 async function decode(stream: number, bytes: Uint8Array): Promise<Decoded | null> {
@@ -39,28 +67,27 @@ async function decode(stream: number, bytes: Uint8Array): Promise<Decoded | null
   const size = jpeg_size(jpeg);
   const box = boxes[stream];
   const fit = size !== null && box !== undefined ? fit_within(size, box) : null;
-  const blob = new Blob([jpeg], { type: 'image/jpeg' });
   try {
-    const image = await (fit === null
-      ? createImageBitmap(blob)
-      : createImageBitmap(blob, { resizeWidth: fit.width, resizeHeight: fit.height, resizeQuality: 'medium' }));
-    const picture = size ?? { width: image.width, height: image.height };
-    return { image, picture, decode_ms: performance.now() - started };
+    const image = await decode_image(jpeg, fit);
+    const own = 'displayWidth' in image ? { width: image.displayWidth, height: image.displayHeight } : { width: image.width, height: image.height };
+    return { image, size: fit ?? own, picture: size ?? own, decode_ms: performance.now() - started };
   } catch (error) {
-    post({ type: 'log', key: `fail${stream}`, line: `a frame for stream ${stream} did not decode: ${String(error)}` });
+    log_once(`fail${stream}`, () => `a frame for stream ${stream} did not decode: ${String(error)}`);
     return null;
   }
 }
 
-function draw(stream: number, { image, picture, decode_ms }: Decoded): void {
+// The canvas takes the size the picture is drawn at, so that the compositor
+// shows it one to one; it is resized only when that size changes.
+function draw(stream: number, { image, size, picture, decode_ms }: Decoded): void {
   note_draw(timings[stream] as StreamTiming, performance.now(), decode_ms);
   const canvas = canvases[stream];
   if (canvas !== undefined) {
-    if (canvas.width !== image.width || canvas.height !== image.height) {
-      canvas.width = image.width;
-      canvas.height = image.height;
+    if (canvas.width !== size.width || canvas.height !== size.height) {
+      canvas.width = size.width;
+      canvas.height = size.height;
     }
-    canvas.getContext('2d')?.drawImage(image, 0, 0);
+    canvas.getContext('2d')?.drawImage(image, 0, 0, size.width, size.height);
     if (!drawn.has(stream)) {
       drawn.add(stream);
       post({ type: 'drawn', stream, width: picture.width, height: picture.height });
@@ -69,13 +96,16 @@ function draw(stream: number, { image, picture, decode_ms }: Decoded): void {
   image.close();
 }
 
-const pictures = new NewestWins<Uint8Array, Decoded>({
-  decode,
-  draw,
-  discard: ({ image }) => image.close(),
-  next_frame: (callback) =>
-    typeof scope.requestAnimationFrame === 'function' ? void scope.requestAnimationFrame(callback) : void setTimeout(callback, FRAME_MS),
-});
+const pictures = new NewestWins<Uint8Array, Decoded>(
+  {
+    decode,
+    draw,
+    discard: ({ image }) => image.close(),
+    now: () => performance.now(),
+    wait: (ms, callback) => void setTimeout(callback, ms),
+  },
+  FRAME_MS,
+);
 
 function receive(message: ArrayBuffer): void {
   const read = read_ndi_message(message);
@@ -84,7 +114,7 @@ function receive(message: ArrayBuffer): void {
     const { slot, channels, peak, rms } = read;
     return post({ type: 'levels', slot, channels, peak, rms });
   }
-  post({ type: 'log', key: `frame${read.stream}`, line: frame_line(read.stream, read.length, read.kind) });
+  log_once(`frame${read.stream}`, () => frame_line(read.stream, read.length, read.kind));
   if (read.stream <= BIG_STREAM) pictures.push(read.stream, read.bytes);
 }
 

@@ -1,7 +1,9 @@
 // The pictures of each stream on their way to its canvas, the newest winning:
 // one picture waits and one decodes at a time, and a decoded picture is drawn
-// at the next display frame, so a canvas is drawn at most once a frame. The
-// next decode starts once the decoded picture is drawn; pictures that arrive
+// once a display frame has passed since the canvas's last draw, so a canvas
+// is drawn at most once a frame. Each stream keeps its own pace: a stream
+// whose canvas is slow to show its pictures holds back no other. The next
+// decode starts once the decoded picture is drawn; pictures that arrive
 // meanwhile replace the waiting one. A stream whose canvas is not shown keeps
 // only its newest picture, undecoded, until it is shown again.
 
@@ -11,14 +13,18 @@ export interface PictureSteps<P, I> {
   draw(stream: number, image: I): void;
   /** Releases a decoded picture that will not be drawn. */
   discard(image: I): void;
-  /** Calls `callback` once, at the next display frame. */
-  next_frame(callback: () => void): void;
+  /** The time in milliseconds. */
+  now(): number;
+  /** Calls `callback` once, `ms` milliseconds from now. */
+  wait(ms: number, callback: () => void): void;
 }
 
 interface Stream<P, I> {
   waiting?: P;
   decoding: boolean;
   decoded?: I;
+  draw_asked: boolean;
+  last_draw: number;
   shown: boolean;
 }
 
@@ -26,9 +32,12 @@ export class NewestWins<P, I> {
   readonly #streams = new Map<number, Stream<P, I>>();
   // Counts the drops, so that a decode that outlives one is not drawn.
   #drops = 0;
-  #frame_asked = false;
 
-  constructor(private readonly steps: PictureSteps<P, I>) {}
+  /** `frame_ms`: the display frame, the least time between two draws of a canvas. */
+  constructor(
+    private readonly steps: PictureSteps<P, I>,
+    private readonly frame_ms: number,
+  ) {}
 
   push(stream: number, picture: P): void {
     this.#stream(stream).waiting = picture;
@@ -55,7 +64,7 @@ export class NewestWins<P, I> {
   #stream(stream: number): Stream<P, I> {
     let state = this.#streams.get(stream);
     if (state === undefined) {
-      state = { decoding: false, shown: true };
+      state = { decoding: false, draw_asked: false, last_draw: -Infinity, shown: true };
       this.#streams.set(stream, state);
     }
     return state;
@@ -73,30 +82,31 @@ export class NewestWins<P, I> {
     if (image !== null) {
       if (drops === this.#drops && state.shown) {
         state.decoded = image;
-        return this.#ask_frame();
+        return this.#draw_when_due(stream, state);
       }
       this.steps.discard(image);
     }
     return this.#decode_next(stream);
   }
 
-  #ask_frame(): void {
-    if (this.#frame_asked) return;
-    this.#frame_asked = true;
-    this.steps.next_frame(() => {
-      this.#frame_asked = false;
-      this.#draw_frame();
+  #draw_when_due(stream: number, state: Stream<P, I>): void {
+    if (state.draw_asked) return;
+    const due = state.last_draw + this.frame_ms - this.steps.now();
+    if (due <= 0) return this.#draw(stream, state);
+    state.draw_asked = true;
+    this.steps.wait(due, () => {
+      state.draw_asked = false;
+      this.#draw(stream, state);
     });
   }
 
-  #draw_frame(): void {
-    for (const [stream, state] of this.#streams) {
-      const image = state.decoded;
-      if (image === undefined) continue;
-      state.decoded = undefined;
-      this.steps.draw(stream, image);
-      void this.#decode_next(stream);
-    }
+  #draw(stream: number, state: Stream<P, I>): void {
+    const image = state.decoded;
+    if (image === undefined) return void this.#decode_next(stream);
+    state.decoded = undefined;
+    state.last_draw = this.steps.now();
+    this.steps.draw(stream, image);
+    void this.#decode_next(stream);
   }
 
   #discard_decoded(state: Stream<P, I>): void {
