@@ -74,6 +74,16 @@ class ChannelCommands : public ::testing::Test {
     return out;
   }
 
+  // The control notices since the last call, less channel 1's: a state it
+  // publishes sends its event before its notice, so the notice of its failed
+  // attempt can arrive after set-up took the notices. Whether a command
+  // restarted channel 1 is read from its events (`restarted_slots`).
+  std::vector<control::UpdateNotice> notices() {
+    std::vector<control::UpdateNotice> out = app_.notices();
+    std::erase(out, control::UpdateNotice{control::ChannelChanged{0}});
+    return out;
+  }
+
   // desk.json as the application reads it, passwords unsealed.
   desk::Desk saved_desk() { return desk::read_working_desk(app_.desk_json()).desk; }
 
@@ -94,7 +104,7 @@ TEST_F(ChannelCommands, SendingTheDesksChannelsBackRestartsNothingAndSavesAndMar
   EXPECT_EQ(saved_desk(), app_.desk());
   EXPECT_EQ(saved_desk().channels[0].password, "p1");
   EXPECT_EQ(app_.shell().events_named("show-state").back().payload["dirty"], true);
-  EXPECT_EQ(app_.notices(),
+  EXPECT_EQ(notices(),
             (std::vector<control::UpdateNotice>{control::AllChannelsChanged{}, control::DeskChanged{}}));
   EXPECT_TRUE(app_.shell().events_named("desk-reloaded").empty());
 }
@@ -159,7 +169,7 @@ TEST_F(ChannelCommands, AnUnreadableListIsRejectedAndChangesNothing) {
   EXPECT_EQ(test::read_text_file(app_.desk_json()), desk_text_);
   EXPECT_EQ(dirty_events(), 0u);
   EXPECT_TRUE(restarted_slots().empty());
-  EXPECT_TRUE(app_.notices().empty());
+  EXPECT_TRUE(notices().empty());
 }
 
 TEST_F(ChannelCommands, DeskChangesMadeWhileChannelsRestartAreKept) {
@@ -227,7 +237,7 @@ TEST_F(ChannelCommands, FlagsAreStoredInTheDeskAndTheRuntime) {
   EXPECT_EQ(app_.shell().events_named("desk-reloaded").size(), 1u);
   EXPECT_EQ(app_.shell().events_named("desk-reloaded")[0].text, "null");
   EXPECT_EQ(dirty_events(), 1u);
-  EXPECT_EQ(app_.notices(), std::vector<control::UpdateNotice>{control::ChannelChanged{3}});
+  EXPECT_EQ(notices(), std::vector<control::UpdateNotice>{control::ChannelChanged{3}});
 
   EXPECT_EQ(app_.ok("set_exp_recall", {{"index", 0}, {"enabled", true}})["channels"][0]["expRecallEnabled"], true);
   EXPECT_TRUE(app_.runtime_config(0).expRecallEnabled);
