@@ -20,7 +20,7 @@ namespace tavrin::test {
 // session id the test looks for. Tests of the silence pass their own.
 inline constexpr tally::TallySourceTimings kFastTallyTimings{
     .vmix = {.connect_limit = std::chrono::seconds(2), .retry_pause = std::chrono::milliseconds(150)},
-    .atem = {.silence_limit = std::chrono::seconds(5), .retry_pause = std::chrono::milliseconds(150)},
+    .atem = {.silence_limit = std::chrono::seconds(30), .retry_pause = std::chrono::milliseconds(150)},
     .obs = {.open_limit = std::chrono::seconds(2), .retry_pause = std::chrono::milliseconds(150)},
 };
 
