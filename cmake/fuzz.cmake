@@ -2,7 +2,7 @@
 # against one library of the readers of outside input, built with the same
 # sanitizers. Only the sources those readers need are compiled here.
 set(TAVRIN_READER_SOURCES
-  core/json_number.cpp core/json_reader.cpp core/json_writer.cpp core/unicode.cpp
+  core/json_number.cpp core/json_reader.cpp core/json_writer.cpp core/parse_number.cpp core/unicode.cpp
   desk/desk_defaults.cpp desk/desk_json_read.cpp desk/desk_json_write.cpp desk/enum_names.cpp
   desk/show_file_read.cpp
   core/async_semaphore.cpp core/wait_queue.cpp core/digest.cpp platform/data_folders.cpp platform/secret_seal.cpp platform/sealing_key.cpp
