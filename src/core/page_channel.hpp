@@ -30,11 +30,19 @@ class PageChannelSink {
  public:
   virtual ~PageChannelSink() = default;
 
-  // Queues `bytes` as one binary message on the page channel `channel`.
+  // Queues `bytes` as one binary message on the page channel `channel`,
+  // after every message queued before it; it is never dropped once queued.
   // False (and nothing queued) when no open page connection has named that
   // channel or its backlog is full. Called from any thread; never waits on
   // the window's thread.
   virtual bool send_to_channel(PageChannelId channel, std::span<const std::uint8_t> bytes) = 0;
+
+  // Queues `bytes` as the newest picture of `stream` on `channel`: it takes
+  // the place of a picture of that stream still waiting to be written, so
+  // that a page slower than the pictures gets the newest one instead of a
+  // backlog. Otherwise as send_to_channel.
+  virtual bool send_picture_to_channel(PageChannelId channel, std::uint8_t stream,
+                                       std::span<const std::uint8_t> bytes) = 0;
 };
 
 }  // namespace tavrin::core

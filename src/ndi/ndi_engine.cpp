@@ -12,6 +12,9 @@ namespace {
 class RefusingSink final : public core::PageChannelSink {
  public:
   bool send_to_channel(core::PageChannelId, std::span<const std::uint8_t>) override { return false; }
+  bool send_picture_to_channel(core::PageChannelId, std::uint8_t, std::span<const std::uint8_t>) override {
+    return false;
+  }
 };
 
 const char* layout_name(std::uint8_t layout) {

@@ -36,23 +36,37 @@ bool page_link_is_ready(const PageLink& link, PageLink::Clock::time_point now) {
   return link.channel_.has_value();
 }
 
-void send_to_page(PageLink& link, std::span<const std::uint8_t> message) {
+template <typename Send>
+void PageLink::send_with(Send send) {
   std::optional<core::PageChannelId> channel;
   {
-    std::lock_guard lock(link.mutex_);
-    channel = link.channel_;
+    std::lock_guard lock(mutex_);
+    channel = channel_;
   }
   if (!channel) return;
-  if (link.sink_->send_to_channel(*channel, message)) {
-    link.sent_.fetch_add(1);
+  if (send(*sink_, *channel)) {
+    sent_.fetch_add(1);
     return;
   }
-  link.failed_.fetch_add(1);
-  if (!link.refusal_logged_.exchange(true))
-    link.log_.append("the page's frame channel refused a frame; dropping it until the page asks again");
-  std::lock_guard lock(link.mutex_);
+  failed_.fetch_add(1);
+  if (!refusal_logged_.exchange(true))
+    log_.append("the page's frame channel refused a frame; dropping it until the page asks again");
+  std::lock_guard lock(mutex_);
   // A newer channel attached meanwhile stays.
-  if (link.channel_ == channel) link.channel_.reset();
+  if (channel_ == channel) channel_.reset();
+}
+
+void send_to_page(PageLink& link, std::span<const std::uint8_t> message) {
+  link.send_with([message](core::PageChannelSink& sink, core::PageChannelId channel) {
+    return sink.send_to_channel(channel, message);
+  });
+}
+
+void send_picture_to_page(PageLink& link, std::span<const std::uint8_t> message) {
+  if (message.empty()) return;
+  link.send_with([message](core::PageChannelSink& sink, core::PageChannelId channel) {
+    return sink.send_picture_to_channel(channel, message.front(), message);
+  });
 }
 
 }  // namespace tavrin::ndi

@@ -41,8 +41,16 @@ class PageLink {
   // Sends one message or drops it. A refusal detaches the channel until the
   // next attach; the first refusal of the link is logged.
   friend void send_to_page(PageLink& link, std::span<const std::uint8_t> message);
+  // The same for a picture message, whose first byte (its tag) names its
+  // stream: a newer picture of the stream replaces one still waiting.
+  friend void send_picture_to_page(PageLink& link, std::span<const std::uint8_t> message);
 
  private:
+  // Sends over the attached channel with `send`, counts, and detaches the
+  // channel on a refusal.
+  template <typename Send>
+  void send_with(Send send);
+
   // Milliseconds from the base instant to `now`, 0 before it.
   std::uint64_t elapsed_ms(Clock::time_point now) const;
 
@@ -59,5 +67,6 @@ class PageLink {
 
 bool page_link_is_ready(const PageLink& link, PageLink::Clock::time_point now = PageLink::Clock::now());
 void send_to_page(PageLink& link, std::span<const std::uint8_t> message);
+void send_picture_to_page(PageLink& link, std::span<const std::uint8_t> message);
 
 }  // namespace tavrin::ndi

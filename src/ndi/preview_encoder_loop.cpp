@@ -51,7 +51,7 @@ void run_preview_encoder(const std::string& name, const EncodeProfile& profile, 
       const auto began = Clock::now();
       if (auto message = encoder.encode_preview_frame(picture, current)) {
         const auto made = Clock::now();
-        send_to_page(link, *message);
+        send_picture_to_page(link, *message);
         window.encode_sum += made - began;
         window.send_sum += Clock::now() - made;
         ++window.shown;
@@ -60,7 +60,7 @@ void run_preview_encoder(const std::string& name, const EncodeProfile& profile, 
       if (main_picture && covered < 8 && Clock::now() - last_cut >= timing.cut_interval) {
         last_cut = Clock::now();
         if (auto cut = encoder.encode_preview_frame(picture, cut_thumbnail_profile(covered, current.bandwidth))) {
-          send_to_page(link, *cut);
+          send_picture_to_page(link, *cut);
           ++window.thumbnails;
         }
       }

@@ -17,6 +17,7 @@
 #include <QWebSocketServer>
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -68,17 +69,52 @@ std::optional<RequestHead> read_request_head(const QByteArray& head) {
 
 }  // namespace
 
-// One upgraded connection. The counts are read from any thread; the rest
-// belongs to the socket thread.
+// A binary message not yet given to its connection's socket.
+struct WaitingMessage {
+  std::optional<std::uint8_t> picture_of;  // a picture's stream: a newer picture of it takes its place
+  QByteArray bytes;
+};
+
+// One upgraded connection. The counts are read from any thread, the waiting
+// messages are under their lock; the rest belongs to the socket thread.
+//
+// The socket takes the waiting messages only once it has written everything
+// it holds, so a page that reads slower than pictures come finds at most one
+// picture a stream waiting, the newest, and never a backlog of old ones.
+// Other messages (levels) wait in order and are all sent; command replies do
+// not wait here at all.
 struct PageConnection {
   QPointer<QWebSocket> socket;
-  QPointer<QTcpSocket> tcp;
-  std::atomic<std::int64_t> queued{0};     // handed to send(), not yet to the socket
   std::atomic<std::int64_t> unwritten{0};  // in the socket's write buffer
   std::atomic<int> unanswered{0};          // command calls waiting for their replies
   std::optional<std::uint64_t> channel;    // the frame channel it named
   std::string origin;                      // the page's, from the upgrade request
+  std::mutex waiting_mutex;
+  std::deque<WaitingMessage> waiting;
+  std::int64_t waiting_bytes = 0;
+  bool write_posted = false;  // a write_waiting call is on its way to the socket thread
 };
+
+namespace {
+
+// Socket thread: gives every waiting message to the socket, unless it still
+// holds bytes; then its bytesWritten signal calls again once it has none.
+void write_waiting(PageConnection& connection) {
+  std::deque<WaitingMessage> batch;
+  {
+    std::lock_guard lock(connection.waiting_mutex);
+    connection.write_posted = false;
+    if (!connection.socket || connection.socket->bytesToWrite() > 0) return;
+    batch.swap(connection.waiting);
+    // Still counted against the backlog until the socket reports its own.
+    connection.unwritten.fetch_add(connection.waiting_bytes);
+    connection.waiting_bytes = 0;
+  }
+  for (const WaitingMessage& message : batch) connection.socket->sendBinaryMessage(message.bytes);
+  connection.unwritten.store(connection.socket->bytesToWrite());
+}
+
+}  // namespace
 
 struct PageSocketServer::State {
   context::PageSource source;
@@ -108,6 +144,9 @@ struct PageSocketServer::State {
                  nlohmann::json args);
   void name_channel(const std::shared_ptr<PageConnection>& connection, std::uint64_t channel);
   void drop(const std::shared_ptr<PageConnection>& connection);
+  // Any thread: queues a binary message for the connection that named `channel`.
+  bool enqueue(core::PageChannelId channel, std::optional<std::uint8_t> picture_of,
+               std::span<const std::uint8_t> bytes);
   void close_all();
 };
 
@@ -167,10 +206,11 @@ void PageSocketServer::State::take_upgrades() {
     auto connection = std::make_shared<PageConnection>();
     connection->socket = socket;
     connection->origin = socket->origin().toStdString();
-    connection->tcp = socket->findChild<QTcpSocket*>();
-    if (connection->tcp)
-      QObject::connect(connection->tcp, &QTcpSocket::bytesWritten, context,
-                       [connection] { connection->unwritten.store(connection->tcp->bytesToWrite()); });
+    QObject::connect(socket, &QWebSocket::bytesWritten, context, [connection] {
+      const qint64 unwritten = connection->socket->bytesToWrite();
+      connection->unwritten.store(unwritten);
+      if (unwritten == 0) write_waiting(*connection);
+    });
     QObject::connect(socket, &QWebSocket::textMessageReceived, context,
                      [this, connection](const QString& text) { receive_text(connection, text); });
     QObject::connect(socket, &QWebSocket::disconnected, context, [this, connection] { drop(connection); });
@@ -285,28 +325,42 @@ PageSocketServer::~PageSocketServer() {
 const PageSocketAddress& PageSocketServer::address() const { return state_->address; }
 
 bool PageSocketServer::send(core::PageChannelId channel, std::span<const std::uint8_t> bytes) {
+  return state_->enqueue(channel, std::nullopt, bytes);
+}
+
+bool PageSocketServer::send_picture(core::PageChannelId channel, std::uint8_t stream,
+                                    std::span<const std::uint8_t> bytes) {
+  return state_->enqueue(channel, stream, bytes);
+}
+
+bool PageSocketServer::State::enqueue(core::PageChannelId channel, std::optional<std::uint8_t> picture_of,
+                                      std::span<const std::uint8_t> bytes) {
   std::shared_ptr<PageConnection> connection;
   {
-    std::lock_guard lock(state_->mutex);
-    auto named = state_->channels.find(channel.value);
-    if (named == state_->channels.end()) return false;
+    std::lock_guard lock(mutex);
+    auto named = channels.find(channel.value);
+    if (named == channels.end()) return false;
     connection = named->second;
   }
-  const auto size = static_cast<std::int64_t>(bytes.size());
-  const std::int64_t before = connection->queued.fetch_add(size);
-  if (before + size + connection->unwritten.load() > kBacklogLimit) {
-    connection->queued.fetch_sub(size);
-    return false;
+  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  std::lock_guard lock(connection->waiting_mutex);
+  auto& waiting = connection->waiting;
+  const auto replaced = picture_of ? std::find_if(waiting.begin(), waiting.end(),
+                                                  [&](const WaitingMessage& m) { return m.picture_of == picture_of; })
+                                   : waiting.end();
+  const std::int64_t freed = replaced == waiting.end() ? 0 : replaced->bytes.size();
+  if (connection->waiting_bytes - freed + data.size() + connection->unwritten.load() > kBacklogLimit) return false;
+  // The socket thread takes the lock before it writes, so it sees this message.
+  if (!connection->write_posted) {
+    if (!queue->post([connection] { write_waiting(*connection); })) return false;
+    connection->write_posted = true;
   }
-  QByteArray data(reinterpret_cast<const char*>(bytes.data()), size);
-  const bool posted = state_->queue->post([connection, data = std::move(data)] {
-    connection->queued.fetch_sub(data.size());
-    if (!connection->socket) return;
-    connection->socket->sendBinaryMessage(data);
-    if (connection->tcp) connection->unwritten.store(connection->tcp->bytesToWrite());
-  });
-  if (!posted) connection->queued.fetch_sub(size);
-  return posted;
+  connection->waiting_bytes += data.size() - freed;
+  if (replaced != waiting.end())
+    replaced->bytes = std::move(data);
+  else
+    waiting.push_back({picture_of, std::move(data)});
+  return true;
 }
 
 }  // namespace tavrin::shell

@@ -51,6 +51,9 @@ class PageSocketServer {
   // False when no open connection names it or its backlog is full. Any
   // thread; never blocks on the socket thread.
   bool send(core::PageChannelId channel, std::span<const std::uint8_t> bytes);
+  // The same for the newest picture of `stream`: it takes the place of a
+  // picture of that stream still waiting, which is then never sent.
+  bool send_picture(core::PageChannelId channel, std::uint8_t stream, std::span<const std::uint8_t> bytes);
 
   struct State;
 

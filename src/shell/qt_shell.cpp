@@ -92,6 +92,11 @@ bool QtShell::send_to_channel(core::PageChannelId channel, std::span<const std::
   return page_socket_ && page_socket_->send(channel, bytes);
 }
 
+bool QtShell::send_picture_to_channel(core::PageChannelId channel, std::uint8_t stream,
+                                      std::span<const std::uint8_t> bytes) {
+  return page_socket_ && page_socket_->send_picture(channel, stream, bytes);
+}
+
 core::Result<void> QtShell::install_menu() {
   if (menu_) return core::fail("the menu is installed already");
   auto menu = NativeMenu::build(&main_thread_receiver_, menu_handler_);

@@ -59,6 +59,8 @@ class QtShell final : public app::Shell, public core::PageChannelSink {
   bool emit_text(std::string_view event, std::string_view payload_json) override;
   // Safe from any thread; goes through the page socket, never the main thread.
   bool send_to_channel(core::PageChannelId channel, std::span<const std::uint8_t> bytes) override;
+  bool send_picture_to_channel(core::PageChannelId channel, std::uint8_t stream,
+                               std::span<const std::uint8_t> bytes) override;
   // Builds the File and View menus and puts the bar on the main window.
   // Once, on the main thread.
   core::Result<void> install_menu() override;

@@ -1,6 +1,7 @@
 // The page socket over a stand-in core: the frame channel a page names gets
-// every binary message, in order and unchanged; a connection without the
-// run's token or from another origin never opens.
+// every binary message, in order and unchanged, except pictures a newer one
+// of their stream replaced while they waited for a slow reader; a connection
+// without the run's token or from another origin never opens.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { WebSocket } from 'ws';
@@ -102,6 +103,43 @@ function plain_client(url, token, origin = 'tavrin://app') {
   const closed = new Promise((resolve) => socket.on('close', resolve));
   return { socket, replies, opened, closed };
 }
+
+test('a reader slower than the pictures gets the newest picture of each stream and every other message', async () => {
+  const { url, token } = await address();
+  const reader = plain_client(url, token);
+  assert.equal(await reader.opened, true);
+  const received = [];
+  reader.socket.on('message', (data, binary) => {
+    if (binary) received.push(Buffer.from(data));
+  });
+  reader.socket.send(JSON.stringify({ channel: 43 }));
+  await wait_for('the channel to be named', () => reader.replies.some((reply) => reply.channel === 43));
+  // Far more pictures than the loopback connection's buffers hold while the
+  // reader reads nothing.
+  reader.socket.pause();
+  const [rounds, size, streams] = [150, 200000, [0, 5]];
+  const refused = await app.page.evaluate(
+    (args) => window.__TAVRIN__.invoke('send_pictures', { channel: '__CHANNEL__:43', ...args }),
+    { rounds, size, streams },
+  );
+  assert.equal(refused, 0);
+  reader.socket.resume();
+  const round_of = (bytes) => bytes.readUInt32LE(1);
+  await wait_for('the last round', () => received.some((bytes) => bytes[0] === 9 && round_of(bytes) === rounds - 1));
+  reader.socket.close();
+
+  const others = received.filter((bytes) => bytes[0] === 9);
+  assert.deepEqual(others.map(round_of), Array.from({ length: rounds }, (_, round) => round), 'every other message, in order');
+  for (const stream of streams) {
+    const pictures = received.filter((bytes) => bytes[0] === stream);
+    const sent_rounds = pictures.map(round_of);
+    assert.equal(sent_rounds.at(-1), rounds - 1, 'the newest picture arrives');
+    assert.ok(sent_rounds.length < rounds, 'pictures that waited were replaced');
+    assert.ok(sent_rounds.every((round, i) => i === 0 || round > sent_rounds[i - 1]), 'newer pictures only');
+    const unchanged = (bytes) => bytes.length === size && bytes.subarray(5).every((value, j) => value === ((round_of(bytes) + j + 5) & 255));
+    assert.ok(pictures.every(unchanged), 'each picture unchanged');
+  }
+});
 
 test("a new document's calls reach the core in order, the later ones off the window's thread", async () => {
   // Calls from the moment the new document can make them: those made while

@@ -146,6 +146,33 @@ bool handle(app::Invocation call) {
       }
       call.reply(accepted.dump());
     });
+  } else if (call.command == "send_pictures") {
+    // Rounds of messages to a page channel from another thread, as the NDI
+    // encoders and receivers send them: in round r, for each stream of
+    // "streams", a picture of "size" bytes (the stream, r in 4 bytes
+    // little-endian, then (r + j) & 255 at byte j), then the 5-byte message
+    // [9, r in 4 bytes] in order. Replies how many were refused.
+    elsewhere([call] {
+      const auto channel = core::parse_page_channel(call.args.at("channel").get<std::string>());
+      const auto rounds = call.args.at("rounds").get<std::uint32_t>();
+      const auto size = call.args.at("size").get<std::size_t>();
+      int refused = 0;
+      std::vector<std::uint8_t> bytes;
+      auto send = [&](std::optional<std::uint8_t> stream, std::uint32_t round) {
+        bytes.assign(stream ? size : 5, 0);
+        bytes[0] = stream.value_or(9);
+        for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<std::uint8_t>(round >> (8 * i));
+        for (std::size_t j = 5; j < bytes.size(); ++j) bytes[j] = static_cast<std::uint8_t>((round + j) & 255);
+        const bool accepted = channel && (stream ? the_shell->send_picture_to_channel(*channel, *stream, bytes)
+                                                 : the_shell->send_to_channel(*channel, bytes));
+        refused += accepted ? 0 : 1;
+      };
+      for (std::uint32_t round = 0; round < rounds; ++round) {
+        for (const auto& stream : call.args.at("streams")) send(stream.get<std::uint8_t>(), round);
+        send(std::nullopt, round);
+      }
+      call.reply(std::to_string(refused));
+    });
   } else if (call.command == "send_bytes") {
     // The given messages (base64) to a page channel, from another thread, as
     // the core's NDI engine sends pictures and levels. Replies whether each

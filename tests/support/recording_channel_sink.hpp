@@ -16,14 +16,18 @@ class RecordingChannelSink : public core::PageChannelSink {
   struct Message {
     core::PageChannelId channel;
     std::vector<std::uint8_t> bytes;
+    // The stream of a message sent as a picture; none: sent in order.
+    std::optional<std::uint8_t> picture_of;
   };
 
   // Records the message; refused (and still recorded) unless it is for the
   // open channel.
   bool send_to_channel(core::PageChannelId channel, std::span<const std::uint8_t> bytes) override {
-    std::lock_guard lock(mutex_);
-    messages_.push_back({channel, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
-    return open_ && *open_ == channel;
+    return record({channel, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+  }
+  bool send_picture_to_channel(core::PageChannelId channel, std::uint8_t stream,
+                               std::span<const std::uint8_t> bytes) override {
+    return record({channel, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), stream});
   }
 
   // Makes sends to `channel` accepted; none: every send is refused.
@@ -38,6 +42,13 @@ class RecordingChannelSink : public core::PageChannelSink {
   }
 
  private:
+  bool record(Message message) {
+    std::lock_guard lock(mutex_);
+    const bool open = open_ && *open_ == message.channel;
+    messages_.push_back(std::move(message));
+    return open;
+  }
+
   mutable std::mutex mutex_;
   std::vector<Message> messages_;
   std::optional<core::PageChannelId> open_;

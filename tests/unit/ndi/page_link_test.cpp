@@ -59,11 +59,13 @@ TEST_F(LinkFixture, ARefusalDetachesTheChannelAndIsLoggedOnce) {
   send_to_page(link, kMessage);
   EXPECT_EQ(sink->messages().size(), 2u);  // nothing more reached the sink
 
-  // The next ndi_start brings messages back; a second refusal is not logged.
+  // The next ndi_start brings messages back; a second refusal, of a
+  // picture, detaches the channel the same way and is not logged.
   link.attach({4});
   EXPECT_TRUE(page_link_is_ready(link));
-  send_to_page(link, kMessage);
+  send_picture_to_page(link, kMessage);
   EXPECT_EQ(link.failed(), 2u);
+  EXPECT_FALSE(page_link_is_ready(link));
   const std::string text = log_text();
   const std::string line = "the page's frame channel refused a frame; dropping it until the page asks again\n";
   EXPECT_NE(text.find(line), std::string::npos);
@@ -74,6 +76,9 @@ TEST_F(LinkFixture, ARefusalDetachesTheChannelAndIsLoggedOnce) {
   EXPECT_EQ(messages[0].channel, core::PageChannelId{3});
   EXPECT_EQ(messages[0].bytes, kMessage);
   EXPECT_EQ(messages[2].channel, core::PageChannelId{4});
+  // A level goes in order; a picture as the newest of the stream its tag names.
+  EXPECT_EQ(messages[0].picture_of, std::nullopt);
+  EXPECT_EQ(messages[2].picture_of, std::optional<std::uint8_t>(8));
 }
 
 }  // namespace
