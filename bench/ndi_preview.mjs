@@ -12,17 +12,21 @@
 //     before its script runs, and the mean encodeUs and sendUs of "ndi-status";
 //   - the page's main-thread timer lag p95 (a 50 ms setInterval probe) and
 //     the round trip median, p95 and p99 of get_desk called from the page
-//     every 250 ms.
+//     every 250 ms (over the page socket, beside the pictures);
+//   - the machine's load average before and after, since the figures are
+//     only as good as the cores left free.
 //
 //   node bench/ndi_preview.mjs   (TAVRIN_EXE picks the program, build/debug/tavrin by default;
 //                                 XVFB=1 runs it in a window under an X server of its own;
 //                                 TAVRIN_NDI_STAND_IN_DIR holds the stand-in runtime's builds,
-//                                 by default ndi-stand-in/ beside the program)
+//                                 by default ndi-stand-in/ beside the program;
+//                                 MODES=ndi measures one mode, DURATION_S sets the seconds)
 //
 // The benchmark speaks DevTools itself, without Playwright, which holds every
 // new Worker at its start for its own set-up.
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { availableParallelism, loadavg } from 'node:os';
 import path from 'node:path';
 import { WebSocket } from 'ws';
 import { EXECUTABLE, make_home, remove_home, start_app, start_xvfb, wait_for, write_desk_json } from '../tests/e2e/harness.mjs';
@@ -31,7 +35,7 @@ import { start_watchdog } from './support/watchdog.mjs';
 const DURATION_S = Number(process.env.DURATION_S ?? 60);
 // Time for a new layout's receivers to connect and their rates to settle.
 const SETTLE_S = 8;
-const MODES = ['ndi', 'ndiGrid1'];
+const MODES = (process.env.MODES ?? 'ndi,ndiGrid1').split(',');
 const CAMERAS = 8;
 const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
 
@@ -264,6 +268,7 @@ async function measure(cdp, worker_session, mode) {
   await wait_for(`the view in "${mode}"`, () => worker_session() && cdp.evaluate("document.querySelector('.rack.ndi-mode') !== null"));
   await new Promise((resolve) => setTimeout(resolve, SETTLE_S * 1000));
 
+  const load_before = loadavg();
   const counts_before = await cdp.evaluate('self.__bench_counts()', worker_session());
   const cpu_before = cpu_snapshot(app.pid);
   const started = process.hrtime.bigint();
@@ -275,6 +280,8 @@ async function measure(cdp, worker_session, mode) {
   const cpu = cpu_between(cpu_before, cpu_snapshot(app.pid), seconds);
 
   console.log(`\nview mode "${mode}", ${seconds.toFixed(1)} s:`);
+  const load = (values) => values.map((value) => value.toFixed(2)).join(' ');
+  console.log(`  load average before ${load(load_before)}, after ${load(loadavg())} (of ${availableParallelism()} cores)`);
   console.log(`  CPU in cores: ${cpu_line(cpu)}`);
   console.log(`  ${page.statuses.length} status events`);
   console.log('  stream  source                 sent/s  received/s  drawn/s  encodeUs  sendUs');
