@@ -32,7 +32,8 @@ boost::asio::awaitable<bool> start_on_link(std::shared_ptr<ChannelRuntime> runti
                                            std::string_view name, std::shared_ptr<transport::ViscaLink> link,
                                            boost::asio::awaitable<void> task) {
   group.spawn(runtime->strand, std::string(name), std::move(task));
-  if (co_await take_visca_link(runtime) == link) co_return true;
+  const auto current = co_await take_visca_link(runtime);
+  if (current == link) co_return true;
   group.abort(name);
   co_return false;
 }
@@ -57,8 +58,8 @@ boost::asio::awaitable<void> start_iso_stepping(std::shared_ptr<ChannelRuntime> 
     }
     // A member still there is a stepping that has ended, or is only
     // publishing its end.
-    auto task = iso_stepping_task(runtime, link);
-    if (co_await start_on_link(runtime, *runtime->tasks, kIsoStepping, link, std::move(task))) co_return;
+    auto starting = start_on_link(runtime, *runtime->tasks, kIsoStepping, link, iso_stepping_task(runtime, link));
+    if (co_await std::move(starting)) co_return;
     co_await release_suppression(*runtime, ViscaInquiryKind::Gain);
   }
   runtime->iso_stepping = false;
@@ -67,8 +68,9 @@ boost::asio::awaitable<void> start_iso_stepping(std::shared_ptr<ChannelRuntime> 
 boost::asio::awaitable<void> start_shutter_convergence(std::shared_ptr<ChannelRuntime> runtime) {
   auto link = co_await take_visca_link(runtime);
   if (link) {
-    auto task = shutter_convergence_task(runtime, link);
-    if (co_await start_on_link(runtime, *runtime->tasks, kShutterConvergence, link, std::move(task))) co_return;
+    auto starting =
+        start_on_link(runtime, *runtime->tasks, kShutterConvergence, link, shutter_convergence_task(runtime, link));
+    if (co_await std::move(starting)) co_return;
   }
   co_await release_suppression(*runtime, ViscaInquiryKind::Shutter);
   runtime->converging_shutter = false;
@@ -77,15 +79,16 @@ boost::asio::awaitable<void> start_shutter_convergence(std::shared_ptr<ChannelRu
 boost::asio::awaitable<void> start_osc_follow_up(std::shared_ptr<ChannelRuntime> runtime) {
   auto link = co_await take_visca_link(runtime);
   if (!link) co_return;
-  auto task = osc_follow_up_task(runtime, link);
-  co_await start_on_link(runtime, *runtime->session_tasks, kOscFollowUp, link, std::move(task));
+  auto starting =
+      start_on_link(runtime, *runtime->session_tasks, kOscFollowUp, link, osc_follow_up_task(runtime, link));
+  co_await std::move(starting);
 }
 
 boost::asio::awaitable<void> stop_exposure_sequences(std::shared_ptr<ChannelRuntime> runtime) {
-  if (co_await stop_member(*runtime->tasks, kIsoStepping))
-    co_await release_suppression(*runtime, ViscaInquiryKind::Gain);
-  if (co_await stop_member(*runtime->tasks, kShutterConvergence))
-    co_await release_suppression(*runtime, ViscaInquiryKind::Shutter);
+  auto stopping = stop_member(*runtime->tasks, kIsoStepping);
+  if (co_await std::move(stopping)) co_await release_suppression(*runtime, ViscaInquiryKind::Gain);
+  stopping = stop_member(*runtime->tasks, kShutterConvergence);
+  if (co_await std::move(stopping)) co_await release_suppression(*runtime, ViscaInquiryKind::Shutter);
 }
 
 }  // namespace tavrin::channel

@@ -86,13 +86,14 @@ TEST_F(ActOnCamera, ADisconnectEndsTheSessionsTasksAndLeavesARecallToFinish) {
   app_.run(channel::disconnect_channel_session(runtime));
   EXPECT_EQ(runtime->session_tasks->running(), 0u);
 
-  // The recall's last step stores the focus position, also without a link.
+  // The recall's last step stores the focus position (420, kept within
+  // 0..100), also without a link.
   ASSERT_TRUE(test::eventually([&] { return runtime->tasks->running() == 0; }));
   const auto focus = app_.run([](std::shared_ptr<channel::ChannelRuntime> runtime) -> boost::asio::awaitable<int> {
     auto state = co_await runtime->state.lock();
     co_return state->focusPosition;
   }(runtime));
-  EXPECT_EQ(focus, 420);
+  EXPECT_EQ(focus, 100);
 }
 
 TEST_F(ActOnCamera, AStopSentRightAfterItsDriveReachesTheCameraLast) {
