@@ -112,11 +112,12 @@ double cpu_seconds() {
 void BM_EightChannelsPollingForAMinute(benchmark::State& state) {
   CameraProcess cameras(kChannels);  // forked before any thread of this process starts
   std::atomic<std::uint64_t> published{0};
-  std::vector<std::shared_ptr<channel::ChannelRuntime>> channels;
   core::Runtime runtime;
+  // Gone before the runtime, whose io_context their strands belong to.
+  std::vector<std::shared_ptr<channel::ChannelRuntime>> channels;
   for (std::size_t i = 0; i < kChannels; ++i)
     channels.push_back(std::make_shared<channel::ChannelRuntime>(
-        i, visca_camera(cameras.ports()[i]),
+        runtime.executor(), i, visca_camera(cameras.ports()[i]),
         [&published](std::size_t, channel::ChannelState) { published.fetch_add(1); }, [](std::size_t) {}));
   for (auto _ : state) {
     for (auto& channel : channels) run(runtime, channel::connect_channel_session(channel));
@@ -141,7 +142,7 @@ void BM_PollPass(benchmark::State& state) {
   Camera camera(Camera::Transport::RawUdp);
   answer_every_inquiry(camera);
   core::Runtime runtime(2);
-  auto channel = std::make_shared<channel::ChannelRuntime>(0, visca_camera(camera.port()),
+  auto channel = std::make_shared<channel::ChannelRuntime>(runtime.executor(), 0, visca_camera(camera.port()),
                                                            [](std::size_t, channel::ChannelState) {},
                                                            [](std::size_t) {});
   attach_raw_udp_link(runtime, channel, camera.port());

@@ -83,14 +83,16 @@ class BareCamera {
 struct BareCameraChannel {
   explicit BareCameraChannel(desk::ChannelConfig config = {})
       : channel(std::make_shared<channel::ChannelRuntime>(
-            0, std::move(config), [](std::size_t, channel::ChannelState) {}, [](std::size_t) {})) {
+            runtime.executor(), 0, std::move(config), [](std::size_t, channel::ChannelState) {},
+            [](std::size_t) {})) {
     attach_raw_udp_link(runtime, channel, camera.port());
   }
+  // The runtime stops first, so that no task outlives the channel.
+  ~BareCameraChannel() { runtime.stop(); }
 
   BareCamera camera;
-  std::shared_ptr<channel::ChannelRuntime> channel;
-  // Stopped first, so that no task outlives the channel.
   core::Runtime runtime{2};
+  std::shared_ptr<channel::ChannelRuntime> channel;
 };
 
 }  // namespace tavrin::bench_support

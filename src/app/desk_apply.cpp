@@ -2,6 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "channel/channel_session.hpp"
+#include "channel/config_edit.hpp"
 #include "core/unicode.hpp"
 #include "desk/normalize.hpp"
 
@@ -28,13 +29,9 @@ boost::asio::awaitable<void> configure_channel_runtimes(AppState& state,
   for (std::size_t slot = 0; slot < pairs; ++slot) {
     const auto& runtime = state.channels[slot];
     const desk::ChannelConfig& after = channels[slot];
-    desk::ChannelConfig before;
-    {
-      auto config = co_await runtime->config.lock();
-      before = std::move(*config);
-      *config = clone_channel_config(after);
-    }
-    if (!full_reconnect && !connection_changed(before, after)) continue;
+    channel::ConfigEdit replace = [&after](desk::ChannelConfig& config) { config = clone_channel_config(after); };
+    const channel::ConfigChange change = co_await channel::post_config_edit(runtime, std::move(replace));
+    if (!full_reconnect && !connection_changed(change.before, after)) continue;
     // Stops the channel, and starts it again only when it wants a session.
     co_await channel::connect_channel_session(runtime);
   }

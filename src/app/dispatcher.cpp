@@ -27,10 +27,10 @@ core::Result<std::string> run_sync(const SyncCommand& handler, const CommandCall
   }
 }
 
-boost::asio::awaitable<void> run_async(AsyncCommand handler, CommandCall call, Reply reply) {
+boost::asio::awaitable<void> run_async(boost::asio::awaitable<core::Result<std::string>> body, Reply reply) {
   core::Result<std::string> result;
   try {
-    result = co_await handler(std::move(call));
+    result = co_await std::move(body);
   } catch (const boost::system::system_error& failure) {
     // Aborted at exit: nobody waits for the answer any more.
     if (failure.code() == boost::asio::error::operation_aborted) throw;
@@ -63,7 +63,17 @@ bool Dispatcher::dispatch(Invocation invocation) const {
   if (entry.sync) {
     invocation.reply(run_sync(entry.sync, call));
   } else {
-    app_.spawn(run_async(entry.async, std::move(call), std::move(invocation.reply)));
+    // The handler is called here, as the command arrives: a coroutine only
+    // makes its frame, while a handler that is not one may do its first steps
+    // now, in the order the commands came.
+    boost::asio::awaitable<core::Result<std::string>> body;
+    try {
+      body = entry.async(std::move(call));
+    } catch (const std::exception& failure) {
+      invocation.reply(unexpected_failure(failure));
+      return true;
+    }
+    app_.spawn(run_async(std::move(body), std::move(invocation.reply)));
   }
   return true;
 }

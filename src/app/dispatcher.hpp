@@ -31,7 +31,9 @@ class Dispatcher {
 
   // False, and the reply untouched, when no command has the name. Otherwise a
   // synchronous command has replied when this returns; an asynchronous one
-  // replies from its task. Either replies exactly once.
+  // replies from its task. Either replies exactly once. An asynchronous
+  // handler is called before this returns, and what it returns is awaited on
+  // its task.
   bool dispatch(Invocation invocation) const;
 
  private:

@@ -39,10 +39,12 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
   auto channel_emitter = make_channel_state_emitter(app.shell, control_server);
   auto recording_stopped = make_recording_stopped_notifier(app.shell);
   std::vector<std::shared_ptr<channel::ChannelRuntime>> channels;
-  for (std::size_t i = 0; i < working.desk.channels.size(); ++i)
-    channels.push_back(std::make_shared<channel::ChannelRuntime>(i, desk::clone_channel_config(working.desk.channels[i]),
-                                                                 channel_emitter, recording_stopped,
-                                                                 options.channel_timing));
+  for (std::size_t i = 0; i < working.desk.channels.size(); ++i) {
+    channels.push_back(std::make_shared<channel::ChannelRuntime>(
+        app.runtime->executor(), i, desk::clone_channel_config(working.desk.channels[i]), channel_emitter,
+        recording_stopped, options.channel_timing));
+    app.tasks->adopt(channels.back()->tasks);
+  }
 
   // Enabled channels start connecting now, while set-up goes on.
   app.spawn(channel::auto_connect_channels(channels));

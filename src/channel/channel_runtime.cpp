@@ -1,5 +1,7 @@
 #include "channel/channel_runtime.hpp"
 
+#include <boost/asio/strand.hpp>
+
 namespace tavrin::channel {
 
 std::chrono::steady_clock::duration next_reconnect_delay(std::chrono::steady_clock::duration delay,
@@ -9,13 +11,19 @@ std::chrono::steady_clock::duration next_reconnect_delay(std::chrono::steady_clo
   return delay * 2;
 }
 
-ChannelRuntime::ChannelRuntime(std::size_t index, desk::ChannelConfig config, ChannelStateEmitter emitter,
-                               RecordingStoppedNotifier recording_stopped_notifier, ChannelTiming timing)
+ChannelRuntime::ChannelRuntime(boost::asio::any_io_executor executor, std::size_t index, desk::ChannelConfig config,
+                               ChannelStateEmitter emitter, RecordingStoppedNotifier recording_stopped_notifier,
+                               ChannelTiming timing)
     : emitter(std::move(emitter)),
       recording_stopped_notifier(std::move(recording_stopped_notifier)),
       index(index),
+      strand(boost::asio::make_strand(std::move(executor))),
+      tasks(std::make_shared<core::TaskGroup>()),
+      session_tasks(std::make_shared<core::TaskGroup>()),
       config(std::move(config)),
       poll_hold_until(std::chrono::steady_clock::now()),
-      timing(timing) {}
+      timing(timing) {
+  tasks->adopt(session_tasks);
+}
 
 }  // namespace tavrin::channel

@@ -13,9 +13,10 @@
 #include "channel/visca_session_timing.hpp"
 #include "core/async_mutex.hpp"
 #include "core/task_group.hpp"
-#include "core/task_handle.hpp"
 #include "desk/desk.hpp"
 #include "transport/visca/visca_inquiry.hpp"
+
+#include <boost/asio/any_io_executor.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -93,13 +94,25 @@ std::chrono::steady_clock::duration next_reconnect_delay(std::chrono::steady_clo
                                                          const ChannelTiming& timing);
 
 struct ChannelRuntime {
-  // A new runtime is stopped, status offline, and has published nothing.
-  ChannelRuntime(std::size_t index, desk::ChannelConfig config, ChannelStateEmitter emitter,
-                 RecordingStoppedNotifier recording_stopped_notifier, ChannelTiming timing = {});
+  // A new runtime is stopped, status offline, and has published nothing. Its
+  // strand is made over `executor`.
+  ChannelRuntime(boost::asio::any_io_executor executor, std::size_t index, desk::ChannelConfig config,
+                 ChannelStateEmitter emitter, RecordingStoppedNotifier recording_stopped_notifier,
+                 ChannelTiming timing = {});
 
   const ChannelStateEmitter emitter;
   const RecordingStoppedNotifier recording_stopped_notifier;
   const std::size_t index;  // 0..7
+  // The channel's strand: its actions enter it in the order they arrive, and
+  // its task groups start their tasks on it.
+  const boost::asio::any_io_executor strand;
+  // Every task of the channel belongs to `tasks`, which the application's
+  // group adopts. The session's own tasks (the session, the record-status
+  // task, the delayed re-reads, the OSC follow-up, the gesture time-out) are
+  // in its child `session_tasks`, which a disconnect ends; the others (the
+  // exposure sequences, the focus stops, the recalls) run to their end.
+  const std::shared_ptr<core::TaskGroup> tasks;
+  const std::shared_ptr<core::TaskGroup> session_tasks;
   // The channel's own copy of its desk configuration.
   core::Locked<desk::ChannelConfig> config;
   // The live links; empty while the channel has none.
@@ -111,14 +124,6 @@ struct ChannelRuntime {
   core::Locked<std::optional<std::uint32_t>> iso_target;
   core::Locked<ChannelState> state;
   core::Locked<ReadingControl> reading_control;
-  // Background tasks serving the channel; empty handles when none runs.
-  core::Locked<core::TaskHandle> session_task;
-  core::Locked<core::TaskHandle> record_status_task;
-  core::Locked<std::map<ReadingKind, core::TaskHandle>> requery_tasks;
-  core::Locked<core::TaskHandle> osc_follow_up_handle;
-  // The running ISO stepping and shutter convergence, which a disconnect stops.
-  core::Locked<core::TaskHandle> iso_stepping_handle;
-  core::Locked<core::TaskHandle> shutter_convergence_handle;
   // VISCA inquiries in a row without a reply.
   std::atomic<std::uint64_t> unanswered_inquiries{0};
   // No-reply strikes per reading.
@@ -129,6 +134,9 @@ struct ChannelRuntime {
   std::map<ReadingKind, std::uint64_t> send_counts;
   // Runs the command sends one at a time, each with its exchange.
   SerialQueue sends;
+  // Runs the actions handed to the channel (enter_channel) one at a time, in
+  // the order they came.
+  SerialQueue actions;
   // The poll skips its passes until then.
   core::Locked<std::chrono::steady_clock::time_point> poll_hold_until;
   std::atomic<std::uint32_t> aw_shutter_step{0};
@@ -140,16 +148,10 @@ struct ChannelRuntime {
   std::atomic<bool> iso_stepping{false};
   std::atomic<bool> wb_manual{false};
   std::atomic<bool> converging_shutter{false};
-  // The short timed tasks that run to their end (the focus stops); a
-  // disconnect leaves them.
-  core::TaskGroup timed_tasks;
-
   // Runs the connects and disconnects one after another, each from start to
   // end, so that they leave at most one session task.
   SerialQueue lifecycle;
   const ChannelTiming timing;
-  // Ends the gestures in progress when their end does not come.
-  core::Locked<core::TaskHandle> gesture_timeout_task;
 };
 
 }  // namespace tavrin::channel

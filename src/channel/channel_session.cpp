@@ -9,40 +9,18 @@
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
 
-#include <boost/asio/this_coro.hpp>
-
 namespace tavrin::channel {
 namespace {
 
-// Takes the handle out of its slot and aborts the task.
-boost::asio::awaitable<core::TaskHandle> abort_task_in(core::Locked<core::TaskHandle>& slot) {
-  core::TaskHandle task;
-  {
-    auto held = co_await slot.lock();
-    task = std::move(*held);
-  }
-  task.abort();
-  co_return task;
-}
-
 // The steps of a disconnect, a job of the channel's lifecycle queue.
 boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtime) {
-  // The session task is waited for, so that nothing it was doing reaches the
-  // state after the offline status below.
-  core::TaskHandle session = co_await abort_task_in(runtime->session_task);
-  co_await session.ended();
-  // The record-status task is waited for as well: a task still waiting when
-  // its runtime stops is never freed, as its waits keep it in the objects it
-  // waits on rather than in the runtime's queues.
-  core::TaskHandle record_status = co_await abort_task_in(runtime->record_status_task);
-  co_await record_status.ended();
-  {
-    auto requeries = co_await runtime->requery_tasks.lock();
-    for (auto& [kind, task] : *requeries) task.abort();
-    requeries->clear();
-  }
-  co_await abort_task_in(runtime->osc_follow_up_handle);
-  co_await abort_task_in(runtime->gesture_timeout_task);
+  // The session's tasks (the session, the record-status task, the delayed
+  // re-reads, the OSC follow-up, the gesture time-out) are waited for, so
+  // that nothing they were doing reaches the state after the offline status
+  // below; and a task still waiting when its runtime stops is never freed, as
+  // its waits keep it in the objects it waits on rather than in the
+  // runtime's queues.
+  co_await runtime->session_tasks->end_members();
   {
     auto control = co_await runtime->reading_control.lock();
     *control = ReadingControl{};
@@ -97,11 +75,7 @@ boost::asio::awaitable<void> restart_channel(std::shared_ptr<ChannelRuntime> run
     wanted = wants_session(*config);
   }
   if (!wanted) co_return;
-  auto executor = co_await boost::asio::this_coro::executor;
-  // Started with the slot held, so that an abort of this call cannot drop a
-  // running task's handle.
-  auto slot = co_await runtime->session_task.lock();
-  *slot = spawn_session_task(std::move(executor), runtime);
+  spawn_session_task(std::move(runtime));
 }
 
 }  // namespace
@@ -140,8 +114,10 @@ boost::asio::awaitable<void> auto_connect_channels(std::vector<std::shared_ptr<C
   }
 }
 
-core::TaskHandle spawn_session_task(boost::asio::any_io_executor executor, std::shared_ptr<ChannelRuntime> runtime) {
-  return core::TaskHandle::spawn(std::move(executor), channel_session_task(std::move(runtime)));
+void spawn_session_task(std::shared_ptr<ChannelRuntime> runtime) {
+  auto& group = *runtime->session_tasks;
+  auto strand = runtime->strand;
+  group.spawn(std::move(strand), std::string(kSessionTaskName), channel_session_task(std::move(runtime)));
 }
 
 boost::asio::awaitable<void> channel_session_task(std::shared_ptr<ChannelRuntime> runtime) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrin::channel {
@@ -21,10 +22,10 @@ bool wants_session(const desk::ChannelConfig& config);
 // lastError and the diagnostics keep their values.
 boost::asio::awaitable<void> disconnect_channel_session(std::shared_ptr<ChannelRuntime> runtime);
 
-// Stops the channel as above, then starts its session task on the calling
-// executor when its configuration (read now) wants a session. Returns once the
-// task is started; it does not wait for the camera. Connects and disconnects
-// of one channel take turns, so at most one session task runs.
+// Stops the channel as above, then starts its session task when its
+// configuration (read now) wants a session. Returns once the task is started;
+// it does not wait for the camera. Connects and disconnects of one channel
+// take turns, so at most one session task runs.
 boost::asio::awaitable<void> connect_channel_session(std::shared_ptr<ChannelRuntime> runtime);
 
 // Stores the status and its detail (a failure with a detail also becomes
@@ -37,8 +38,12 @@ boost::asio::awaitable<void> set_channel_status(std::shared_ptr<ChannelRuntime> 
 // untouched.
 boost::asio::awaitable<void> auto_connect_channels(std::vector<std::shared_ptr<ChannelRuntime>> runtimes);
 
-// Starts the channel's session task with its own reference to the runtime.
-core::TaskHandle spawn_session_task(boost::asio::any_io_executor executor, std::shared_ptr<ChannelRuntime> runtime);
+// The name of the session task in the channel's session group.
+inline constexpr std::string_view kSessionTaskName = "session";
+
+// Starts the channel's session task on its strand, in its session group, with
+// its own reference to the runtime; a session task still running is aborted.
+void spawn_session_task(std::shared_ptr<ChannelRuntime> runtime);
 
 // One channel's session: each attempt marks the channel connecting and runs
 // the session of the channel's protocol on a copy of its configuration; after

@@ -5,8 +5,8 @@
 #include "channel/shutter_convergence.hpp"
 #include "channel/visca/visca_link_slot.hpp"
 
-#include <boost/asio/this_coro.hpp>
-
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace tavrin::channel {
@@ -14,20 +14,35 @@ namespace {
 
 using transport::ViscaInquiryKind;
 
+// Their names in the channel's groups.
+constexpr std::string_view kIsoStepping = "iso stepping";
+constexpr std::string_view kShutterConvergence = "shutter convergence";
+constexpr std::string_view kOscFollowUp = "osc follow-up";
+
 boost::asio::awaitable<void> release_suppression(ChannelRuntime& runtime, ReadingKind reading) {
   auto control = co_await runtime.reading_control.lock();
   control->suppressed.erase(reading);
 }
 
-// Aborts the task in `slot` and waits for its end; true when it was running.
-boost::asio::awaitable<bool> stop_task_in(core::Locked<core::TaskHandle>& slot) {
-  core::TaskHandle task;
-  {
-    auto held = co_await slot.lock();
-    task = std::move(*held);
-  }
+// Starts `task`, made for `link`, as the member `name` of `group`. A
+// disconnect drops the link before it stops the tasks; when it has dropped
+// `link` meanwhile, the new task is stopped here, as the disconnect may have
+// looked for it before it was there. False when it was.
+boost::asio::awaitable<bool> start_on_link(std::shared_ptr<ChannelRuntime> runtime, core::TaskGroup& group,
+                                           std::string_view name, std::shared_ptr<transport::ViscaLink> link,
+                                           boost::asio::awaitable<void> task) {
+  group.spawn(runtime->strand, std::string(name), std::move(task));
+  const auto current = co_await take_visca_link(runtime);
+  if (current == link) co_return true;
+  group.abort(name);
+  co_return false;
+}
+
+// Aborts the member `name` of `group` and waits for its end; true when it was
+// running.
+boost::asio::awaitable<bool> stop_member(core::TaskGroup& group, std::string_view name) {
+  const core::TaskHandle task = group.abort(name);
   const bool running = !task.finished();
-  task.abort();
   co_await task.ended();
   co_return running;
 }
@@ -35,56 +50,45 @@ boost::asio::awaitable<bool> stop_task_in(core::Locked<core::TaskHandle>& slot) 
 }  // namespace
 
 boost::asio::awaitable<void> start_iso_stepping(std::shared_ptr<ChannelRuntime> runtime) {
-  auto executor = co_await boost::asio::this_coro::executor;
-  auto slot = co_await runtime->iso_stepping_handle.lock();
   auto link = co_await take_visca_link(runtime);
-  if (!link) {
-    runtime->iso_stepping = false;
-    co_return;
+  if (link) {
+    {
+      auto control = co_await runtime->reading_control.lock();
+      control->suppressed.insert(ViscaInquiryKind::Gain);
+    }
+    // A member still there is a stepping that has ended, or is only
+    // publishing its end.
+    auto starting = start_on_link(runtime, *runtime->tasks, kIsoStepping, link, iso_stepping_task(runtime, link));
+    if (co_await std::move(starting)) co_return;
+    co_await release_suppression(*runtime, ViscaInquiryKind::Gain);
   }
-  {
-    auto control = co_await runtime->reading_control.lock();
-    control->suppressed.insert(ViscaInquiryKind::Gain);
-  }
-  // A handle still here is that of a stepping that has ended, or is only
-  // publishing its end.
-  std::exchange(*slot, core::TaskHandle::spawn(executor, iso_stepping_task(runtime, std::move(link)))).abort();
+  runtime->iso_stepping = false;
 }
 
 boost::asio::awaitable<void> start_shutter_convergence(std::shared_ptr<ChannelRuntime> runtime) {
-  auto executor = co_await boost::asio::this_coro::executor;
-  auto slot = co_await runtime->shutter_convergence_handle.lock();
   auto link = co_await take_visca_link(runtime);
-  if (!link) {
-    co_await release_suppression(*runtime, ViscaInquiryKind::Shutter);
-    runtime->converging_shutter = false;
-    co_return;
+  if (link) {
+    auto starting =
+        start_on_link(runtime, *runtime->tasks, kShutterConvergence, link, shutter_convergence_task(runtime, link));
+    if (co_await std::move(starting)) co_return;
   }
-  std::exchange(*slot, core::TaskHandle::spawn(executor, shutter_convergence_task(runtime, std::move(link))))
-      .abort();
+  co_await release_suppression(*runtime, ViscaInquiryKind::Shutter);
+  runtime->converging_shutter = false;
 }
 
 boost::asio::awaitable<void> start_osc_follow_up(std::shared_ptr<ChannelRuntime> runtime) {
-  auto executor = co_await boost::asio::this_coro::executor;
-  auto slot = co_await runtime->osc_follow_up_handle.lock();
   auto link = co_await take_visca_link(runtime);
   if (!link) co_return;
-  std::exchange(*slot, core::TaskHandle::spawn(executor, osc_follow_up_task(runtime, std::move(link)))).abort();
+  auto starting =
+      start_on_link(runtime, *runtime->session_tasks, kOscFollowUp, link, osc_follow_up_task(runtime, link));
+  co_await std::move(starting);
 }
 
 boost::asio::awaitable<void> stop_exposure_sequences(std::shared_ptr<ChannelRuntime> runtime) {
-  {
-    core::TaskHandle pending;
-    {
-      auto slot = co_await runtime->osc_follow_up_handle.lock();
-      pending = std::move(*slot);
-    }
-    pending.abort();
-  }
-  if (co_await stop_task_in(runtime->iso_stepping_handle))
-    co_await release_suppression(*runtime, ViscaInquiryKind::Gain);
-  if (co_await stop_task_in(runtime->shutter_convergence_handle))
-    co_await release_suppression(*runtime, ViscaInquiryKind::Shutter);
+  auto stopping = stop_member(*runtime->tasks, kIsoStepping);
+  if (co_await std::move(stopping)) co_await release_suppression(*runtime, ViscaInquiryKind::Gain);
+  stopping = stop_member(*runtime->tasks, kShutterConvergence);
+  if (co_await std::move(stopping)) co_await release_suppression(*runtime, ViscaInquiryKind::Shutter);
 }
 
 }  // namespace tavrin::channel

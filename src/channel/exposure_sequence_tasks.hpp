@@ -1,8 +1,8 @@
 // Ownership of a channel's ISO stepping, shutter convergence and OSC ISO
-// message: each is started into its handle in the runtime, taking the
-// channel's link under that handle's lock, so that a disconnect, which drops
-// the link first and then aborts the handles, leaves none of them running on
-// the old link.
+// message: each is a named member of one of the channel's groups (the OSC
+// message of the session's, which a disconnect ends), started on the
+// channel's link; a disconnect, which drops the link first and then stops
+// them, leaves none of them running on the old link.
 #pragma once
 #include "channel/channel_runtime.hpp"
 
@@ -24,9 +24,10 @@ boost::asio::awaitable<void> start_shutter_convergence(std::shared_ptr<ChannelRu
 // Without a link nothing starts.
 boost::asio::awaitable<void> start_osc_follow_up(std::shared_ptr<ChannelRuntime> runtime);
 
-// Part of a disconnect, once the links are dropped: aborts all three, waits
-// for the stepping and the convergence to end, and frees the reading of each
-// one that was still running.
+// Part of a disconnect, once the links are dropped and the session's tasks
+// (the OSC message among them) have ended: stops the stepping and the
+// convergence, waits for their end, and frees the reading of each one that
+// was still running.
 boost::asio::awaitable<void> stop_exposure_sequences(std::shared_ptr<ChannelRuntime> runtime);
 
 }  // namespace tavrin::channel

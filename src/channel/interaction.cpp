@@ -3,8 +3,6 @@
 #include "channel/reading_hold.hpp"
 #include "core/timeout.hpp"
 
-#include <boost/asio/this_coro.hpp>
-
 #include <set>
 #include <utility>
 
@@ -62,13 +60,9 @@ boost::asio::awaitable<void> set_interacting(std::shared_ptr<ChannelRuntime> run
     co_await requery_deferred(std::move(runtime), std::move(deferred));
     co_return;
   }
-  auto executor = co_await boost::asio::this_coro::executor;
-  core::TaskHandle replaced;
-  {
-    auto slot = co_await runtime->gesture_timeout_task.lock();
-    replaced = std::exchange(*slot, core::TaskHandle::spawn(executor, gesture_timeout_task(runtime)));
-  }
-  replaced.abort();
+  auto& group = *runtime->session_tasks;
+  auto strand = runtime->strand;
+  group.spawn(std::move(strand), "gesture time-out", gesture_timeout_task(runtime));
 }
 
 }  // namespace tavrin::channel

@@ -4,12 +4,14 @@
 #include "channel/state_publication.hpp"
 #include "core/timeout.hpp"
 
-#include <boost/asio/this_coro.hpp>
-
 #include <algorithm>
 #include <string>
 
 namespace tavrin::channel {
+
+std::string requery_task_name(ReadingKind reading) {
+  return "requery " + std::string(transport::visca_inquiry_name(reading));
+}
 
 boost::asio::awaitable<bool> is_reading_unsupported(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading) {
   const std::string_view name = transport::visca_inquiry_name(reading);
@@ -35,15 +37,7 @@ boost::asio::awaitable<void> suppress_reading_for_send(std::shared_ptr<ChannelRu
     co_await schedule_requery(std::move(runtime), reading, delay);
     co_return;
   }
-  core::TaskHandle pending;
-  {
-    auto requeries = co_await runtime->requery_tasks.lock();
-    if (const auto entry = requeries->find(reading); entry != requeries->end()) {
-      pending = std::move(entry->second);
-      requeries->erase(entry);
-    }
-  }
-  pending.abort();
+  runtime->session_tasks->abort(requery_task_name(reading));
 }
 
 boost::asio::awaitable<void> schedule_requery(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
@@ -52,16 +46,9 @@ boost::asio::awaitable<void> schedule_requery(std::shared_ptr<ChannelRuntime> ru
     auto control = co_await runtime->reading_control.lock();
     control->suppressed.insert(reading);
   }
-  auto executor = co_await boost::asio::this_coro::executor;
-  core::TaskHandle replaced;
-  {
-    // Started with the map held, so that the new task cannot end, and remove
-    // its entry, before the entry is there.
-    auto requeries = co_await runtime->requery_tasks.lock();
-    auto task = core::TaskHandle::spawn(executor, delayed_requery_task(runtime, reading, delay));
-    replaced = std::exchange((*requeries)[reading], std::move(task));
-  }
-  replaced.abort();
+  auto& group = *runtime->session_tasks;
+  auto strand = runtime->strand;
+  group.spawn(std::move(strand), requery_task_name(reading), delayed_requery_task(runtime, reading, delay));
 }
 
 boost::asio::awaitable<void> delayed_requery_task(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
@@ -69,11 +56,6 @@ boost::asio::awaitable<void> delayed_requery_task(std::shared_ptr<ChannelRuntime
   co_await core::sleep_for(delay);
   co_await query_camera_reading(runtime, reading, true);
   co_await hold_reading(runtime, reading, runtime->timing.send.hold_after_requery);
-  {
-    // Dropping the handle leaves whatever task it names running.
-    auto requeries = co_await runtime->requery_tasks.lock();
-    requeries->erase(reading);
-  }
   co_await publish_channel_state(std::move(runtime));
 }
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace tavrin::channel {
 
@@ -27,6 +28,9 @@ boost::asio::awaitable<void> suppress_reading_for_send(std::shared_ptr<ChannelRu
 // read-back of it still pending.
 boost::asio::awaitable<void> schedule_requery(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
                                               std::chrono::steady_clock::duration delay);
+
+// The name of the reading's read-back in the channel's session group.
+std::string requery_task_name(ReadingKind reading);
 
 // The read-back: after `delay` the camera's value replaces the cached one, the
 // reading is held for a moment, and the state is published.

@@ -6,7 +6,6 @@
 #include "channel/step_sends.hpp"
 #include "core/timeout.hpp"
 
-#include <boost/asio/this_coro.hpp>
 
 namespace tavrin::channel {
 namespace {
@@ -31,10 +30,7 @@ boost::asio::awaitable<void> apply_step(std::shared_ptr<ChannelRuntime> runtime,
     co_await record_command_result(runtime, std::move(step.refusal));
   else
     published = co_await send_step(runtime, links, std::move(step.send));
-  if (step.follow_up) {
-    auto executor = co_await boost::asio::this_coro::executor;
-    runtime->timed_tasks.spawn(std::move(executor), follow_up_task(links, std::move(*step.follow_up)));
-  }
+  if (step.follow_up) runtime->tasks->spawn(runtime->strand, follow_up_task(links, std::move(*step.follow_up)));
   if (step.sequence) co_await step.sequence(runtime, links);
   if (step.publish && !published) co_await publish_channel_state(std::move(runtime));
 }

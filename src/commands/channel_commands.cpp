@@ -5,6 +5,7 @@
 #include "app/desk_edit.hpp"
 #include "app/dispatcher.hpp"
 #include "channel/channel_session.hpp"
+#include "channel/config_edit.hpp"
 #include "desk/desk_json_read.hpp"
 #include "desk/desk_json_write.hpp"
 
@@ -21,19 +22,10 @@ boost::asio::awaitable<desk::Desk> update_channel_flag(app::AppState& state, std
                                                        bool desk::ChannelConfig::*flag, bool value) {
   desk::Desk reply;
   app::DeskEdit edit = [&](const core::AsyncMutex::Guard&) -> boost::asio::awaitable<void> {
-    const auto& runtime = state.channels[index];
-    desk::ChannelConfig changed;
-    {
-      auto config = co_await runtime->config.lock();
-      changed = desk::clone_channel_config(*config);
-    }
-    changed.*flag = value;
-    {
-      auto config = co_await runtime->config.lock();
-      *config = desk::clone_channel_config(changed);
-    }
+    channel::ConfigEdit set_flag = [flag, value](desk::ChannelConfig& config) { config.*flag = value; };
+    channel::ConfigChange change = co_await channel::post_config_edit(state.channels[index], std::move(set_flag));
     auto desk = co_await state.desk.lock();
-    if (index < desk->channels.size()) desk->channels[index] = std::move(changed);
+    if (index < desk->channels.size()) desk->channels[index] = std::move(change.after);
     reply = desk::snapshot_desk(*desk);
   };
   app::DeskEditSteps steps{.notice = control::ChannelChanged{index}};

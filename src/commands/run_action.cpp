@@ -5,6 +5,8 @@
 #include "app/dispatcher.hpp"
 #include "channel/action_executor.hpp"
 #include "channel/action_json.hpp"
+#include "channel/channel_entry.hpp"
+#include "channel/config_edit.hpp"
 #include "channel/preset_recall.hpp"
 #include "channel/state_publication.hpp"
 #include "commands/preset_records.hpp"
@@ -22,7 +24,7 @@ namespace {
 
 using ChannelEdit = std::function<void(desk::ChannelConfig&)>;
 
-// Edits the desk's channel at `index` and mirrors it into the channel's
+// Edits the desk's channel at `index` and sends the result to the channel's
 // runtime, as one desk edit that the channel's control-port clients hear of.
 // A desk without that channel is left alone.
 boost::asio::awaitable<void> edit_preset_records(app::AppState& state, std::size_t index, ChannelEdit edit) {
@@ -35,15 +37,15 @@ boost::asio::awaitable<void> edit_preset_records(app::AppState& state, std::size
       edit(desk->channels[index]);
       changed = desk::clone_channel_config(desk->channels[index]);
     }
-    auto config = co_await state.channels[index]->config.lock();
-    *config = std::move(changed);
+    channel::ConfigEdit replace = [&changed](desk::ChannelConfig& config) { config = std::move(changed); };
+    co_await channel::post_config_edit(state.channels[index], std::move(replace));
   };
   app::DeskEditSteps steps{.notice = control::ChannelChanged{index}};
   co_await app::commit_desk_edit(state, std::move(change), std::move(steps));
 }
 
 // Starts the sequences that put the preset's records back; they run on
-// after this returns, owned by the application's task group.
+// after this returns, to their end, owned by the channel's task group.
 boost::asio::awaitable<void> start_preset_recall(app::AppState& state,
                                                  const std::shared_ptr<channel::ChannelRuntime>& runtime,
                                                  std::int32_t preset) {
@@ -54,22 +56,21 @@ boost::asio::awaitable<void> start_preset_recall(app::AppState& state,
   }
   const PresetRecall recall = gather_preset_recall(config, preset);
   if (recall.empty()) co_return;
-  if (recall.focus) state.app_handle.spawn(channel::recall_preset_focus(runtime, *recall.focus));
-  if (recall.exposure) state.app_handle.spawn(channel::apply_preset_exposure(runtime, *recall.exposure));
+  core::TaskGroup& tasks = *runtime->tasks;
+  if (recall.focus) tasks.spawn(runtime->strand, channel::recall_preset_focus(runtime, *recall.focus));
+  if (recall.exposure) tasks.spawn(runtime->strand, channel::apply_preset_exposure(runtime, *recall.exposure));
   if (recall.tracking || recall.advanced) {
     double delay = 0;
     {
       auto desk = co_await state.desk.lock();
       delay = std::clamp(desk->presetTrackingDelay, 0.0, 5.0);
     }
-    state.app_handle.spawn(channel::restore_preset_tracking(runtime, delay, recall.tracking, recall.advanced));
+    tasks.spawn(runtime->strand, channel::restore_preset_tracking(runtime, delay, recall.tracking, recall.advanced));
   }
 }
 
-}  // namespace
-
-boost::asio::awaitable<void> run_action(app::AppState& state, std::size_t index, channel::Action action) {
-  if (index >= state.channels.size()) co_return;
+// The action and its preset bookkeeping, on the channel's strand.
+boost::asio::awaitable<void> perform_action(app::AppState& state, std::size_t index, channel::Action action) {
   auto runtime = state.channels[index];
   // The three preset types carry the preset number.
   const std::int32_t* number = std::get_if<std::int32_t>(&action.value);
@@ -105,17 +106,38 @@ boost::asio::awaitable<void> run_action(app::AppState& state, std::size_t index,
   }
 }
 
+boost::asio::awaitable<void> nothing() { co_return; }
+
+boost::asio::awaitable<Reply> ready(Reply reply) { co_return reply; }
+
+// Waits for the action; the state stays alive until it has ended.
+boost::asio::awaitable<Reply> acted([[maybe_unused]] std::shared_ptr<app::AppState> state,
+                                    boost::asio::awaitable<void> running) {
+  co_await std::move(running);
+  co_return std::string(app::kNullReply);
+}
+
+}  // namespace
+
+boost::asio::awaitable<void> run_action(app::AppState& state, std::size_t index, channel::Action action) {
+  if (index >= state.channels.size()) return nothing();
+  return channel::enter_channel(state.channels[index], perform_action(state, index, std::move(action)));
+}
+
 void register_act_command(app::Dispatcher& dispatcher) {
+  // Not a coroutine: the dispatcher calls it as the command arrives, and the
+  // action reaches its channel then, so that one channel's actions run in the
+  // order they came.
   dispatcher.add_async("act", [](CommandCall call) -> boost::asio::awaitable<Reply> {
     auto index = call.arg<std::uint64_t>("index");
-    if (!index) co_return core::fail(index.error());
+    if (!index) return ready(core::fail(index.error()));
     auto action = call.arg<channel::Action>("action");
-    if (!action) co_return core::fail(action.error());
+    if (!action) return ready(core::fail(action.error()));
     auto state = call.state();
-    if (!state) co_return core::fail(state.error());
-    if (auto checked = app::check_channel_index(**state, *index); !checked) co_return core::fail(checked.error());
-    co_await run_action(**state, *index, std::move(*action));
-    co_return std::string(app::kNullReply);
+    if (!state) return ready(core::fail(state.error()));
+    if (auto checked = app::check_channel_index(**state, *index); !checked) return ready(core::fail(checked.error()));
+    auto running = run_action(**state, *index, std::move(*action));
+    return acted(std::move(*state), std::move(running));
   });
 }
 

@@ -14,8 +14,10 @@ class Dispatcher;
 
 namespace tavrin::commands {
 
-// Runs `action` through the channel's executor, then keeps the desk's preset
-// records: a store records what the channel is doing, a clear forgets it
+// Hands `action` to its channel at once (the call itself, before the first
+// wait: actions handed over one after another from one thread reach the
+// channel in that order), runs it there through the channel's executor, then
+// keeps the desk's preset records: a store records what the channel is doing, a clear forgets it
 // (both save desk.json, mark the show dirty and emit "desk-reloaded"), a
 // recall starts the sequences that put the records back and returns without
 // waiting for them. A store or clear of a preset number the camera kind does

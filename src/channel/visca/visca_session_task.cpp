@@ -69,12 +69,7 @@ boost::asio::awaitable<core::Result<void>> add_osc_link(transport::ViscaLink& li
 }
 
 boost::asio::awaitable<void> end_session(const std::shared_ptr<ChannelRuntime>& runtime) {
-  core::TaskHandle record_status;
-  {
-    auto slot = co_await runtime->record_status_task.lock();
-    record_status = std::move(*slot);
-  }
-  record_status.abort();
+  const core::TaskHandle record_status = runtime->session_tasks->abort(kRecordStatusTaskName);
   // Ended before the readings it keeps are cleared, so that it cannot store
   // one after.
   co_await record_status.ended();

@@ -79,7 +79,7 @@ TEST(SendPath, WithoutALinkASendDoesNothing) {
   EXPECT_TRUE(channel.published().empty());
   EXPECT_EQ(channel.state(), ChannelState{});
   EXPECT_TRUE(channel.runtime()->send_counts.empty());
-  EXPECT_TRUE(channel.runtime()->requery_tasks.try_lock().value()->empty());
+  EXPECT_EQ(channel.runtime()->session_tasks->running(), 0u);
   EXPECT_TRUE(channel.runtime()->reading_control.try_lock().value()->suppressed.empty());
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include "channel/channel_runtime.hpp"
 #include "channel/channel_session.hpp"
+#include "channel/reading_hold.hpp"
 #include "peers/visca_camera.hpp"
 #include "support/eventually.hpp"
 #include "support/hex.hpp"
@@ -65,10 +66,10 @@ class ViscaChannel : public ChannelFixture {
   }
 
   std::size_t pending_requeries() {
-    return run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<std::size_t> {
-      auto requeries = co_await runtime->requery_tasks.lock();
-      co_return requeries->size();
-    }(runtime()));
+    std::size_t pending = 0;
+    for (int kind = 0; kind < transport::kViscaInquiryKindCount; ++kind)
+      if (runtime()->session_tasks->running(requery_task_name(static_cast<ReadingKind>(kind)))) ++pending;
+    return pending;
   }
 
   ReadingControl reading_control() {

@@ -1,6 +1,7 @@
 // The act command through the dispatcher to a stand-in VISCA camera: the
 // channel's link reaches the camera on loopback, without a session.
 #include "channel/channel_session.hpp"
+#include "channel/reading_hold.hpp"
 #include "peers/visca_camera.hpp"
 #include "support/command_app.hpp"
 #include "support/eventually.hpp"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace tavrin::commands {
 namespace {
@@ -72,6 +75,46 @@ TEST_F(ActOnCamera, RecallingPutsTheRecordedFocusAndExposureBack) {
   EXPECT_LT(find(packets, focus_manual), find(packets, focus_position));
   EXPECT_LT(find(packets, exposure_auto), find(packets, backlight_on));
   EXPECT_EQ(find(packets, hex_bytes("81 01 04 4A")), packets.size());  // automatic exposure: no shutter
+}
+
+TEST_F(ActOnCamera, ADisconnectEndsTheSessionsTasksAndLeavesARecallToFinish) {
+  const auto& runtime = app_.state().channels[0];
+  act({{"type", "setBrightness"}, {"value", 40}});  // its read-back waits
+  act({{"type", "setInteracting"}, {"value", true}});  // its time-out waits
+  act({{"type", "recallPreset"}, {"value", 3}});  // its focus settles
+  EXPECT_TRUE(runtime->session_tasks->running(channel::requery_task_name(transport::ViscaInquiryKind::Brightness)));
+  app_.run(channel::disconnect_channel_session(runtime));
+  EXPECT_EQ(runtime->session_tasks->running(), 0u);
+
+  // The recall's last step stores the focus position (420, kept within
+  // 0..100), also without a link.
+  ASSERT_TRUE(test::eventually([&] { return runtime->tasks->running() == 0; }));
+  const auto focus = app_.run([](std::shared_ptr<channel::ChannelRuntime> runtime) -> boost::asio::awaitable<int> {
+    auto state = co_await runtime->state.lock();
+    co_return state->focusPosition;
+  }(runtime));
+  EXPECT_EQ(focus, 100);
+}
+
+TEST_F(ActOnCamera, AStopSentRightAfterItsDriveReachesTheCameraLast) {
+  const json drive{{"type", "drivePanTilt"}, {"value", {{"direction", "left"}, {"pan", 12}, {"tilt", 10}}}};
+  const json stop{{"type", "drivePanTilt"}, {"value", {{"direction", "stop"}, {"pan", 12}, {"tilt", 10}}}};
+  const Bytes pan_tilt = hex_bytes("81 01 06 01");
+  for (int round = 0; round < 150; ++round) {
+    auto driven = app_.call_async("act", {{"index", 0}, {"action", drive}});
+    auto stopped = app_.call_async("act", {{"index", 0}, {"action", stop}});
+    ASSERT_EQ(driven.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_TRUE(driven.get());
+    ASSERT_TRUE(stopped.get());
+    // The last pan-tilt command the camera got: its direction bytes say stop.
+    const auto packets = camera_.packets();
+    const auto last = std::find_if(packets.rbegin(), packets.rend(), [&](const Bytes& packet) {
+      return packet.size() == 9 && std::equal(pan_tilt.begin(), pan_tilt.end(), packet.begin());
+    });
+    ASSERT_NE(last, packets.rend());
+    ASSERT_EQ(Bytes(last->begin() + 6, last->end()), hex_bytes("03 03 FF")) << "round " << round;
+  }
 }
 
 TEST_F(ActOnCamera, StoringAPresetTheCameraCannotHoldSendsNothing) {

@@ -18,7 +18,7 @@ class ChannelFixture {
  public:
   explicit ChannelFixture(desk::ChannelConfig config = {}, std::size_t index = 2, ChannelTiming timing = {})
       : runtime_(std::make_shared<ChannelRuntime>(
-            index, std::move(config),
+            executor_.executor(), index, std::move(config),
             [this](std::size_t i, ChannelState state) {
               std::lock_guard lock(mutex_);
               EXPECT_EQ(i, runtime_->index);
@@ -74,8 +74,8 @@ class ChannelFixture {
   std::vector<ChannelState> published_;
   std::vector<std::chrono::steady_clock::time_point> published_at_;
   std::vector<std::size_t> stopped_recording_;
-  std::shared_ptr<ChannelRuntime> runtime_;
   core::Runtime executor_{4};
+  std::shared_ptr<ChannelRuntime> runtime_;
 };
 
 }  // namespace tavrin::channel::test

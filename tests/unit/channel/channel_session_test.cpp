@@ -29,13 +29,8 @@ std::vector<ChannelStatus> statuses(const std::vector<ChannelState>& states) {
   return out;
 }
 
-// Whether a session task is stored and still running.
-bool session_running(ChannelFixture& channel) {
-  return channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<bool> {
-    auto task = co_await runtime->session_task.lock();
-    co_return !task->finished();
-  }(channel.runtime()));
-}
+// Whether a session task is still running.
+bool session_running(ChannelFixture& channel) { return channel.runtime()->session_tasks->running(kSessionTaskName); }
 
 TEST(ConnectChannelSession, AChannelWithoutASessionPublishesOneOfflineState) {
   for (const auto& config : {camera(false, "10.0.0.9"), camera(true, " \t\n")}) {
