@@ -12,12 +12,10 @@ struct Outcome {
   std::exception_ptr failure;  // written before `done` is notified
 };
 
-// Started on the strand in the order of the entries, it queues `work` before
-// its first wait, so that the queue runs the entries in that order.
-boost::asio::awaitable<void> run_and_report(std::shared_ptr<ChannelRuntime> runtime, boost::asio::awaitable<void> work,
-                                            std::shared_ptr<Outcome> outcome) {
+// Runs `work` on the channel's strand and tells the waiting caller its end.
+boost::asio::awaitable<void> run_and_report(boost::asio::awaitable<void> work, std::shared_ptr<Outcome> outcome) {
   try {
-    co_await runtime->actions.run(std::move(work));
+    co_await std::move(work);
   } catch (...) {
     outcome->failure = std::current_exception();
   }
@@ -34,7 +32,7 @@ boost::asio::awaitable<void> wait_for(std::shared_ptr<Outcome> outcome) {
 boost::asio::awaitable<void> enter_channel(const std::shared_ptr<ChannelRuntime>& runtime,
                                            boost::asio::awaitable<void> work) {
   auto outcome = std::make_shared<Outcome>();
-  runtime->tasks->spawn(runtime->strand, run_and_report(runtime, std::move(work), outcome));
+  runtime->tasks->spawn(runtime->strand, run_and_report(std::move(work), outcome));
   return wait_for(std::move(outcome));
 }
 

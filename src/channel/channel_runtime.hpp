@@ -134,9 +134,6 @@ struct ChannelRuntime {
   std::map<ReadingKind, std::uint64_t> send_counts;
   // Runs the command sends one at a time, each with its exchange.
   SerialQueue sends;
-  // Runs the actions handed to the channel (enter_channel) one at a time, in
-  // the order they came.
-  SerialQueue actions;
   // The poll skips its passes until then.
   core::Locked<std::chrono::steady_clock::time_point> poll_hold_until;
   std::atomic<std::uint32_t> aw_shutter_step{0};

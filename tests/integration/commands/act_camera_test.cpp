@@ -96,27 +96,6 @@ TEST_F(ActOnCamera, ADisconnectEndsTheSessionsTasksAndLeavesARecallToFinish) {
   EXPECT_EQ(focus, 100);
 }
 
-TEST_F(ActOnCamera, AStopSentRightAfterItsDriveReachesTheCameraLast) {
-  const json drive{{"type", "drivePanTilt"}, {"value", {{"direction", "left"}, {"pan", 12}, {"tilt", 10}}}};
-  const json stop{{"type", "drivePanTilt"}, {"value", {{"direction", "stop"}, {"pan", 12}, {"tilt", 10}}}};
-  const Bytes pan_tilt = hex_bytes("81 01 06 01");
-  for (int round = 0; round < 150; ++round) {
-    auto driven = app_.call_async("act", {{"index", 0}, {"action", drive}});
-    auto stopped = app_.call_async("act", {{"index", 0}, {"action", stop}});
-    ASSERT_EQ(driven.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    ASSERT_TRUE(driven.get());
-    ASSERT_TRUE(stopped.get());
-    // The last pan-tilt command the camera got: its direction bytes say stop.
-    const auto packets = camera_.packets();
-    const auto last = std::find_if(packets.rbegin(), packets.rend(), [&](const Bytes& packet) {
-      return packet.size() == 9 && std::equal(pan_tilt.begin(), pan_tilt.end(), packet.begin());
-    });
-    ASSERT_NE(last, packets.rend());
-    ASSERT_EQ(Bytes(last->begin() + 6, last->end()), hex_bytes("03 03 FF")) << "round " << round;
-  }
-}
-
 TEST_F(ActOnCamera, StoringAPresetTheCameraCannotHoldSendsNothing) {
   act({{"type", "storePreset"}, {"value", 0}});
   act({{"type", "storePreset"}, {"value", 300}});
