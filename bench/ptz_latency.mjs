@@ -61,16 +61,28 @@
 // and the socket's does not. The page's share from the call leaving to the
 // packet (about 2 ms) is the engine's own: a plain client takes 0.7 ms.
 import { spawn } from 'node:child_process';
+import { readlinkSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { WebSocket } from 'ws';
 import { APP_ORIGIN, remove_home, start_app, start_xvfb } from '../tests/e2e/harness.mjs';
 import { home_with_visca_channels, start_visca_stand_in } from '../tests/e2e/visca_stand_in.mjs';
+import { start_syscall_probe } from './support/syscall_probe.mjs';
 import { start_watchdog } from './support/watchdog.mjs';
 
 const PRESSES = Number(process.env.PRESSES ?? 200);
 // How many cameras the desk polls meanwhile; the pad drives the first.
 const CAMERAS = Number(process.env.CAMERAS ?? 1);
+// TRACE=1 also splits each press over the page socket at the system calls
+// of the application's threads (perf): the engine's send to the socket, the
+// core's read of it and the core's send to the camera; and within the core,
+// at the entries of the functions below (user probes).
+const TRACE = process.env.TRACE === '1';
+const CORE_STEPS = {
+  dispatch: /^tavrin::app::Dispatcher::dispatch\(/,
+  run_action: /^tavrin::commands::run_action\(/,
+  apply_step: /^tavrin::channel::apply_step\(/,
+};
 const UP = '81 01 06 01 0C 0A 03 01 FF';
 const STOP = '81 01 06 01 0C 0A 03 03 FF';
 
@@ -122,6 +134,46 @@ async function open_client(url, token) {
     },
     close: () => socket.close(),
   };
+}
+
+// Splits each press {sent, packet} at the socket calls the probe saw: the
+// engine's send on the page socket (`page_port`), the core's read of it and
+// the core's send to the camera (`camera_port`).
+function report_wire_split(presses, calls, page_port, camera_port) {
+  const rows = [];
+  for (const press of presses) {
+    if (press.sent === undefined) continue;
+    const within = calls.filter((c) => c.at >= press.start && c.at <= press.packet);
+    const wire = within.find((c) => c.kind === 'send' && c.socket.proto === 'tcp' && c.socket.remote === page_port);
+    const read = wire && within.find((c) => c.at >= wire.at && c.kind === 'read' && c.socket.local === page_port);
+    const visca = read && within.findLast((c) => c.at >= read.at && c.kind === 'send' && c.socket.remote === camera_port);
+    if (!visca) continue;
+    const steps = {};
+    let after = read.at;
+    for (const step of Object.keys(CORE_STEPS)) {
+      steps[step] = within.find((c) => c.kind === 'enter' && c.call === step && c.at >= after && c.at <= visca.at);
+      if (!steps[step]) break;
+      after = steps[step].at;
+    }
+    rows.push({ press, wire, read, visca, steps });
+  }
+  if (rows.length === 0) return console.log('  (the probe saw no press on the page socket)');
+  const threads = (pick) => [...new Set(rows.map((row) => pick(row).thread))].join(', ');
+  console.log(`  at the system calls, ${rows.length} presses:`);
+  report(`    call leaving the page to the engine's socket send (${threads((r) => r.wire)})`,
+    rows.map((r) => r.wire.at - r.press.sent));
+  report(`    socket send to the core's read (${threads((r) => r.read)})`, rows.map((r) => r.read.at - r.wire.at));
+  report(`    core's read to its send to the camera (${threads((r) => r.visca)})`, rows.map((r) => r.visca.at - r.read.at));
+  const stepped = rows.filter((r) => Object.keys(CORE_STEPS).every((step) => r.steps[step]));
+  if (stepped.length > 0) {
+    let from = ['the read', (r) => r.read];
+    for (const step of [...Object.keys(CORE_STEPS), 'send']) {
+      const to = step === 'send' ? (r) => r.visca : (r) => r.steps[step];
+      report(`      ${from[0]} to ${step} (${threads(to)})`, stepped.map((r) => to(r).at - from[1](r).at));
+      from = [step, to];
+    }
+  }
+  report('    send to the camera to the stand-in receiving it', rows.map((r) => r.press.packet - r.visca.at));
 }
 
 let app;
@@ -177,8 +229,9 @@ try {
 
   // Presses the pad PRESSES times with `press` and `release`; each press's
   // times on the bench's clock, split by the page's marks.
-  const run_presses = async (what, press, release) => {
+  const run_presses = async (what, press, release, { trace = false } = {}) => {
     await page.evaluate(() => window.press_marks.splice(0));
+    const probe = trace ? await start_syscall_probe(app.pid, { program: readlinkSync(`/proc/${app.pid}/exe`), functions: CORE_STEPS }) : null;
     const presses = [];
     for (let count = 0; count < PRESSES; count += 1) {
       const from = camera.received.length;
@@ -192,6 +245,7 @@ try {
       const first = await camera.next(STOP, from);
       await camera.next(STOP, camera.received.indexOf(first) + 1);
     }
+    const calls = await probe?.stop();
     report(`pad pointer-down to VISCA packet, ${what}`, presses.map((p) => p.packet - p.start));
     const marks = await page.evaluate(() => window.press_marks);
     let down = null;
@@ -216,9 +270,12 @@ try {
     }
     report('    page handler to the call leaving the page', split.map((p) => p.sent - p.handler));
     report('    call leaving the page to the VISCA packet', split.map((p) => p.packet - p.sent));
+    if (calls) report_wire_split(split, calls, await page_socket_port(), camera.port);
   };
+  const page_socket_port = async () => Number(new URL((await page.evaluate(() => window.__TAVRIN__.socket.address())).url).port);
 
-  await run_presses('DevTools input, over the page socket', () => mouse('mousePressed'), () => mouse('mouseReleased'));
+  await run_presses('DevTools input, over the page socket', () => mouse('mousePressed'), () => mouse('mouseReleased'),
+    { trace: TRACE });
   if (x) {
     // The same presses from a mouse on the X server, as a user's device gives them.
     const device = spawn('python3', [fileURLToPath(new URL('./support/xtest_mouse.py', import.meta.url))], {
