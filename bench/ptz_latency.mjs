@@ -60,6 +60,34 @@
 // that thread also draws the window (Xvfb) the WebChannel's tail grows with it
 // and the socket's does not. The page's share from the call leaving to the
 // packet (about 2 ms) is the engine's own: a plain client takes 0.7 ms.
+//
+// Release build (RelWithDebInfo), load average 22-33 on 8 cores (four builds
+// running), 100 presses and calls; median / p99 / max in ms:
+//                                            offscreen            Xvfb
+//   pad press, DevTools, page socket     13.1 / 45.8 /  65.0  23.7 / 327.0 / 370.4
+//     DevTools command to the event       2.5 / 22.9            9.2 / 299.2
+//     event to the page's handler         5.4 / 27.0            5.2 /  39.3
+//     handler to the call leaving         0.4 /  2.1            0.4 /  10.8
+//     call leaving to the packet          2.6 / 25.9            2.3 /  67.3
+//   pad press, X server mouse                                  20.0 / 151.4 / 165.8
+//   pad press, DevTools, WebChannel      11.7 / 65.3 /  79.7  14.3 / 320.5 / 364.0
+//   plain client, act to packet           0.40 / 2.24          0.64 / 5.64
+//   plain client, get_desk round trip     0.57 / 2.87          0.59 / 2.98
+//   page, get_desk over the page socket   2.2 / 25.5 /  76.4    2.7 /  21.6
+//   page, get_desk over the WebChannel    2.0 /  4.7            1.9 /   8.7
+//   eight cameras polled (offscreen): press 11.5 / 48.9 / 154.0, page get_desk 3.0 / 64.4.
+// The call leaving the page to the packet, at the socket calls (TRACE=1, offscreen):
+//   page to the engine's network thread's send   1.20 / 21.5  (NetworkService)
+//   that send to the core's read                 0.16 /  4.3  (page-socket)
+//   the read to Dispatcher::dispatch             0.09 /  0.30 (page-socket)
+//   dispatch to run_action (the runtime's hop)   0.17 /  6.9
+//   run_action to apply_step                     0.07 /  1.4
+//   apply_step to the send to the camera         0.06 /  0.62
+//   that send to the stand-in receiving it       0.54 / 10.2  (the bench's own loop)
+// The core's share, read to send, is 0.4 ms (median); the rest is the web
+// engine's threads (the input, the page's main thread, its network thread)
+// waiting for a processor on a loaded machine. With the application on two
+// cores of its own (taskset -c 6,7) the press was 12.8 / 50.2, the same.
 import { spawn } from 'node:child_process';
 import { readlinkSync } from 'node:fs';
 import { createInterface } from 'node:readline';
