@@ -60,17 +60,57 @@
 // that thread also draws the window (Xvfb) the WebChannel's tail grows with it
 // and the socket's does not. The page's share from the call leaving to the
 // packet (about 2 ms) is the engine's own: a plain client takes 0.7 ms.
+//
+// Release build (RelWithDebInfo), load average 22-33 on 8 cores (four builds
+// running), 100 presses and calls; median / p99 / max in ms:
+//                                            offscreen            Xvfb
+//   pad press, DevTools, page socket     13.1 / 45.8 /  65.0  23.7 / 327.0 / 370.4
+//     DevTools command to the event       2.5 / 22.9            9.2 / 299.2
+//     event to the page's handler         5.4 / 27.0            5.2 /  39.3
+//     handler to the call leaving         0.4 /  2.1            0.4 /  10.8
+//     call leaving to the packet          2.6 / 25.9            2.3 /  67.3
+//   pad press, X server mouse                                  20.0 / 151.4 / 165.8
+//   pad press, DevTools, WebChannel      11.7 / 65.3 /  79.7  14.3 / 320.5 / 364.0
+//   plain client, act to packet           0.40 / 2.24          0.64 / 5.64
+//   plain client, get_desk round trip     0.57 / 2.87          0.59 / 2.98
+//   page, get_desk over the page socket   2.2 / 25.5 /  76.4    2.7 /  21.6
+//   page, get_desk over the WebChannel    2.0 /  4.7            1.9 /   8.7
+//   eight cameras polled (offscreen): press 11.5 / 48.9 / 154.0, page get_desk 3.0 / 64.4.
+// The call leaving the page to the packet, at the socket calls (TRACE=1, offscreen):
+//   page to the engine's network thread's send   1.20 / 21.5  (NetworkService)
+//   that send to the core's read                 0.16 /  4.3  (page-socket)
+//   the read to Dispatcher::dispatch             0.09 /  0.30 (page-socket)
+//   dispatch to run_action (the runtime's hop)   0.17 /  6.9
+//   run_action to apply_step                     0.07 /  1.4
+//   apply_step to the send to the camera         0.06 /  0.62
+//   that send to the stand-in receiving it       0.54 / 10.2  (the bench's own loop)
+// The core's share, read to send, is 0.4 ms (median); the rest is the web
+// engine's threads (the input, the page's main thread, its network thread)
+// waiting for a processor on a loaded machine. With the application on two
+// cores of its own (taskset -c 6,7) the press was 12.8 / 50.2, the same.
 import { spawn } from 'node:child_process';
+import { readlinkSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { WebSocket } from 'ws';
 import { APP_ORIGIN, remove_home, start_app, start_xvfb } from '../tests/e2e/harness.mjs';
 import { home_with_visca_channels, start_visca_stand_in } from '../tests/e2e/visca_stand_in.mjs';
+import { start_syscall_probe } from './support/syscall_probe.mjs';
 import { start_watchdog } from './support/watchdog.mjs';
 
 const PRESSES = Number(process.env.PRESSES ?? 200);
 // How many cameras the desk polls meanwhile; the pad drives the first.
 const CAMERAS = Number(process.env.CAMERAS ?? 1);
+// TRACE=1 also splits each press over the page socket at the system calls
+// of the application's threads (perf): the engine's send to the socket, the
+// core's read of it and the core's send to the camera; and within the core,
+// at the entries of the functions below (user probes).
+const TRACE = process.env.TRACE === '1';
+const CORE_STEPS = {
+  dispatch: /^tavrin::app::Dispatcher::dispatch\(/,
+  run_action: /^tavrin::commands::run_action\(/,
+  apply_step: /^tavrin::channel::apply_step\(/,
+};
 const UP = '81 01 06 01 0C 0A 03 01 FF';
 const STOP = '81 01 06 01 0C 0A 03 03 FF';
 
@@ -122,6 +162,46 @@ async function open_client(url, token) {
     },
     close: () => socket.close(),
   };
+}
+
+// Splits each press {sent, packet} at the socket calls the probe saw: the
+// engine's send on the page socket (`page_port`), the core's read of it and
+// the core's send to the camera (`camera_port`).
+function report_wire_split(presses, calls, page_port, camera_port) {
+  const rows = [];
+  for (const press of presses) {
+    if (press.sent === undefined) continue;
+    const within = calls.filter((c) => c.at >= press.start && c.at <= press.packet);
+    const wire = within.find((c) => c.kind === 'send' && c.socket.proto === 'tcp' && c.socket.remote === page_port);
+    const read = wire && within.find((c) => c.at >= wire.at && c.kind === 'read' && c.socket.local === page_port);
+    const visca = read && within.findLast((c) => c.at >= read.at && c.kind === 'send' && c.socket.remote === camera_port);
+    if (!visca) continue;
+    const steps = {};
+    let after = read.at;
+    for (const step of Object.keys(CORE_STEPS)) {
+      steps[step] = within.find((c) => c.kind === 'enter' && c.call === step && c.at >= after && c.at <= visca.at);
+      if (!steps[step]) break;
+      after = steps[step].at;
+    }
+    rows.push({ press, wire, read, visca, steps });
+  }
+  if (rows.length === 0) return console.log('  (the probe saw no press on the page socket)');
+  const threads = (pick) => [...new Set(rows.map((row) => pick(row).thread))].join(', ');
+  console.log(`  at the system calls, ${rows.length} presses:`);
+  report(`    call leaving the page to the engine's socket send (${threads((r) => r.wire)})`,
+    rows.map((r) => r.wire.at - r.press.sent));
+  report(`    socket send to the core's read (${threads((r) => r.read)})`, rows.map((r) => r.read.at - r.wire.at));
+  report(`    core's read to its send to the camera (${threads((r) => r.visca)})`, rows.map((r) => r.visca.at - r.read.at));
+  const stepped = rows.filter((r) => Object.keys(CORE_STEPS).every((step) => r.steps[step]));
+  if (stepped.length > 0) {
+    let from = ['the read', (r) => r.read];
+    for (const step of [...Object.keys(CORE_STEPS), 'send']) {
+      const to = step === 'send' ? (r) => r.visca : (r) => r.steps[step];
+      report(`      ${from[0]} to ${step} (${threads(to)})`, stepped.map((r) => to(r).at - from[1](r).at));
+      from = [step, to];
+    }
+  }
+  report('    send to the camera to the stand-in receiving it', rows.map((r) => r.press.packet - r.visca.at));
 }
 
 let app;
@@ -177,8 +257,9 @@ try {
 
   // Presses the pad PRESSES times with `press` and `release`; each press's
   // times on the bench's clock, split by the page's marks.
-  const run_presses = async (what, press, release) => {
+  const run_presses = async (what, press, release, { trace = false } = {}) => {
     await page.evaluate(() => window.press_marks.splice(0));
+    const probe = trace ? await start_syscall_probe(app.pid, { program: readlinkSync(`/proc/${app.pid}/exe`), functions: CORE_STEPS }) : null;
     const presses = [];
     for (let count = 0; count < PRESSES; count += 1) {
       const from = camera.received.length;
@@ -192,6 +273,7 @@ try {
       const first = await camera.next(STOP, from);
       await camera.next(STOP, camera.received.indexOf(first) + 1);
     }
+    const calls = await probe?.stop();
     report(`pad pointer-down to VISCA packet, ${what}`, presses.map((p) => p.packet - p.start));
     const marks = await page.evaluate(() => window.press_marks);
     let down = null;
@@ -216,9 +298,12 @@ try {
     }
     report('    page handler to the call leaving the page', split.map((p) => p.sent - p.handler));
     report('    call leaving the page to the VISCA packet', split.map((p) => p.packet - p.sent));
+    if (calls) report_wire_split(split, calls, await page_socket_port(), camera.port);
   };
+  const page_socket_port = async () => Number(new URL((await page.evaluate(() => window.__TAVRIN__.socket.address())).url).port);
 
-  await run_presses('DevTools input, over the page socket', () => mouse('mousePressed'), () => mouse('mouseReleased'));
+  await run_presses('DevTools input, over the page socket', () => mouse('mousePressed'), () => mouse('mouseReleased'),
+    { trace: TRACE });
   if (x) {
     // The same presses from a mouse on the X server, as a user's device gives them.
     const device = spawn('python3', [fileURLToPath(new URL('./support/xtest_mouse.py', import.meta.url))], {
