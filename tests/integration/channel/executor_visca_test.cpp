@@ -184,11 +184,7 @@ class ExecutorOnVisca : public testing::TestWithParam<ViscaCase> {};
 
 TEST_P(ExecutorOnVisca, SendsItsPackets) {
   const ViscaCase& c = GetParam();
-  // The read-back of a changed reading is not what these cases compare: put
-  // it beyond the test, which a loaded machine can stretch past a second.
-  ChannelTiming timing = test::scaled_timing();
-  timing.send.requery_after_send = 1min;
-  ViscaChannel channel(timing);
+  ViscaChannel channel(test::timing_without_read_back());
   test::set_protocol_kind(channel, c.kind);
   if (c.cached) test::change_state(channel, c.cached);
   test::execute(channel, c.action);

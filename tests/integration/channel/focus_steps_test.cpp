@@ -27,11 +27,7 @@ TEST(FocusSteps, ManualFocusOnAViscaCameraReadsTheLensPositionBack) {
 }
 
 TEST(FocusSteps, AutomaticFocusOnAViscaCameraIsOnlySent) {
-  // Its read-back comes after the test, which a loaded machine can stretch
-  // past a second.
-  ChannelTiming timing = scaled_timing();
-  timing.send.requery_after_send = 1min;
-  ViscaChannel channel(timing);
+  ViscaChannel channel(timing_without_read_back());
   channel.run(apply_focus_auto(channel.runtime(), true));
   EXPECT_EQ(channel.camera.packets(), std::vector<ViscaCamera::Bytes>{hex_bytes("81 01 04 38 02 FF")});
   EXPECT_TRUE(channel.state().focusAuto);

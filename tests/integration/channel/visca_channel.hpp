@@ -42,6 +42,15 @@ inline ChannelTiming scaled_timing() {
   return timing;
 }
 
+// The scaled timing with the read-back after a send put beyond any test: for
+// tests that compare the camera's packets exactly, which a loaded machine can
+// stretch past the scaled read-back.
+inline ChannelTiming timing_without_read_back() {
+  ChannelTiming timing = scaled_timing();
+  timing.send.requery_after_send = 1min;
+  return timing;
+}
+
 class ViscaChannel : public ChannelFixture {
  public:
   explicit ViscaChannel(ChannelTiming timing = scaled_timing(), transport::ViscaTiming link_timing = {.exchange = 1500ms})
