@@ -7,7 +7,7 @@
 //     from /proc, as a share of one core, each split by the names of its
 //     threads (the NDI threads, GPU and compositing, the picture Worker);
 //   - per stream, pictures sent (the "shown" rate of "ndi-status"), received
-//     by the picture Worker's socket and drawn (drawImage calls on the
+//     by the picture Worker's socket and drawn (drawImage and putImageData calls on the
 //     stream's canvas), the last two counted by a probe put into the Worker
 //     before its script runs, and the mean encodeUs and sendUs of "ndi-status";
 //   - the page's main-thread timer lag p95 (a 50 ms setInterval probe) and
@@ -114,7 +114,7 @@ async function devtools(debug_port) {
 
 // Runs in the Worker before its own script: counts the pictures that arrive
 // on the page socket per stream (the first byte of a binary message, levels
-// left out) and the drawImage calls per canvas, the canvases numbered by
+// left out) and the drawImage and putImageData calls per canvas, the canvases numbered by
 // stream as the page hands them over.
 const WORKER_PROBE = `(() => {
   const draws = new Map();
@@ -123,11 +123,13 @@ const WORKER_PROBE = `(() => {
   self.addEventListener('message', ({ data }) => {
     if (data && data.type === 'canvases') canvases = data.canvases;
   });
-  const draw = OffscreenCanvasRenderingContext2D.prototype.drawImage;
-  OffscreenCanvasRenderingContext2D.prototype.drawImage = function (...args) {
-    draws.set(this.canvas, (draws.get(this.canvas) ?? 0) + 1);
-    return draw.apply(this, args);
-  };
+  for (const name of ['drawImage', 'putImageData']) {
+    const draw = OffscreenCanvasRenderingContext2D.prototype[name];
+    OffscreenCanvasRenderingContext2D.prototype[name] = function (...args) {
+      draws.set(this.canvas, (draws.get(this.canvas) ?? 0) + 1);
+      return draw.apply(this, args);
+    };
+  }
   const Socket = self.WebSocket;
   self.WebSocket = function (...args) {
     const socket = new Socket(...args);

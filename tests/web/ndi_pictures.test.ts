@@ -1,10 +1,12 @@
 // The NDI pictures and levels as pure steps: reading the frame channel's
 // messages, one decode per stream with the newest picture winning and at
 // most one draw of a canvas per display frame, the picture's size and the
-// size it is shown at, the timing report, the VU meter and the wheel zoom.
+// size it is shown at, the I420 to RGBA conversion, the timing report, the VU
+// meter and the wheel zoom.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { frame_line, levels_line, read_ndi_message } from '../../web/src/ndi/ndi_messages';
 import { NewestWins } from '../../web/src/ndi/newest_wins';
+import { i420_to_rgba } from '../../web/src/ndi/i420_to_rgba';
 import { fit_within, jpeg_size } from '../../web/src/ndi/picture_size';
 import { new_timing, note_draw, percentile, timing_line } from '../../web/src/ndi/ndi_timing';
 import { new_vu_shown, new_vu_target, vu_step } from '../../web/src/ndi/vu_meter';
@@ -306,5 +308,40 @@ describe('wheel zoom', () => {
       [1, { direction: 0, speed: 0 }],
       [4, { direction: 1, speed: 1 }],
     ]);
+  });
+});
+
+describe('I420 planes to RGBA', () => {
+  // A picture of 4 × 2 in one buffer: Y rows of 4, then U and V of 2 × 1.
+  const planes = (luma: number[], u: number[], v: number[]) => ({
+    bytes: Uint8Array.from([...luma, ...u, ...v]),
+    width: 4,
+    height: 2,
+    layout: [
+      { offset: 0, stride: 4 },
+      { offset: 8, stride: 2 },
+      { offset: 10, stride: 2 },
+    ],
+  });
+  const convert = (source: ReturnType<typeof planes>, width: number, height: number) => {
+    const out = { width, height, data: new Uint8ClampedArray(width * height * 4) };
+    i420_to_rgba(source, out);
+    return [...out.data];
+  };
+  const flat = (y: number, u: number, v: number) => planes(Array(8).fill(y), [u, u], [v, v]);
+
+  it.each([
+    ['grey', flat(128, 128, 128), [128, 128, 128, 255]],
+    ['black', flat(0, 128, 128), [0, 0, 0, 255]],
+    ['white', flat(255, 128, 128), [255, 255, 255, 255]],
+    ['red, full range', flat(76, 85, 255), [254, 0, 0, 255]],
+    ['blue, full range', flat(29, 255, 107), [0, 0, 254, 255]],
+  ])('%s', (_, source, pixel) => {
+    expect(convert(source, 4, 2)).toEqual(Array(8).fill(pixel).flat());
+  });
+
+  it('shrinks to the size drawn, each pixel from the part of the picture under it', () => {
+    const halves = planes([0, 0, 255, 255, 0, 0, 255, 255], [128, 128], [128, 128]);
+    expect(convert(halves, 2, 1)).toEqual([0, 0, 0, 255, 255, 255, 255, 255]);
   });
 });

@@ -4,6 +4,7 @@
 // bridge: levels, log lines, first draws and timing go to the main thread,
 // which writes them.
 import { open_page_socket, type PageSocket } from '../page_socket';
+import { i420_to_rgba } from './i420_to_rgba';
 import { BIG_STREAM, frame_line, read_ndi_message } from './ndi_messages';
 import { new_timing, note_draw, timing_line, type StreamTiming } from './ndi_timing';
 import type { FromWorker, ToWorker } from './ndi_worker_protocol';
@@ -30,7 +31,8 @@ const drawn = new Set<number>();
 const logged = new Set<string>();
 
 interface Decoded {
-  image: ImageBitmap | VideoFrame;
+  /** Pixels at the drawn size (put as they are), or an image drawn scaled. */
+  image: ImageData | ImageBitmap | VideoFrame;
   /** The size it is drawn at. */
   size: Size;
   /** The picture's own size, whatever size it is drawn at. */
@@ -44,13 +46,43 @@ function log_once(key: string, line: () => string): void {
   post({ type: 'log', key, line: line() });
 }
 
+// Each stream's planes and pixels, kept from picture to picture: a stream
+// has one decoded picture at a time, and fresh memory for every picture
+// costs more than the conversion.
+interface Buffers {
+  planes: Uint8Array;
+  pixels: ImageData | null;
+}
+const buffers: Buffers[] = [];
+
+// An I420 frame becomes the stream's pixels at the size drawn; another
+// format is drawn as the frame itself.
+async function to_pixels(stream: number, frame: VideoFrame, fit: Size | null): Promise<ImageData | VideoFrame> {
+  if (frame.format !== 'I420') return frame;
+  const kept = (buffers[stream] ??= { planes: new Uint8Array(0), pixels: null });
+  const { codedWidth: width, codedHeight: height } = frame;
+  try {
+    const size = frame.allocationSize();
+    if (kept.planes.length < size) kept.planes = new Uint8Array(size);
+    const layout = await frame.copyTo(kept.planes);
+    const { width: out_width, height: out_height } = fit ?? { width: frame.displayWidth, height: frame.displayHeight };
+    if (kept.pixels === null || kept.pixels.width !== out_width || kept.pixels.height !== out_height) {
+      kept.pixels = new ImageData(out_width, out_height);
+    }
+    i420_to_rgba({ bytes: kept.planes, width, height, layout }, kept.pixels);
+    return kept.pixels;
+  } finally {
+    frame.close();
+  }
+}
+
 // WebCodecs decodes from the bytes in this process; a Blob for
 // createImageBitmap makes a round trip through the browser process first.
-async function decode_image(jpeg: Uint8Array<ArrayBuffer>, fit: Size | null): Promise<ImageBitmap | VideoFrame> {
+async function decode_image(stream: number, jpeg: Uint8Array<ArrayBuffer>, fit: Size | null): Promise<ImageData | ImageBitmap | VideoFrame> {
   if (typeof ImageDecoder === 'function') {
     const decoder = new ImageDecoder({ data: jpeg, type: 'image/jpeg' });
     try {
-      return (await decoder.decode()).image;
+      return await to_pixels(stream, (await decoder.decode()).image, fit);
     } finally {
       decoder.close();
     }
@@ -68,13 +100,18 @@ async function decode(stream: number, bytes: Uint8Array): Promise<Decoded | null
   const box = boxes[stream];
   const fit = size !== null && box !== undefined ? fit_within(size, box) : null;
   try {
-    const image = await decode_image(jpeg, fit);
+    const image = await decode_image(stream, jpeg, fit);
     const own = 'displayWidth' in image ? { width: image.displayWidth, height: image.displayHeight } : { width: image.width, height: image.height };
     return { image, size: fit ?? own, picture: size ?? own, decode_ms: performance.now() - started };
   } catch (error) {
     log_once(`fail${stream}`, () => `a frame for stream ${stream} did not decode: ${String(error)}`);
     return null;
   }
+}
+
+// Kept pixels are the stream's own; the rest are closed once drawn or dropped.
+function release(image: Decoded['image']): void {
+  if (!(image instanceof ImageData)) image.close();
 }
 
 // The canvas takes the size the picture is drawn at, so that the compositor
@@ -87,20 +124,22 @@ function draw(stream: number, { image, size, picture, decode_ms }: Decoded): voi
       canvas.width = size.width;
       canvas.height = size.height;
     }
-    canvas.getContext('2d')?.drawImage(image, 0, 0, size.width, size.height);
+    const context = canvas.getContext('2d');
+    if (image instanceof ImageData) context?.putImageData(image, 0, 0);
+    else context?.drawImage(image, 0, 0, size.width, size.height);
     if (!drawn.has(stream)) {
       drawn.add(stream);
       post({ type: 'drawn', stream, width: picture.width, height: picture.height });
     }
   }
-  image.close();
+  release(image);
 }
 
 const pictures = new NewestWins<Uint8Array, Decoded>(
   {
     decode,
     draw,
-    discard: ({ image }) => image.close(),
+    discard: ({ image }) => release(image),
     now: () => performance.now(),
     wait: (ms, callback) => void setTimeout(callback, ms),
   },
