@@ -24,6 +24,26 @@
 //
 // The benchmark speaks DevTools itself, without Playwright, which holds every
 // new Worker at its start for its own set-up.
+//
+// Figures (release build, 60 s a mode, CPUs 0-3 for the bench, the other four
+// busy with builds: load average 28-36 of 8 cores; in cores):
+//                      application (NDI, GPU+compositing)  renderer (Worker)  per stream sent / received / drawn
+//   "ndi" offscreen    1.36 (1.02, 0.16)                   1.06 (0.64)        30 / 30 / 29.9; stage 26.5 / 26.6 / 26.6
+//   "ndiGrid1" offscr. 1.09 (0.83, 0.13)                   1.07 (0.67)        30 / 30 / 29.5
+//   "ndi" Xvfb         2.26 (0.87, 1.23)                   0.88 (0.54)        29.6 / 29.8 / 29.0; stage 23.6 / 24.0 / 23.8
+//   "ndiGrid1" Xvfb    2.08 (0.83, 1.11)                   1.15 (0.72)        30 / 30 / 28.6
+// encodeUs: thumbnails 2.1-2.6 ms (3.0-3.3 under Xvfb), stage 7.2 ms (9.2),
+// 960-wide grid cells 4.5-5.1 ms (7.6). Every stream is drawn at its arrival
+// rate; application + renderer stay above 1.5 cores. The NDI threads are
+// nearly all the downscale of full 1920 × 1080 frames for every picture
+// (about half a core for the eight 384-wide thumbnails), the receivers' copy
+// of each frame into the hand-off (~0.17) and JPEG (~0.1): the stand-in
+// runtime hands out one prebuilt frame and costs nothing. Under Xvfb the
+// software compositing of ~270 canvas updates a second costs over a core.
+// Before the Worker converted its pictures itself (drawing each VideoFrame
+// on the 2D canvas, ~9 ms a thumbnail, ~65 ms the stage picture) it read
+// about 7 and drew about 5.7 of the 30 pictures a second per stream, at
+// 1.17 + 1.04 cores offscreen and 1.86 + 1.02 under Xvfb ("ndi").
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { availableParallelism, loadavg } from 'node:os';
