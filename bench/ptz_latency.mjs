@@ -92,7 +92,7 @@ import { spawn } from 'node:child_process';
 import { readlinkSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
-import { WebSocket } from 'ws';
+import { WebSocket, WebSocketServer } from 'ws';
 import { APP_ORIGIN, remove_home, start_app, start_xvfb } from '../tests/e2e/harness.mjs';
 import { home_with_visca_channels, start_visca_stand_in } from '../tests/e2e/visca_stand_in.mjs';
 import { start_syscall_probe } from './support/syscall_probe.mjs';
@@ -202,6 +202,82 @@ function report_wire_split(presses, calls, page_port, camera_port) {
     }
   }
   report('    send to the camera to the stand-in receiving it', rows.map((r) => r.press.packet - r.visca.at));
+}
+
+// The web engine's own floor, with none of the application's code on the
+// way: a layer over the whole page takes the pointer-down and sends a text
+// message on a WebSocket of its own to a server here, in the bench; then the
+// page's round trip to that server (it echoes). The same engine, process and
+// page as the presses, so the same threads and hops: the DevTools input, the
+// page's main thread, the engine's network thread and the loopback socket.
+async function engine_floor(page, mouse, offset) {
+  const server = new WebSocketServer({ host: '127.0.0.1', port: 0 });
+  await new Promise((resolve) => server.on('listening', resolve));
+  const received = [];
+  let arrived = () => {};
+  server.on('connection', (socket, request) => {
+    request.socket.setNoDelay(true);
+    socket.on('message', (data) => {
+      const text = data.toString();
+      if (text === 'ping') return socket.send('pong');
+      received.push(ms(process.hrtime.bigint()));
+      arrived();
+    });
+  });
+  await page.evaluate(async (port) => {
+    const socket = new WebSocket(`ws://127.0.0.1:${port}/`);
+    await new Promise((resolve, reject) => {
+      socket.onopen = resolve;
+      socket.onerror = reject;
+    });
+    const layer = document.createElement('div');
+    layer.style.cssText = 'position:fixed;inset:0;z-index:2147483647';
+    const marks = [];
+    layer.addEventListener('pointerdown', (event) => {
+      event.stopPropagation();
+      const handler = performance.now();
+      socket.send('down');
+      marks.push([event.timeStamp, handler, performance.now()]);
+    });
+    document.body.append(layer);
+    window.engine_floor = { socket, layer, marks };
+  }, server.address().port);
+  const presses = [];
+  for (let count = 0; count < PRESSES; count += 1) {
+    const arriving = new Promise((resolve) => (arrived = resolve));
+    const start = ms(process.hrtime.bigint());
+    await mouse('mousePressed');
+    await arriving;
+    presses.push({ start, packet: received.at(-1) });
+    await mouse('mouseReleased');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  const marks = await page.evaluate(() => window.engine_floor.marks);
+  report('engine floor: pointer-down to a bare WebSocket message at a server', presses.map((p) => p.packet - p.start));
+  const at = (t) => t - offset.page_minus_node;
+  const split = presses.map((p, i) => ({ ...p, created: at(marks[i][0]), handler: at(marks[i][1]), sent: at(marks[i][2]) }));
+  report('    DevTools command to the browser making the event', split.map((p) => p.created - p.start));
+  report('    event made to the handler', split.map((p) => p.handler - p.created));
+  report('    handler to the message leaving the page', split.map((p) => p.sent - p.handler));
+  report('    message leaving the page to the server', split.map((p) => p.packet - p.sent));
+  const trips = await page.evaluate(async (count) => {
+    const { socket, layer } = window.engine_floor;
+    layer.remove();
+    const times = [];
+    for (let call = 0; call < count; call += 1) {
+      const started = performance.now();
+      await new Promise((resolve) => {
+        socket.onmessage = resolve;
+        socket.send('ping');
+      });
+      times.push(performance.now() - started);
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    socket.close();
+    return times;
+  }, PRESSES);
+  report('engine floor: the page\'s round trip to a bare WebSocket server', trips);
+  await new Promise((resolve) => server.close(resolve));
 }
 
 let app;
@@ -373,6 +449,7 @@ try {
     report(`get_desk round trip from the page, ${what}`, trips);
   };
   await page_round_trips('over the page socket');
+  await engine_floor(page, mouse, offset);
 
   // The same presses and calls over the WebChannel, as before the page
   // socket carried them: its socket closes, and the next one never opens.
