@@ -6,9 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <map>
-#include <mutex>
-
 namespace tavrin::app {
 
 void emit_channel_state(Shell& shell, control::ControlServerState& server, std::size_t index,
@@ -58,20 +55,7 @@ boost::asio::awaitable<std::vector<ndi::ChannelSourceEntry>> list_ndi_channel_so
 
 channel::ChannelStateEmitter make_channel_state_emitter(std::shared_ptr<Shell> shell,
                                                         std::shared_ptr<control::ControlServerState> server) {
-  // Each channel's state as last emitted: a state equal to it is not emitted
-  // again, so that a send that changes nothing costs the pages no redraw.
-  struct Emitted {
-    std::mutex mutex;
-    std::map<std::size_t, channel::ChannelState> states;
-  };
-  auto emitted = std::make_shared<Emitted>();
-  return [shell, server, emitted](std::size_t index, channel::ChannelState state) {
-    std::lock_guard lock(emitted->mutex);
-    auto [last, first] = emitted->states.try_emplace(index, state);
-    if (!first) {
-      if (last->second == state) return;
-      last->second = state;
-    }
+  return [shell, server](std::size_t index, channel::ChannelState state) {
     emit_channel_state(*shell, *server, index, state);
   };
 }

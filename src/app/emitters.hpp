@@ -43,9 +43,7 @@ void post_desk_notice(control::ControlServerState& server);
 // once the state is gone.
 boost::asio::awaitable<std::vector<ndi::ChannelSourceEntry>> list_ndi_channel_sources(std::weak_ptr<AppState> state);
 
-// The callbacks as set-up hands them to their holders. The channel-state
-// emitter emits a channel's state only when it differs from the one it last
-// emitted for that channel.
+// The callbacks as set-up hands them to their holders.
 channel::ChannelStateEmitter make_channel_state_emitter(std::shared_ptr<Shell> shell,
                                                         std::shared_ptr<control::ControlServerState> server);
 channel::RecordingStoppedNotifier make_recording_stopped_notifier(std::shared_ptr<Shell> shell);

@@ -39,21 +39,6 @@ TEST_F(Emitters, ChannelStateGoesToEveryWindowThenQueuesTheChannel) {
   EXPECT_EQ(drain(*server_), std::vector<UpdateNotice>{ChannelChanged{3}});
 }
 
-TEST_F(Emitters, ChannelStateEqualToTheLastOfItsChannelIsNotEmittedAgain) {
-  auto emitter = make_channel_state_emitter(app_.shell, server_);
-  channel::ChannelState state;
-  emitter(0, state);
-  emitter(0, state);
-  emitter(1, state);
-  state.statusDetail = "x";
-  emitter(0, state);
-  emitter(0, state);
-  const auto events = shell_.events_named("channel-state");
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[2].text, "{\"index\":0,\"state\":" + channel::serialize_channel_state(state) + "}");
-  EXPECT_EQ(drain(*server_), (std::vector<UpdateNotice>{ChannelChanged{0}, ChannelChanged{1}, ChannelChanged{0}}));
-}
-
 TEST_F(Emitters, NoticeIsQueuedEvenWhenTheEmitFails) {
   shell_.fail_emits(true);
   make_channel_state_emitter(app_.shell, server_)(5, channel::ChannelState{});
