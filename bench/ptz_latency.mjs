@@ -24,42 +24,48 @@
 // Figures (release build, the application on CPUs 0-3 with the other four
 // busy with builds, load average 15-28; 200 presses and calls; median / p99
 // in ms). Before: the page redrew its strip for every "channel-state" event,
-// and the core published the state at every send, two per press, both equal
-// to the last; the page socket wrote a reply on its event loop's next pass.
-// After: the core emits a channel's state only when it differs from the last
-// it emitted, the page redraws only for a state it does not show yet, and the
+// the two of each press included (the core publishes the state at every
+// send, here equal to the last); the page socket wrote a reply on its event
+// loop's next pass.
+// After: the page redraws only for a state it does not show yet, and the
 // reply is written at once.
 //                                           before          after
-//   offscreen, pad press (DevTools)     7.28 / 18.71    4.99 / 14.22
-//     DevTools command to the event     1.40 /  6.85    1.49 /  6.64
-//     event to the page's handler       2.90 /  8.10    1.30 /  5.50
-//     handler to the call leaving       0.30 /  1.20    0.30 /  1.30
-//     call leaving to the packet        1.77 /  8.52    1.52 /  7.86
-//   plain client, act to packet         0.38 /  2.78    0.37 /  3.75
-//   plain client, get_desk round trip   0.34 /  1.50    0.31 /  1.28
-//   page, get_desk over the page socket 1.70 / 23.70    2.30 /  6.80
-//   page, get_desk over the WebChannel  1.30 /  6.90    1.50 / 11.30
-//   engine floor, pointer-down to a bare WebSocket message   3.78 / 12.85
-//     DevTools command to the event     1.31 / 4.84
-//     event to the handler              1.20 / 5.80
-//     handler to the message leaving    0.20 / 0.60
-//     message leaving to the server     1.01 / 5.37
-//   engine floor, page round trip to a bare WebSocket server 1.50 /  7.10
-// After, under Xvfb: press 4.97 / 21.62 (DevTools), 4.15 / 15.88 (X server
-// mouse; input to handler 2.09 / 12.75); page get_desk 1.90 / 11.90 (page
-// socket), 1.70 / 5.30 (WebChannel); engine floor 3.53 / 15.45, round trip
-// 1.40 / 10.30. With eight cameras polled (offscreen): press 4.91 / 16.45,
-// page get_desk 2.10 / 7.40, engine floor 3.59 / 13.91, round trip 1.20 / 5.50.
+//   offscreen, pad press (DevTools)     7.28 / 18.71    5.32 / 16.62
+//     DevTools command to the event     1.40 /  6.85    1.71 /  9.33
+//     event to the page's handler       2.90 /  8.10    1.50 /  9.70
+//     handler to the call leaving       0.30 /  1.20    0.30 /  1.10
+//     call leaving to the packet        1.77 /  8.52    1.49 /  8.85
+//   pad press over the WebChannel       6.64 / 18.92    5.52 / 15.11
+//   plain client, act to packet         0.38 /  2.78    0.43 /  1.05
+//   plain client, get_desk round trip   0.34 /  1.50    0.32 /  2.18
+//   page, get_desk over the page socket 1.70 / 23.70    2.20 /  6.70
+//   page, get_desk over the WebChannel  1.30 /  6.90    1.40 /  7.00
+//   engine floor, pointer-down to a bare WebSocket message   3.90 / 12.41
+//     DevTools command to the event     1.49 / 5.47
+//     event to the handler              1.20 / 4.20
+//     handler to the message leaving    0.20 / 0.70
+//     message leaving to the server     0.91 / 5.33
+//   engine floor, page round trip to a bare WebSocket server 1.60 /  6.40
+// After, under Xvfb: press 5.01 / 17.15 (DevTools), 4.22 / 12.67 (X server
+// mouse; input to handler 2.39 / 8.69); page get_desk 2.00 / 9.90 (page
+// socket), 1.90 / 5.20 (WebChannel); engine floor 3.68 / 15.80, round trip
+// 1.60 / 13.20. With eight cameras polled (offscreen): press 5.99 / 17.70,
+// page get_desk 2.00 / 6.60, engine floor 3.43 / 12.15, round trip 1.80 / 6.70.
+// With the core also emitting a channel's state only when it differs from the
+// last (tried, not kept: several core tests take each published state as the
+// sign of a restart or a released drive): press 4.99 / 14.22 (floor 3.78),
+// event to handler 1.30 / 5.50; eight cameras 4.91 / 16.45 (floor 3.59).
 // The p99 of the page's round trips moves by several ms from run to run on
-// this machine, on either path (the page socket's was 6.8-13.1, the bare
-// WebSocket's 5.5-13.5, the WebChannel's 4.8-11.3 in four runs). At the median
-// the page socket's is 0.5-0.9 ms above the bare WebSocket's: the core's two
+// this machine, on either path (the page socket's was 6.6-13.1, the bare
+// WebSocket's 5.5-13.5, the WebChannel's 4.8-11.3 in seven runs). At the median
+// the page socket's is 0-0.9 ms above the bare WebSocket's: the core's two
 // thread hops (the socket's thread to the runtime and back) and a 3 KB reply;
 // a plain client sees the core's whole share as 0.3 ms. A WebSocket from the
 // page crosses one more thread each way than the WebChannel (the engine's
 // network thread, then the loopback socket).
-// A press costs 1.1-1.4 ms (median) above the engine's floor: the page's
-// handler 0.1, the core 0.4 and the camera stand-in's receipt, the rest noise.
+// A press costs 1.2-1.5 ms (median) above the engine's floor offscreen (2.5
+// with eight cameras polled): the page's handler 0.1, the core 0.4, the
+// camera stand-in's receipt, the page's main thread taking the state events.
 // The engine alone, DevTools command to event to handler, takes 2.5 ms at the
 // median: a press under 2 ms is below this engine's floor on this machine.
 // The call leaving the page to the packet, at the socket calls (TRACE=1, 60
