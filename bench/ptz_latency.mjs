@@ -9,7 +9,10 @@
 // presses are made a second time by a mouse on the X server (XTEST), the path
 // of a user's device. Then the product's own share without the web engine: a
 // plain client of the page socket sends the same drive (send to packet) and
-// calls get_desk (round trip); then the page's own get_desk round trip. Last,
+// calls get_desk (round trip); then the page's own get_desk round trip. Then
+// the web engine's own floor with none of the application's code: a layer
+// over the page sends a text message on a bare WebSocket to a server in the
+// bench at the pointer-down, and the page's round trip to that server. Last,
 // the page's socket is closed and kept shut, so that its calls take the
 // WebChannel to the window's thread as they did before the page socket carried
 // them, and the DevTools presses and the page's round trips are made again.
@@ -18,81 +21,69 @@
 //                                      XVFB=1 runs it in a window under an X server of its own;
 //                                      CAMERAS=8 has eight stand-in cameras polled meanwhile)
 //
-// Figures taken here (release build; the machine shared, load average 13-31
-// on 8 cores, so every thread hop waits for a processor), 200 presses and calls.
-// Offscreen, the page before and after console buttons stopped setting their
-// tint on every redraw, run back to back:
-//                                         before               after
-//   pad press, DevTools input:      median 21.1 p99 112.9   median 11.1 p99 42.4
-//     DevTools command to the event        2.3      20.8            1.7      13.6
-//     event to the page's handler         14.4      74.9            5.0      18.9
-//     handler to the call leaving          0.4       4.5            0.4       2.7
-//     call leaving to the packet           2.6      12.7            2.8      11.0
-//   plain client, act to packet           0.29      2.66           0.40      4.42
-//   plain client, get_desk round trip     0.27      1.82           0.34      4.24
-//   page, get_desk round trip             2.60     30.80           3.10      8.50
-// Under Xvfb, after: DevTools input median 37.6 p99 525.8 (DevTools command
-// to the event 25.5 / 515.6: the window's thread, which also draws the page;
-// event to handler 3.9 / 45.9); X server mouse median 31.3 p99 321.8 (input
-// to handler 26.1 / 266.2).
-// The page's main thread is idle between presses (no animation frames asked
-// for). Each press here follows the second stop's packet at once, so it lands
-// on the redraw that the stop's state publication causes; with a 100 ms pause
-// first, the event reached the handler in 2.2 ms (median) before the change.
-// The wait after the call leaves is the engine's network thread; the core's
-// own share is the plain client's.
-//
-// The two paths in one run (debug build, -O0; load average about 10 on 8
-// cores; 200 presses and calls; median / p99 in ms):
-//                                        page socket     WebChannel
-//   offscreen, pad press                  8.3 / 26.2      9.7 / 31.4
-//     call leaving to the packet          2.7 / 15.3      2.6 / 13.6
-//     page, get_desk round trip           2.6 /  8.6      2.4 /  7.5
-//   offscreen, eight cameras polled:
-//     pad press                           9.0 / 59.8      8.7 / 23.2
-//     call leaving to the packet          2.7 / 21.2      2.5 / 11.9
-//   Xvfb, pad press (DevTools)            9.6 / 83.6     10.0 / 147.9
-//     call leaving to the packet          2.0 / 13.2      2.8 / 87.1
-//   Xvfb, pad press (X server mouse)      9.7 / 65.9
-//   plain client: act to packet 0.65 / 5.2, get_desk round trip 1.5 / 3.7
-//   (offscreen; 0.73 / 13.4 and 1.3 / 10.8 under Xvfb).
-// With the window's thread idle (offscreen) the two paths cost the same; where
-// that thread also draws the window (Xvfb) the WebChannel's tail grows with it
-// and the socket's does not. The page's share from the call leaving to the
-// packet (about 2 ms) is the engine's own: a plain client takes 0.7 ms.
-//
-// Release build (RelWithDebInfo), load average 22-33 on 8 cores (four builds
-// running), 100 presses and calls; median / p99 / max in ms:
-//                                            offscreen            Xvfb
-//   pad press, DevTools, page socket     13.1 / 45.8 /  65.0  23.7 / 327.0 / 370.4
-//     DevTools command to the event       2.5 / 22.9            9.2 / 299.2
-//     event to the page's handler         5.4 / 27.0            5.2 /  39.3
-//     handler to the call leaving         0.4 /  2.1            0.4 /  10.8
-//     call leaving to the packet          2.6 / 25.9            2.3 /  67.3
-//   pad press, X server mouse                                  20.0 / 151.4 / 165.8
-//   pad press, DevTools, WebChannel      11.7 / 65.3 /  79.7  14.3 / 320.5 / 364.0
-//   plain client, act to packet           0.40 / 2.24          0.64 / 5.64
-//   plain client, get_desk round trip     0.57 / 2.87          0.59 / 2.98
-//   page, get_desk over the page socket   2.2 / 25.5 /  76.4    2.7 /  21.6
-//   page, get_desk over the WebChannel    2.0 /  4.7            1.9 /   8.7
-//   eight cameras polled (offscreen): press 11.5 / 48.9 / 154.0, page get_desk 3.0 / 64.4.
-// The call leaving the page to the packet, at the socket calls (TRACE=1, offscreen):
-//   page to the engine's network thread's send   1.20 / 21.5  (NetworkService)
-//   that send to the core's read                 0.16 /  4.3  (page-socket)
-//   the read to Dispatcher::dispatch             0.09 /  0.30 (page-socket)
-//   dispatch to run_action (the runtime's hop)   0.17 /  6.9
-//   run_action to apply_step                     0.07 /  1.4
-//   apply_step to the send to the camera         0.06 /  0.62
-//   that send to the stand-in receiving it       0.54 / 10.2  (the bench's own loop)
-// The core's share, read to send, is 0.4 ms (median); the rest is the web
-// engine's threads (the input, the page's main thread, its network thread)
-// waiting for a processor on a loaded machine. With the application on two
-// cores of its own (taskset -c 6,7) the press was 12.8 / 50.2, the same.
+// Figures (release build, the application on CPUs 0-3 with the other four
+// busy with builds, load average 15-28; 200 presses and calls; median / p99
+// in ms). Before: the page redrew its strip for every "channel-state" event,
+// the two of each press included (the core publishes the state at every
+// send, here equal to the last); the page socket wrote a reply on its event
+// loop's next pass.
+// After: the page redraws only for a state it does not show yet, and the
+// reply is written at once.
+//                                           before          after
+//   offscreen, pad press (DevTools)     7.28 / 18.71    5.32 / 16.62
+//     DevTools command to the event     1.40 /  6.85    1.71 /  9.33
+//     event to the page's handler       2.90 /  8.10    1.50 /  9.70
+//     handler to the call leaving       0.30 /  1.20    0.30 /  1.10
+//     call leaving to the packet        1.77 /  8.52    1.49 /  8.85
+//   pad press over the WebChannel       6.64 / 18.92    5.52 / 15.11
+//   plain client, act to packet         0.38 /  2.78    0.43 /  1.05
+//   plain client, get_desk round trip   0.34 /  1.50    0.32 /  2.18
+//   page, get_desk over the page socket 1.70 / 23.70    2.20 /  6.70
+//   page, get_desk over the WebChannel  1.30 /  6.90    1.40 /  7.00
+//   engine floor, pointer-down to a bare WebSocket message   3.90 / 12.41
+//     DevTools command to the event     1.49 / 5.47
+//     event to the handler              1.20 / 4.20
+//     handler to the message leaving    0.20 / 0.70
+//     message leaving to the server     0.91 / 5.33
+//   engine floor, page round trip to a bare WebSocket server 1.60 /  6.40
+// After, under Xvfb: press 5.01 / 17.15 (DevTools), 4.22 / 12.67 (X server
+// mouse; input to handler 2.39 / 8.69); page get_desk 2.00 / 9.90 (page
+// socket), 1.90 / 5.20 (WebChannel); engine floor 3.68 / 15.80, round trip
+// 1.60 / 13.20. With eight cameras polled (offscreen): press 5.99 / 17.70,
+// page get_desk 2.00 / 6.60, engine floor 3.43 / 12.15, round trip 1.80 / 6.70.
+// With the core also emitting a channel's state only when it differs from the
+// last (tried, not kept: several core tests take each published state as the
+// sign of a restart or a released drive): press 4.99 / 14.22 (floor 3.78),
+// event to handler 1.30 / 5.50; eight cameras 4.91 / 16.45 (floor 3.59).
+// The p99 of the page's round trips moves by several ms from run to run on
+// this machine, on either path (the page socket's was 6.6-13.1, the bare
+// WebSocket's 5.5-13.5, the WebChannel's 4.8-11.3 in seven runs). At the median
+// the page socket's is 0-0.9 ms above the bare WebSocket's: the core's two
+// thread hops (the socket's thread to the runtime and back) and a 3 KB reply;
+// a plain client sees the core's whole share as 0.3 ms. A WebSocket from the
+// page crosses one more thread each way than the WebChannel (the engine's
+// network thread, then the loopback socket).
+// A press costs 1.2-1.5 ms (median) above the engine's floor offscreen (2.5
+// with eight cameras polled): the page's handler 0.1, the core 0.4, the
+// camera stand-in's receipt, the page's main thread taking the state events.
+// The engine alone, DevTools command to event to handler, takes 2.5 ms at the
+// median: a press under 2 ms is below this engine's floor on this machine.
+// The call leaving the page to the packet, at the socket calls (TRACE=1, 60
+// presses, after):
+//   page to the engine's network thread's send   0.62 / 6.43  (NetworkService)
+//   that send to the core's read                 0.11 / 1.51  (page-socket)
+//   the read to Dispatcher::dispatch             0.09 / 1.31  (page-socket)
+//   dispatch to run_action                       0.04 / 0.23  (page-socket)
+//   run_action to apply_step (the strand's hop)  0.19 / 0.60  (runtime)
+//   apply_step to the send to the camera         0.06 / 0.37  (runtime)
+//   that send to the stand-in receiving it       0.45 / 4.36  (the bench's own loop)
+// `act` already starts on the page socket's thread and goes from there
+// straight to its channel's strand: the one hop left is the channel's own.
 import { spawn } from 'node:child_process';
 import { readlinkSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
-import { WebSocket } from 'ws';
+import { WebSocket, WebSocketServer } from 'ws';
 import { APP_ORIGIN, remove_home, start_app, start_xvfb } from '../tests/e2e/harness.mjs';
 import { home_with_visca_channels, start_visca_stand_in } from '../tests/e2e/visca_stand_in.mjs';
 import { start_syscall_probe } from './support/syscall_probe.mjs';
@@ -202,6 +193,82 @@ function report_wire_split(presses, calls, page_port, camera_port) {
     }
   }
   report('    send to the camera to the stand-in receiving it', rows.map((r) => r.press.packet - r.visca.at));
+}
+
+// The web engine's own floor, with none of the application's code on the
+// way: a layer over the whole page takes the pointer-down and sends a text
+// message on a WebSocket of its own to a server here, in the bench; then the
+// page's round trip to that server (it echoes). The same engine, process and
+// page as the presses, so the same threads and hops: the DevTools input, the
+// page's main thread, the engine's network thread and the loopback socket.
+async function engine_floor(page, mouse, offset) {
+  const server = new WebSocketServer({ host: '127.0.0.1', port: 0 });
+  await new Promise((resolve) => server.on('listening', resolve));
+  const received = [];
+  let arrived = () => {};
+  server.on('connection', (socket, request) => {
+    request.socket.setNoDelay(true);
+    socket.on('message', (data) => {
+      const text = data.toString();
+      if (text === 'ping') return socket.send('pong');
+      received.push(ms(process.hrtime.bigint()));
+      arrived();
+    });
+  });
+  await page.evaluate(async (port) => {
+    const socket = new WebSocket(`ws://127.0.0.1:${port}/`);
+    await new Promise((resolve, reject) => {
+      socket.onopen = resolve;
+      socket.onerror = reject;
+    });
+    const layer = document.createElement('div');
+    layer.style.cssText = 'position:fixed;inset:0;z-index:2147483647';
+    const marks = [];
+    layer.addEventListener('pointerdown', (event) => {
+      event.stopPropagation();
+      const handler = performance.now();
+      socket.send('down');
+      marks.push([event.timeStamp, handler, performance.now()]);
+    });
+    document.body.append(layer);
+    window.engine_floor = { socket, layer, marks };
+  }, server.address().port);
+  const presses = [];
+  for (let count = 0; count < PRESSES; count += 1) {
+    const arriving = new Promise((resolve) => (arrived = resolve));
+    const start = ms(process.hrtime.bigint());
+    await mouse('mousePressed');
+    await arriving;
+    presses.push({ start, packet: received.at(-1) });
+    await mouse('mouseReleased');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  const marks = await page.evaluate(() => window.engine_floor.marks);
+  report('engine floor: pointer-down to a bare WebSocket message at a server', presses.map((p) => p.packet - p.start));
+  const at = (t) => t - offset.page_minus_node;
+  const split = presses.map((p, i) => ({ ...p, created: at(marks[i][0]), handler: at(marks[i][1]), sent: at(marks[i][2]) }));
+  report('    DevTools command to the browser making the event', split.map((p) => p.created - p.start));
+  report('    event made to the handler', split.map((p) => p.handler - p.created));
+  report('    handler to the message leaving the page', split.map((p) => p.sent - p.handler));
+  report('    message leaving the page to the server', split.map((p) => p.packet - p.sent));
+  const trips = await page.evaluate(async (count) => {
+    const { socket, layer } = window.engine_floor;
+    layer.remove();
+    const times = [];
+    for (let call = 0; call < count; call += 1) {
+      const started = performance.now();
+      await new Promise((resolve) => {
+        socket.onmessage = resolve;
+        socket.send('ping');
+      });
+      times.push(performance.now() - started);
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    socket.close();
+    return times;
+  }, PRESSES);
+  report('engine floor: the page\'s round trip to a bare WebSocket server', trips);
+  await new Promise((resolve) => server.close(resolve));
 }
 
 let app;
@@ -373,6 +440,7 @@ try {
     report(`get_desk round trip from the page, ${what}`, trips);
   };
   await page_round_trips('over the page socket');
+  await engine_floor(page, mouse, offset);
 
   // The same presses and calls over the WebChannel, as before the page
   // socket carried them: its socket closes, and the next one never opens.

@@ -114,6 +114,14 @@ void write_waiting(PageConnection& connection) {
   connection.unwritten.store(connection.socket->bytesToWrite());
 }
 
+// Socket thread: a text message goes to the system at once. The socket would
+// otherwise only buffer it and write on its event loop's next pass, when the
+// system says the socket is writable: one more wait per reply.
+void send_text_now(QWebSocket& socket, const QString& text) {
+  socket.sendTextMessage(text);
+  socket.flush();
+}
+
 }  // namespace
 
 struct PageSocketServer::State {
@@ -228,7 +236,7 @@ void PageSocketServer::State::receive_text(const std::shared_ptr<PageConnection>
   if (channel != message.end()) {
     if (!channel->is_number_unsigned() || channel->get<std::uint64_t>() > 9007199254740991ULL) return;
     name_channel(connection, channel->get<std::uint64_t>());
-    connection->socket->sendTextMessage(text);
+    send_text_now(*connection->socket, text);
     return;
   }
   const auto call = message.find("call");
@@ -249,7 +257,7 @@ void PageSocketServer::State::take_call(const std::shared_ptr<PageConnection>& c
     text += result ? R"(,"value":)" + *result + "}" : R"(,"error":)" + nlohmann::json(result.error()).dump() + "}";
     queue->post([connection, text = QString::fromStdString(text)] {
       connection->unanswered.fetch_sub(1);
-      if (connection->socket) connection->socket->sendTextMessage(text);
+      if (connection->socket) send_text_now(*connection->socket, text);
     });
   };
   connection->unanswered.fetch_add(1);

@@ -235,6 +235,19 @@ describe('events', () => {
     expect(render).toHaveBeenCalledExactlyOnceWith(2);
   });
 
+  it('a "channel-state" equal to the stored state renders nothing; a change in a nested field renders', async () => {
+    const { store, native, render } = await subscribed();
+    const state = { ...initial_channel_state(), statusDetail: 'answering' };
+    native.emit('channel-state', { index: 1, state });
+    native.emit('channel-state', { index: 1, state: structuredClone(state) });
+    expect(render).toHaveBeenCalledTimes(1);
+    const changed = structuredClone(state);
+    changed.diagnostics.requestsFailed += 1;
+    native.emit('channel-state', { index: 1, state: changed });
+    expect(render).toHaveBeenCalledTimes(2);
+    expect(store.states[1]).toEqual(changed);
+  });
+
   it.each([
     ['audio-state', { index: 4, audio: audio_state(7) }, (s: PanelStore) => s.audio[4]?.volume, 7],
     ['stream-state', { index: 5, stream: stream_state('srt') }, (s: PanelStore) => s.stream[5]?.output, 'srt'],

@@ -2,6 +2,7 @@
 // them, and what each does to the store.
 import { listen, log_line, type EventName, type NativeEvents } from './native';
 import type { PanelStore } from './panel_store';
+import { same_json } from './same_json';
 
 type Handler<K extends EventName> = (store: PanelStore, payload: NativeEvents[K]) => void;
 
@@ -45,6 +46,8 @@ export const PANEL_EVENTS: readonly PanelEvent[] = [
   }),
   on('show-error', (store, text) => store.hooks.show_error(text)),
   on('channel-state', (store, { index, state }) => {
+    // A state equal to the one drawn needs no redraw.
+    if (same_json(store.states[index], state)) return;
     store.states[index] = state;
     store.render(index);
   }),
