@@ -16,10 +16,12 @@ namespace tavrin::channel {
 
 // A copy of the channel's state as every event and reply carries it, with
 // convergingShutter from the runtime's flag and staleReplies from the current
-// VISCA link (0 without one).
+// VISCA link (0 without one). On the strand; other threads read
+// `runtime->published` instead.
 boost::asio::awaitable<ChannelState> snapshot_channel_state(std::shared_ptr<ChannelRuntime> runtime);
 
-// Takes a snapshot and hands it with the channel's index to the emitter.
+// Takes a snapshot, stores it as the published state and hands it with the
+// channel's index to the emitter.
 boost::asio::awaitable<void> publish_channel_state(std::shared_ptr<ChannelRuntime> runtime);
 
 // Records one camera command's outcome: success clears lastError; an error

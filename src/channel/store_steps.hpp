@@ -23,8 +23,8 @@ template <typename Field, typename Owner, typename Value>
   requires std::is_base_of_v<Owner, ChannelState>
 boost::asio::awaitable<void> store_state_field(std::shared_ptr<ChannelRuntime> runtime, Field Owner::*field,
                                                Value value) {
-  auto state = co_await runtime->state.lock();
-  (*state).*field = std::move(value);
+  (runtime->state).*field = std::move(value);
+  co_return;
 }
 
 // The label of an AW gain code: "AGC" for 128, "<code - 8>dB" for 8..50,

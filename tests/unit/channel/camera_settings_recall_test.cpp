@@ -45,8 +45,7 @@ TEST(CameraSettingsRecall, AChannelThatComesOnlineInTimeIsSent) {
       boost::asio::use_future);
   channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
     co_await core::sleep_for(50ms);
-    auto state = co_await runtime->state.lock();
-    state->status = ChannelStatus::Online;
+    runtime->state.status = ChannelStatus::Online;
   }(channel.runtime()));
   ASSERT_EQ(recall.wait_for(10s), std::future_status::ready);
   const CameraSettingsRecall outcome = recall.get();
@@ -67,8 +66,8 @@ TEST(CameraSettingsRecall, ManualRedBlueIsCachedWithinTheKindsRange) {
     config.protocolKind = c.kind;
     ChannelFixture channel(config, 1, quick_recall_timing());
     channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
-      auto state = co_await runtime->state.lock();
-      state->status = ChannelStatus::Online;
+      runtime->state.status = ChannelStatus::Online;
+      co_return;
     }(channel.runtime()));
     auto recall = recall_camera_settings_on_channel(channel.runtime(), "x",
                                                     {.wbMode = 16, .rbRed = c.red, .rbBlue = c.blue});
