@@ -31,8 +31,7 @@ boost::asio::awaitable<bool> wait_until_online(const std::shared_ptr<ChannelRunt
 // limited to the camera kind's range.
 boost::asio::awaitable<void> cache_rb_gains(const std::shared_ptr<ChannelRuntime>& runtime,
                                             const desk::CameraSettings& settings) {
-  desk::ProtocolKind kind{};
-  kind = runtime->config.protocolKind;
+  const desk::ProtocolKind kind = runtime->config.protocolKind;
   const RbGainRange range = rb_gain_range(kind);
   runtime->state.rbRed = std::clamp(settings.rbRed, range.lowest, range.highest);
   runtime->state.rbBlue = std::clamp(settings.rbBlue, range.lowest, range.highest);

@@ -99,8 +99,7 @@ boost::asio::awaitable<void> channel_session_task(std::shared_ptr<ChannelRuntime
   auto reconnect_delay = runtime->timing.first_reconnect_delay;
   for (;;) {
     co_await set_channel_status(runtime, ChannelStatus::Connecting, "");
-    desk::ChannelConfig config;
-    config = runtime->config;
+    desk::ChannelConfig config = runtime->config;
     const bool had_been_online = co_await run_camera_session(runtime, std::move(config));
     if (had_been_online) reconnect_delay = runtime->timing.first_reconnect_delay;
     co_await core::sleep_for(reconnect_delay);

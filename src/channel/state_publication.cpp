@@ -47,8 +47,7 @@ boost::asio::awaitable<void> describe_camera_reading(std::shared_ptr<ChannelRunt
   if (!force) {
     held = is_reading_suppressed(runtime->reading_control, kind);
   }
-  desk::ProtocolKind protocol;
-  protocol = runtime->config.protocolKind;
+  const desk::ProtocolKind protocol = runtime->config.protocolKind;
   ReadingEffects effects;
   {
     const bool wb_manual = runtime->wb_manual;

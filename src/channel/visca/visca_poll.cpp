@@ -52,8 +52,7 @@ boost::asio::awaitable<bool> is_polling_held(std::shared_ptr<ChannelRuntime> run
 }
 
 boost::asio::awaitable<bool> poll_visca_readings(std::shared_ptr<ChannelRuntime> runtime, bool partial) {
-  desk::ProtocolKind kind{};
-  kind = runtime->config.protocolKind;
+  const desk::ProtocolKind kind = runtime->config.protocolKind;
   for (const ReadingKind reading : visca_poll_readings(kind, partial)) {
     if (co_await is_reading_unsupported(runtime, reading)) continue;
     if (busy(*runtime)) co_return true;

@@ -79,16 +79,17 @@ TEST(CameraSettingsRecall, ManualRedBlueIsCachedWithinTheKindsRange) {
 
 TEST(WaitWhileBusy, ReturnsWhenTheFlagComesDownOrTheLimitPasses) {
   ChannelFixture channel;
-  std::atomic<bool> busy{false};
-  channel.run(wait_while_busy(busy, 1h, 1ms));  // down already: at once
+  const auto busy = &ChannelRuntime::converging_shutter;
+  channel.run(wait_while_busy(channel.runtime(), busy, 1h, 1ms));  // down already: at once
 
-  busy = true;
-  channel.run(wait_while_busy(busy, 20ms, 1ms));  // stays up: the limit ends it
-  EXPECT_TRUE(busy);
+  channel.write_field(busy, true);
+  channel.run(wait_while_busy(channel.runtime(), busy, 20ms, 1ms));  // stays up: the limit ends it
+  EXPECT_TRUE(channel.read_field(busy));
 
-  auto waiting = boost::asio::co_spawn(channel.executor(), wait_while_busy(busy, 1h, 1ms), boost::asio::use_future);
+  auto waiting = boost::asio::co_spawn(channel.executor(), wait_while_busy(channel.runtime(), busy, 1h, 1ms),
+                                       boost::asio::use_future);
   EXPECT_EQ(waiting.wait_for(30ms), std::future_status::timeout);
-  busy = false;
+  channel.write_field(busy, false);
   EXPECT_EQ(waiting.wait_for(10s), std::future_status::ready);
 }
 

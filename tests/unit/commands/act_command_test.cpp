@@ -30,6 +30,7 @@ class ActCommand : public ::testing::Test {
 
   void set_cached_state(std::size_t slot, std::function<void(channel::ChannelState&)> change) {
     test::change_channel_state(app_.state().channels[slot], std::move(change));
+    app_.notices();
   }
 
   json act(std::size_t index, json action) { return app_.ok("act", {{"index", index}, {"action", std::move(action)}}); }

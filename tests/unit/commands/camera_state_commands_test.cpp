@@ -34,6 +34,7 @@ class CameraStateCommands : public ::testing::Test {
       state.status = status;
       state.brightness = brightness;
     });
+    app_.notices();
   }
 
   test::CommandApp app_;
