@@ -33,7 +33,7 @@ boost::asio::awaitable<void> record_command_result(std::shared_ptr<ChannelRuntim
 boost::asio::awaitable<void> mark_reading_unsupported(std::shared_ptr<ChannelRuntime> runtime, ReadingKind kind);
 
 // Whether poll answers leave the reading alone: it is suppressed, or its
-// hold-off deadline lies after `now`. `control` is locked by the caller.
+// hold-off deadline lies after `now`.
 bool is_reading_suppressed(const ReadingControl& control, ReadingKind kind,
                            std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
