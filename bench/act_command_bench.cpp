@@ -19,6 +19,7 @@
 #include "app/setup.hpp"
 #include "app/shell.hpp"
 #include "channel/channel_session.hpp"
+#include "channel/on_strand.hpp"
 #include "commands/register_commands.hpp"
 #include "core/runtime.hpp"
 #include "support/bench_camera.hpp"
@@ -39,10 +40,11 @@ struct Bench {
     if (auto done = app::setup_application(handle, std::vector<std::string>{"tavrin"}); !done)
       throw std::runtime_error(done.error());
     channel = handle.states->get()->channels[0];
-    run(runtime, [](std::shared_ptr<channel::ChannelRuntime> channel) -> asio::awaitable<void> {
-      const auto config = generic_visca_config();
-      *co_await channel->config.lock() = config;
-    }(channel));
+    auto configuring = [](std::shared_ptr<channel::ChannelRuntime> channel) -> asio::awaitable<void> {
+      channel->config = generic_visca_config();
+      co_return;
+    }(channel);
+    run(runtime, channel::on_strand(channel, std::move(configuring)));
     attach_raw_udp_link(runtime, channel, camera.port());
   }
   ~Bench() {

@@ -32,7 +32,7 @@ void BM_DrivePanTiltToPacket(benchmark::State& state) {
     times.reserve(kActions);
     for (int i = 0; i < kActions; ++i) {
       const auto started = Clock::now();
-      auto action = start(bench.runtime, channel::execute_action(bench.channel, drive));
+      auto action = start(bench.channel->strand, channel::execute_action(bench.channel, drive));
       const auto link_end = bench.camera.receive();
       times.push_back(Clock::now() - started);
       bench.camera.complete(link_end);

@@ -34,7 +34,7 @@ void BM_ActionToPacket(benchmark::State& state) {
     for (int i = 0; i < kActions; ++i) {
       const auto started = Clock::now();
       auto action =
-          start(bench.runtime, channel::apply_picture_value(bench.channel, channel::kBrightnessSetting, i % 101));
+          start(bench.channel->strand, channel::apply_picture_value(bench.channel, channel::kBrightnessSetting, i % 101));
       const auto link_end = bench.camera.receive();
       times.push_back(Clock::now() - started);
       bench.camera.complete(link_end);
@@ -53,12 +53,12 @@ void BM_ReadBackDelay(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<Clock::duration> times;
     for (int round = 0; round < 3; ++round) {
-      if (drag) run(bench.runtime, channel::set_interacting(bench.channel, true));
+      if (drag) run(bench.channel, channel::set_interacting(bench.channel, true));
       auto action =
-          start(bench.runtime, channel::apply_picture_value(bench.channel, channel::kBrightnessSetting, round));
+          start(bench.channel->strand, channel::apply_picture_value(bench.channel, channel::kBrightnessSetting, round));
       bench.camera.complete(bench.camera.receive());
       action.get();
-      if (drag) run(bench.runtime, channel::set_interacting(bench.channel, false));
+      if (drag) run(bench.channel, channel::set_interacting(bench.channel, false));
       const auto settled = Clock::now();
       const auto link_end = bench.camera.receive();
       times.push_back(Clock::now() - settled);

@@ -21,6 +21,7 @@
 
 #include "channel/channel_runtime.hpp"
 #include "channel/channel_session.hpp"
+#include "channel/on_strand.hpp"
 #include "channel/visca/visca_poll.hpp"
 #include "core/runtime.hpp"
 #include "peers/visca_camera.hpp"
@@ -150,7 +151,8 @@ void BM_PollPass(benchmark::State& state) {
     std::vector<Clock::duration> times;
     for (int i = 0; i < kPasses; ++i) {
       const auto started = Clock::now();
-      if (!run(runtime, channel::poll_visca_readings(channel, partial))) throw std::runtime_error("camera lost");
+      auto polling = channel::poll_visca_readings(channel, partial);
+      if (!run(runtime, channel::on_strand(channel, std::move(polling)))) throw std::runtime_error("camera lost");
       times.push_back(Clock::now() - started);
     }
     report<std::milli>(state, std::move(times));

@@ -18,19 +18,31 @@
 #include <boost/asio/use_future.hpp>
 
 #include "channel/channel_runtime.hpp"
+#include "channel/on_strand.hpp"
 #include "core/runtime.hpp"
 #include "transport/visca/visca_link.hpp"
 
 namespace tavrin::bench_support {
 
 template <typename T>
+std::future<T> start(boost::asio::any_io_executor executor, boost::asio::awaitable<T> task) {
+  return boost::asio::co_spawn(std::move(executor), std::move(task), boost::asio::use_future);
+}
+
+template <typename T>
 std::future<T> start(core::Runtime& runtime, boost::asio::awaitable<T> task) {
-  return boost::asio::co_spawn(runtime.executor(), std::move(task), boost::asio::use_future);
+  return start(runtime.executor(), std::move(task));
 }
 
 template <typename T>
 T run(core::Runtime& runtime, boost::asio::awaitable<T> task) {
   return start(runtime, std::move(task)).get();
+}
+
+// Work of the channel's own runs on its strand.
+template <typename T>
+T run(const std::shared_ptr<channel::ChannelRuntime>& channel, boost::asio::awaitable<T> task) {
+  return start(channel->strand, std::move(task)).get();
 }
 
 inline desk::ChannelConfig generic_visca_config() {
@@ -46,11 +58,12 @@ inline void attach_raw_udp_link(core::Runtime& runtime, const std::shared_ptr<ch
   auto opened = run(runtime, transport::open_visca_link("127.0.0.1", port, desk::ProtocolKind::GenericVisca,
                                                         desk::ViscaTransport::RawUDP));
   if (!opened) throw std::runtime_error(opened.error());
-  run(runtime, [](std::shared_ptr<channel::ChannelRuntime> channel,
-                  std::shared_ptr<transport::ViscaLink> link) -> boost::asio::awaitable<void> {
-    auto slot = co_await channel->visca_link.lock();
-    *slot = std::move(link);
-  }(channel, *opened));
+  auto attaching = [](std::shared_ptr<channel::ChannelRuntime> channel,
+                      std::shared_ptr<transport::ViscaLink> link) -> boost::asio::awaitable<void> {
+    channel->visca_link = std::move(link);
+    co_return;
+  }(channel, *opened);
+  run(runtime, channel::on_strand(channel, std::move(attaching)));
 }
 
 class BareCamera {

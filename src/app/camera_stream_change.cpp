@@ -50,8 +50,7 @@ bool changes_card_recording(const camera::StreamChange& change) {
 
 boost::asio::awaitable<bool> records_to_card(AppState& state, std::size_t index) {
   if (index >= state.channels.size()) co_return false;
-  const auto cached = co_await channel::snapshot_channel_state(state.channels[index]);
-  co_return cached.isRecording;
+  co_return state.channels[index]->published.read().isRecording;
 }
 
 }  // namespace

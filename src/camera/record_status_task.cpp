@@ -41,10 +41,7 @@ boost::asio::awaitable<void> refresh_card(const net::HttpClient& client, const s
   auto card = co_await query_card_status(client, host, timing.card_query);
   auto runtime = channel.lock();
   if (!card || !runtime) co_return;
-  {
-    auto state = co_await runtime->state.lock();
-    state->card = *card;
-  }
+  runtime->state.card = *card;
   co_await channel::publish_channel_state(std::move(runtime));
 }
 
@@ -53,18 +50,12 @@ boost::asio::awaitable<void> refresh_card(const net::HttpClient& client, const s
 // recording that stopped.
 boost::asio::awaitable<void> store_record_status(std::shared_ptr<ChannelRuntime> runtime, RecordStatus status) {
   bool held = false;
-  {
-    auto control = co_await runtime->reading_control.lock();
-    held = channel::is_reading_suppressed(*control, channel::ReadingKind::Record);
-  }
+  held = channel::is_reading_suppressed(runtime->reading_control, channel::ReadingKind::Record);
   bool stopped = false;
-  {
-    auto state = co_await runtime->state.lock();
-    state->recordSeconds = status.seconds;
-    if (!held) {
-      stopped = state->isRecording && !status.recording;
-      state->isRecording = status.recording;
-    }
+  runtime->state.recordSeconds = status.seconds;
+  if (!held) {
+    stopped = runtime->state.isRecording && !status.recording;
+    runtime->state.isRecording = status.recording;
   }
   if (stopped && runtime->recording_stopped_notifier) runtime->recording_stopped_notifier(runtime->index);
   co_await channel::publish_channel_state(std::move(runtime));

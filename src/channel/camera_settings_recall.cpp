@@ -15,8 +15,7 @@ namespace tavrin::channel {
 namespace {
 
 boost::asio::awaitable<bool> is_online(const std::shared_ptr<ChannelRuntime>& runtime) {
-  auto state = co_await runtime->state.lock();
-  co_return state->status == ChannelStatus::Online;
+  co_return runtime->state.status == ChannelStatus::Online;
 }
 
 boost::asio::awaitable<bool> wait_until_online(const std::shared_ptr<ChannelRuntime>& runtime) {
@@ -32,15 +31,11 @@ boost::asio::awaitable<bool> wait_until_online(const std::shared_ptr<ChannelRunt
 // limited to the camera kind's range.
 boost::asio::awaitable<void> cache_rb_gains(const std::shared_ptr<ChannelRuntime>& runtime,
                                             const desk::CameraSettings& settings) {
-  desk::ProtocolKind kind{};
-  {
-    auto config = co_await runtime->config.lock();
-    kind = config->protocolKind;
-  }
+  const desk::ProtocolKind kind = runtime->config.protocolKind;
   const RbGainRange range = rb_gain_range(kind);
-  auto state = co_await runtime->state.lock();
-  state->rbRed = std::clamp(settings.rbRed, range.lowest, range.highest);
-  state->rbBlue = std::clamp(settings.rbBlue, range.lowest, range.highest);
+  runtime->state.rbRed = std::clamp(settings.rbRed, range.lowest, range.highest);
+  runtime->state.rbBlue = std::clamp(settings.rbBlue, range.lowest, range.highest);
+  co_return;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <boost/asio/strand.hpp>
 
+#include <cassert>
+
 namespace tavrin::channel {
 
 std::chrono::steady_clock::duration next_reconnect_delay(std::chrono::steady_clock::duration delay,
@@ -21,9 +23,16 @@ ChannelRuntime::ChannelRuntime(boost::asio::any_io_executor executor, std::size_
       tasks(std::make_shared<core::TaskGroup>()),
       session_tasks(std::make_shared<core::TaskGroup>()),
       config(std::move(config)),
+      sends(strand),
       poll_hold_until(std::chrono::steady_clock::now()),
+      lifecycle(strand),
       timing(timing) {
   tasks->adopt(session_tasks);
+}
+
+void expect_on_strand([[maybe_unused]] const ChannelRuntime& runtime) {
+  assert(runtime.strand.target<boost::asio::strand<boost::asio::any_io_executor>>()->running_in_this_thread() &&
+         "channel work off the channel's strand");
 }
 
 }  // namespace tavrin::channel

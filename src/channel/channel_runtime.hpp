@@ -1,5 +1,5 @@
-// The live object of one channel slot. Callers work on its fields directly,
-// each under that field's own lock, held only to copy or replace a value.
+// The live object of one channel slot. Its fields belong to the channel's
+// strand; other threads read only the state it published.
 #pragma once
 #include "channel/aw_timing.hpp"
 #include "channel/channel_state.hpp"
@@ -11,14 +11,12 @@
 #include "channel/serial_queue.hpp"
 #include "channel/session_timing.hpp"
 #include "channel/visca_session_timing.hpp"
-#include "core/async_mutex.hpp"
 #include "core/task_group.hpp"
 #include "desk/desk.hpp"
 #include "transport/visca/visca_inquiry.hpp"
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace tavrin::transport {
 class ViscaLink;
@@ -89,6 +88,24 @@ struct ChannelTiming {
   ViscaSessionTiming visca;
 };
 
+// The copy of a channel's state that other threads read: written when the
+// channel publishes, read at once from any thread.
+class PublishedState {
+ public:
+  ChannelState read() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+  }
+  void write(ChannelState state) {
+    std::lock_guard lock(mutex_);
+    state_ = std::move(state);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  ChannelState state_;
+};
+
 // The wait after `delay`: doubled, at most the longest.
 std::chrono::steady_clock::duration next_reconnect_delay(std::chrono::steady_clock::duration delay,
                                                          const ChannelTiming& timing);
@@ -113,42 +130,47 @@ struct ChannelRuntime {
   // exposure sequences, the focus stops, the recalls) run to their end.
   const std::shared_ptr<core::TaskGroup> tasks;
   const std::shared_ptr<core::TaskGroup> session_tasks;
+  // Everything from here to `published` belongs to the strand: it is read
+  // and written only by work running there (`on_strand` takes work there).
   // The channel's own copy of its desk configuration.
-  core::Locked<desk::ChannelConfig> config;
+  desk::ChannelConfig config;
   // The live links; empty while the channel has none.
-  core::Locked<std::shared_ptr<transport::ViscaLink>> visca_link;
-  core::Locked<std::shared_ptr<transport::OnvifSession>> onvif_session;
-  core::Locked<std::shared_ptr<transport::HcropSession>> hcrop_session;
-  core::Locked<std::shared_ptr<transport::AwTarget>> aw_target;
+  std::shared_ptr<transport::ViscaLink> visca_link;
+  std::shared_ptr<transport::OnvifSession> onvif_session;
+  std::shared_ptr<transport::HcropSession> hcrop_session;
+  std::shared_ptr<transport::AwTarget> aw_target;
   // The ISO last asked for, divided by 100 (1..64).
-  core::Locked<std::optional<std::uint32_t>> iso_target;
-  core::Locked<ChannelState> state;
-  core::Locked<ReadingControl> reading_control;
+  std::optional<std::uint32_t> iso_target;
+  ChannelState state;
+  ReadingControl reading_control;
   // VISCA inquiries in a row without a reply.
-  std::atomic<std::uint64_t> unanswered_inquiries{0};
+  std::uint64_t unanswered_inquiries = 0;
   // No-reply strikes per reading.
-  core::Locked<ReadingFailures> reading_failures;
-  // Command sends per reading so far, under send_counts_mutex (never held
-  // across a wait).
-  std::mutex send_counts_mutex;
+  ReadingFailures reading_failures;
+  // Command sends per reading so far.
   std::map<ReadingKind, std::uint64_t> send_counts;
-  // Runs the command sends one at a time, each with its exchange.
+  // Runs the command sends one at a time, each with its exchange, on the strand.
   SerialQueue sends;
   // The poll skips its passes until then.
-  core::Locked<std::chrono::steady_clock::time_point> poll_hold_until;
-  std::atomic<std::uint32_t> aw_shutter_step{0};
-  std::atomic<std::uint32_t> aw_shutter_mode{0};
-  std::atomic<std::uint32_t> aw_gain_code{8};
-  std::atomic<std::uint32_t> requested_iso{800};
-  std::atomic<std::uint32_t> shutter_target{30};
-  std::atomic<bool> aw_legacy{false};
-  std::atomic<bool> iso_stepping{false};
-  std::atomic<bool> wb_manual{false};
-  std::atomic<bool> converging_shutter{false};
+  std::chrono::steady_clock::time_point poll_hold_until;
+  std::uint32_t aw_shutter_step = 0;
+  std::uint32_t aw_shutter_mode = 0;
+  std::uint32_t aw_gain_code = 8;
+  std::uint32_t requested_iso = 800;
+  std::uint32_t shutter_target = 30;
+  bool aw_legacy = false;
+  bool iso_stepping = false;
+  bool wb_manual = false;
+  bool converging_shutter = false;
   // Runs the connects and disconnects one after another, each from start to
-  // end, so that they leave at most one session task.
+  // end and on the strand, so that they leave at most one session task.
   SerialQueue lifecycle;
+  // The state as last published: what other threads read of the channel.
+  PublishedState published;
   const ChannelTiming timing;
 };
+
+// Checks, in debug builds, that the caller runs on the channel's strand.
+void expect_on_strand(const ChannelRuntime& runtime);
 
 }  // namespace tavrin::channel

@@ -3,6 +3,7 @@
 #include "channel/aw/aw_poll.hpp"
 #include "channel/exposure_sequence_tasks.hpp"
 #include "channel/hcrop/hcrop_session_task.hpp"
+#include "channel/on_strand.hpp"
 #include "channel/onvif/onvif_session_task.hpp"
 #include "channel/state_publication.hpp"
 #include "channel/visca/visca_session_task.hpp"
@@ -21,40 +22,21 @@ boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtim
   // its waits keep it in the objects it waits on rather than in the
   // runtime's queues.
   co_await runtime->session_tasks->end_members();
-  {
-    auto control = co_await runtime->reading_control.lock();
-    *control = ReadingControl{};
-  }
-  {
-    auto link = co_await runtime->visca_link.lock();
-    link->reset();
-  }
-  {
-    auto onvif = co_await runtime->onvif_session.lock();
-    onvif->reset();
-  }
-  std::shared_ptr<transport::HcropSession> hcrop;
-  {
-    auto slot = co_await runtime->hcrop_session.lock();
-    hcrop = std::move(*slot);
-  }
+  runtime->reading_control = ReadingControl{};
+  runtime->visca_link.reset();
+  runtime->onvif_session.reset();
+  auto hcrop = std::move(runtime->hcrop_session);
   // The slot is empty before the log-out goes out, so no new action takes
   // the session; a camera that does not take the log-out in time loses its
   // connection.
   if (hcrop) co_await logout_hcrop_session(std::move(hcrop), runtime->timing.hcrop.logout);
-  {
-    auto target = co_await runtime->aw_target.lock();
-    target->reset();
-  }
+  runtime->aw_target.reset();
   // Once the links are gone, so that none of these starts again on the old one.
   co_await stop_exposure_sequences(runtime);
   runtime->converging_shutter = false;
   runtime->iso_stepping = false;
-  {
-    auto state = co_await runtime->state.lock();
-    state->status = ChannelStatus::Offline;
-    state->statusDetail.clear();
-  }
+  runtime->state.status = ChannelStatus::Offline;
+  runtime->state.statusDetail.clear();
   co_await publish_channel_state(std::move(runtime));
 }
 
@@ -66,15 +48,15 @@ bool wants_session(const desk::ChannelConfig& config) {
 
 namespace {
 
+// Whether the channel's configuration wants a session, read on its strand.
+boost::asio::awaitable<bool> read_wanted(std::shared_ptr<ChannelRuntime> runtime) {
+  co_return wants_session(runtime->config);
+}
+
 // The steps of a connect, a job of the channel's lifecycle queue.
 boost::asio::awaitable<void> restart_channel(std::shared_ptr<ChannelRuntime> runtime) {
   co_await stop_channel(runtime);
-  bool wanted = false;
-  {
-    auto config = co_await runtime->config.lock();
-    wanted = wants_session(*config);
-  }
-  if (!wanted) co_return;
+  if (!wants_session(runtime->config)) co_return;
   spawn_session_task(std::move(runtime));
 }
 
@@ -93,24 +75,17 @@ boost::asio::awaitable<void> connect_channel_session(std::shared_ptr<ChannelRunt
 boost::asio::awaitable<void> set_channel_status(std::shared_ptr<ChannelRuntime> runtime, ChannelStatus status,
                                                 std::string detail) {
   bool changed = false;
-  {
-    auto state = co_await runtime->state.lock();
-    changed = state->status != status || state->statusDetail != detail;
-    state->status = status;
-    if (status == ChannelStatus::Failed && !detail.empty()) state->lastError = detail;
-    state->statusDetail = std::move(detail);
-  }
+  changed = runtime->state.status != status || runtime->state.statusDetail != detail;
+  runtime->state.status = status;
+  if (status == ChannelStatus::Failed && !detail.empty()) runtime->state.lastError = detail;
+  runtime->state.statusDetail = std::move(detail);
   if (changed) co_await publish_channel_state(std::move(runtime));
 }
 
 boost::asio::awaitable<void> auto_connect_channels(std::vector<std::shared_ptr<ChannelRuntime>> runtimes) {
   for (auto& runtime : runtimes) {
-    bool wanted = false;
-    {
-      auto config = co_await runtime->config.lock();
-      wanted = wants_session(*config);
-    }
-    if (wanted) co_await connect_channel_session(runtime);
+    auto reading = read_wanted(runtime);
+    if (co_await on_strand(runtime, std::move(reading))) co_await connect_channel_session(runtime);
   }
 }
 
@@ -124,11 +99,7 @@ boost::asio::awaitable<void> channel_session_task(std::shared_ptr<ChannelRuntime
   auto reconnect_delay = runtime->timing.first_reconnect_delay;
   for (;;) {
     co_await set_channel_status(runtime, ChannelStatus::Connecting, "");
-    desk::ChannelConfig config;
-    {
-      auto held = co_await runtime->config.lock();
-      config = *held;
-    }
+    desk::ChannelConfig config = runtime->config;
     const bool had_been_online = co_await run_camera_session(runtime, std::move(config));
     if (had_been_online) reconnect_delay = runtime->timing.first_reconnect_delay;
     co_await core::sleep_for(reconnect_delay);

@@ -17,8 +17,8 @@ struct ConfigChange {
   desk::ChannelConfig after;
 };
 
-// Applies `edit` to the channel's configuration; returns it as it was before
-// and after. A poll pass or an action running meanwhile reads either the one
+// Applies `edit` to the channel's configuration on the channel's strand, from
+// any thread; returns it as it was before and after. A poll pass or an action running meanwhile reads either the one
 // or the other, never writes it back.
 boost::asio::awaitable<ConfigChange> post_config_edit(std::shared_ptr<ChannelRuntime> runtime, ConfigEdit edit);
 

@@ -20,8 +20,8 @@ constexpr std::string_view kShutterConvergence = "shutter convergence";
 constexpr std::string_view kOscFollowUp = "osc follow-up";
 
 boost::asio::awaitable<void> release_suppression(ChannelRuntime& runtime, ReadingKind reading) {
-  auto control = co_await runtime.reading_control.lock();
-  control->suppressed.erase(reading);
+  runtime.reading_control.suppressed.erase(reading);
+  co_return;
 }
 
 // Starts `task`, made for `link`, as the member `name` of `group`. A
@@ -52,10 +52,7 @@ boost::asio::awaitable<bool> stop_member(core::TaskGroup& group, std::string_vie
 boost::asio::awaitable<void> start_iso_stepping(std::shared_ptr<ChannelRuntime> runtime) {
   auto link = co_await take_visca_link(runtime);
   if (link) {
-    {
-      auto control = co_await runtime->reading_control.lock();
-      control->suppressed.insert(ViscaInquiryKind::Gain);
-    }
+    runtime->reading_control.suppressed.insert(ViscaInquiryKind::Gain);
     // A member still there is a stepping that has ended, or is only
     // publishing its end.
     auto starting = start_on_link(runtime, *runtime->tasks, kIsoStepping, link, iso_stepping_task(runtime, link));

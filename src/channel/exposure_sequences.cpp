@@ -42,12 +42,9 @@ boost::asio::awaitable<void> apply_onvif_iso(std::shared_ptr<ChannelRuntime> run
 // The camera's gain is stepped towards the ISO; a stepping already running
 // takes the new target.
 boost::asio::awaitable<void> step_gain_to_iso(std::shared_ptr<ChannelRuntime> runtime, std::int32_t iso) {
-  {
-    auto target = co_await runtime->iso_target.lock();
-    *target = static_cast<std::uint32_t>(std::clamp(iso / 100, 1, 64));
-  }
+  runtime->iso_target = static_cast<std::uint32_t>(std::clamp(iso / 100, 1, 64));
   co_await hold_polling_until(runtime, runtime->timing.sequences.poll_hold_for_gain_steps);
-  if (runtime->iso_stepping.exchange(true)) co_return;
+  if (std::exchange(runtime->iso_stepping, true)) co_return;
   co_await start_iso_stepping(std::move(runtime));
 }
 

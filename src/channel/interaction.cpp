@@ -22,15 +22,12 @@ boost::asio::awaitable<void> gesture_timeout_task(std::shared_ptr<ChannelRuntime
     std::chrono::steady_clock::time_point deadline;
     bool expired = false;
     std::set<ReadingKind> deferred;
-    {
-      auto control = co_await runtime->reading_control.lock();
-      if (control->gesture_count == 0) co_return;
-      deadline = control->gesture_deadline;
-      expired = std::chrono::steady_clock::now() >= deadline;
-      if (expired) {
-        control->gesture_count = 0;
-        deferred = std::exchange(control->deferred, {});
-      }
+    if (runtime->reading_control.gesture_count == 0) co_return;
+    deadline = runtime->reading_control.gesture_deadline;
+    expired = std::chrono::steady_clock::now() >= deadline;
+    if (expired) {
+      runtime->reading_control.gesture_count = 0;
+      deferred = std::exchange(runtime->reading_control.deferred, {});
     }
     if (expired) {
       co_await requery_deferred(std::move(runtime), std::move(deferred));
@@ -44,17 +41,14 @@ boost::asio::awaitable<void> gesture_timeout_task(std::shared_ptr<ChannelRuntime
 
 boost::asio::awaitable<void> set_interacting(std::shared_ptr<ChannelRuntime> runtime, bool active) {
   std::set<ReadingKind> deferred;
-  {
-    auto control = co_await runtime->reading_control.lock();
-    if (active) {
-      ++control->gesture_count;
-      control->gesture_deadline = std::chrono::steady_clock::now() + runtime->timing.send.gesture_timeout;
-    } else {
-      const auto count = control->gesture_count;
-      if (count > 0) control->gesture_count = count - 1;
-      if (count > 1) co_return;
-      deferred = std::exchange(control->deferred, {});
-    }
+  if (active) {
+    ++runtime->reading_control.gesture_count;
+    runtime->reading_control.gesture_deadline = std::chrono::steady_clock::now() + runtime->timing.send.gesture_timeout;
+  } else {
+    const auto count = runtime->reading_control.gesture_count;
+    if (count > 0) runtime->reading_control.gesture_count = count - 1;
+    if (count > 1) co_return;
+    deferred = std::exchange(runtime->reading_control.deferred, {});
   }
   if (!active) {
     co_await requery_deferred(std::move(runtime), std::move(deferred));

@@ -16,13 +16,11 @@ namespace {
 using transport::ViscaInquiryKind;
 
 boost::asio::awaitable<std::optional<std::uint32_t>> read_iso_target(ChannelRuntime& runtime) {
-  auto target = co_await runtime.iso_target.lock();
-  co_return *target;
+  co_return runtime.iso_target;
 }
 
 boost::asio::awaitable<std::int32_t> read_gain_raw(ChannelRuntime& runtime) {
-  auto state = co_await runtime.state.lock();
-  co_return state->gainRaw;
+  co_return runtime.state.gainRaw;
 }
 
 // Asks the camera for its gain until it differs from `before`; false when it
@@ -38,9 +36,9 @@ boost::asio::awaitable<bool> wait_for_gain_change(std::shared_ptr<ChannelRuntime
 }
 
 boost::asio::awaitable<void> report_gain_stuck(ChannelRuntime& runtime) {
-  auto state = co_await runtime.state.lock();
-  const std::int64_t iso = std::int64_t{state->gainRaw} * 100;
-  state->lastError = "Camera would not move gain past ISO " + std::to_string(iso);
+  const std::int64_t iso = std::int64_t{runtime.state.gainRaw} * 100;
+  runtime.state.lastError = "Camera would not move gain past ISO " + std::to_string(iso);
+  co_return;
 }
 
 }  // namespace
@@ -60,10 +58,7 @@ boost::asio::awaitable<void> iso_stepping_task(std::shared_ptr<ChannelRuntime> r
       break;
     }
   }
-  {
-    auto target = co_await runtime->iso_target.lock();
-    target->reset();
-  }
+  runtime->iso_target.reset();
   co_await hold_reading(runtime, ViscaInquiryKind::Gain, runtime->timing.sequences.hold_after_sequence);
   runtime->iso_stepping = false;
   co_await publish_channel_state(std::move(runtime));

@@ -12,7 +12,7 @@ namespace tavrin::channel {
 boost::asio::awaitable<void> osc_follow_up_task(std::shared_ptr<ChannelRuntime> runtime,
                                                 std::shared_ptr<transport::ViscaLink> link) {
   co_await core::sleep_for(runtime->timing.sequences.osc_iso_delay);
-  const std::uint32_t iso = std::clamp<std::uint32_t>(runtime->requested_iso.load(), 100, 6400);
+  const std::uint32_t iso = std::clamp<std::uint32_t>(runtime->requested_iso, 100, 6400);
   if (!link->has_osc_link()) co_return;
   const transport::OscMessage message{
       std::string(transport::kOscWebCamGeneralPrefix) + std::string(transport::kOscSetIso),

@@ -14,9 +14,10 @@ boost::asio::awaitable<StepLinks> read_step_links(std::shared_ptr<ChannelRuntime
 }
 
 boost::asio::awaitable<PlanInput> read_plan_input(std::shared_ptr<ChannelRuntime> runtime, const StepLinks& links) {
+  expect_on_strand(*runtime);
   PlanInput input;
   input.kind = (co_await read_channel_config(runtime)).protocolKind;
-  input.state = *co_await runtime->state.lock();
+  input.state = runtime->state;
   input.aw_legacy = runtime->aw_legacy;
   input.wb_manual = runtime->wb_manual;
   input.aw_gain_code = runtime->aw_gain_code;

@@ -5,10 +5,11 @@
 
 namespace tavrin::channel {
 
-boost::asio::awaitable<void> wait_while_busy(const std::atomic<bool>& flag, std::chrono::steady_clock::duration limit,
+boost::asio::awaitable<void> wait_while_busy(std::shared_ptr<ChannelRuntime> runtime, bool ChannelRuntime::*flag,
+                                             std::chrono::steady_clock::duration limit,
                                              std::chrono::steady_clock::duration check) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (flag.load() && std::chrono::steady_clock::now() < deadline) co_await core::sleep_for(check);
+  while ((*runtime).*flag && std::chrono::steady_clock::now() < deadline) co_await core::sleep_for(check);
 }
 
 boost::asio::awaitable<void> recall_preset_focus(std::shared_ptr<ChannelRuntime> runtime, std::int32_t position) {
@@ -25,10 +26,11 @@ boost::asio::awaitable<void> apply_preset_exposure(std::shared_ptr<ChannelRuntim
   co_await core::sleep_for(timing.mode_settle);
   if (!exposure.exposureAuto) {
     co_await run_action_step(runtime, ActionType::SetShutter, exposure.shutterCode);
-    co_await wait_while_busy(runtime->converging_shutter, timing.shutter_busy_limit, timing.busy_check);
+    co_await wait_while_busy(runtime, &ChannelRuntime::converging_shutter, timing.shutter_busy_limit,
+                             timing.busy_check);
     co_await run_action_step(runtime, ActionType::SetIso, exposure.iso);
     co_await core::sleep_for(timing.step_gap);
-    co_await wait_while_busy(runtime->iso_stepping, timing.iso_busy_limit, timing.busy_check);
+    co_await wait_while_busy(runtime, &ChannelRuntime::iso_stepping, timing.iso_busy_limit, timing.busy_check);
   }
   co_await run_action_step(runtime, ActionType::SetExposureCompensation, exposure.exposureCompensation);
   co_await core::sleep_for(timing.step_gap);

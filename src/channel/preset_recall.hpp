@@ -7,7 +7,6 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -15,9 +14,10 @@
 
 namespace tavrin::channel {
 
-// Returns once `flag` is down or `limit` has passed, looking every `check`.
-// A flag that is down already returns at once.
-boost::asio::awaitable<void> wait_while_busy(const std::atomic<bool>& flag, std::chrono::steady_clock::duration limit,
+// Returns once the runtime's `flag` is down or `limit` has passed, looking
+// every `check`. A flag that is down already returns at once. On the strand.
+boost::asio::awaitable<void> wait_while_busy(std::shared_ptr<ChannelRuntime> runtime, bool ChannelRuntime::*flag,
+                                             std::chrono::steady_clock::duration limit,
                                              std::chrono::steady_clock::duration check);
 
 // Manual focus, then the position after the focus settle.

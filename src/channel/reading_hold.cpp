@@ -15,22 +15,18 @@ std::string requery_task_name(ReadingKind reading) {
 
 boost::asio::awaitable<bool> is_reading_unsupported(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading) {
   const std::string_view name = transport::visca_inquiry_name(reading);
-  auto state = co_await runtime->state.lock();
-  const auto& unsupported = state->diagnostics.unsupported;
+  const auto& unsupported = runtime->state.diagnostics.unsupported;
   co_return std::find(unsupported.begin(), unsupported.end(), name) != unsupported.end();
 }
 
 boost::asio::awaitable<void> suppress_reading_for_send(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading) {
   if (co_await is_reading_unsupported(runtime, reading)) co_return;
   bool deferred = false;
-  {
-    auto control = co_await runtime->reading_control.lock();
-    control->suppressed.insert(reading);
-    if (control->gesture_count > 0) {
-      deferred = true;
-      control->deferred.insert(reading);
-      control->gesture_deadline = std::chrono::steady_clock::now() + runtime->timing.send.gesture_timeout;
-    }
+  runtime->reading_control.suppressed.insert(reading);
+  if (runtime->reading_control.gesture_count > 0) {
+    deferred = true;
+    runtime->reading_control.deferred.insert(reading);
+    runtime->reading_control.gesture_deadline = std::chrono::steady_clock::now() + runtime->timing.send.gesture_timeout;
   }
   if (!deferred) {
     const auto delay = runtime->timing.send.requery_after_send;
@@ -42,13 +38,11 @@ boost::asio::awaitable<void> suppress_reading_for_send(std::shared_ptr<ChannelRu
 
 boost::asio::awaitable<void> schedule_requery(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
                                               std::chrono::steady_clock::duration delay) {
-  {
-    auto control = co_await runtime->reading_control.lock();
-    control->suppressed.insert(reading);
-  }
+  runtime->reading_control.suppressed.insert(reading);
   auto& group = *runtime->session_tasks;
   auto strand = runtime->strand;
   group.spawn(std::move(strand), requery_task_name(reading), delayed_requery_task(runtime, reading, delay));
+  co_return;
 }
 
 boost::asio::awaitable<void> delayed_requery_task(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
@@ -62,9 +56,9 @@ boost::asio::awaitable<void> delayed_requery_task(std::shared_ptr<ChannelRuntime
 boost::asio::awaitable<void> hold_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
                                           std::chrono::steady_clock::duration duration) {
   const auto deadline = std::chrono::steady_clock::now() + duration;
-  auto control = co_await runtime->reading_control.lock();
-  control->suppressed.erase(reading);
-  control->holds[reading] = deadline;
+  runtime->reading_control.suppressed.erase(reading);
+  runtime->reading_control.holds[reading] = deadline;
+  co_return;
 }
 
 }  // namespace tavrin::channel

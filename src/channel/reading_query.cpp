@@ -29,17 +29,14 @@ boost::asio::awaitable<void> record_answer(std::shared_ptr<ChannelRuntime> runti
                                            const std::vector<std::uint8_t>& data,
                                            std::chrono::steady_clock::duration round_trip) {
   runtime->unanswered_inquiries = 0;
-  {
-    auto failures = co_await runtime->reading_failures.lock();
-    ++failures->answers;
-    failures->strikes.erase(reading);
-  }
-  auto state = co_await runtime->state.lock();
-  auto& diagnostics = state->diagnostics;
+  ++runtime->reading_failures.answers;
+  runtime->reading_failures.strikes.erase(reading);
+  auto& diagnostics = runtime->state.diagnostics;
   ++diagnostics.repliesReceived;
   diagnostics.roundTripMs = std::chrono::duration<double, std::milli>(round_trip).count();
   diagnostics.lastReplyAt = wall_clock_ms();
   diagnostics.lastReplyHex = format_reply_hex(data);
+  co_return;
 }
 
 boost::asio::awaitable<void> record_failure(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
@@ -48,34 +45,28 @@ boost::asio::awaitable<void> record_failure(std::shared_ptr<ChannelRuntime> runt
   if (error.kind == ViscaError::Kind::NoReply) {
     bool unsupported = false;
     {
-      auto failures = co_await runtime->reading_failures.lock();
-      auto& strikes = failures->strikes[reading];
-      if (strikes.count == 0 || strikes.answers_then != failures->answers) {
+      auto& strikes = runtime->reading_failures.strikes[reading];
+      if (strikes.count == 0 || strikes.answers_then != runtime->reading_failures.answers) {
         ++strikes.count;
-        strikes.answers_then = failures->answers;
+        strikes.answers_then = runtime->reading_failures.answers;
       }
       unsupported = strikes.count >= kMissedAnswersUnsupported;
-      if (unsupported) failures->unsupported.insert(reading);
+      if (unsupported) runtime->reading_failures.unsupported.insert(reading);
     }
     if (unsupported) co_await mark_reading_unsupported(runtime, reading);
   }
-  auto state = co_await runtime->state.lock();
-  ++state->diagnostics.requestsFailed;
-  state->lastError = transport::format_visca_error(error);
+  ++runtime->state.diagnostics.requestsFailed;
+  runtime->state.lastError = transport::format_visca_error(error);
 }
 
 }  // namespace
 
 boost::asio::awaitable<void> forget_no_reply_marks(std::shared_ptr<ChannelRuntime> runtime) {
   std::set<ReadingKind> marked;
-  {
-    auto failures = co_await runtime->reading_failures.lock();
-    marked = std::exchange(failures->unsupported, {});
-    failures->strikes.clear();
-  }
+  marked = std::exchange(runtime->reading_failures.unsupported, {});
+  runtime->reading_failures.strikes.clear();
   if (marked.empty()) co_return;
-  auto state = co_await runtime->state.lock();
-  std::erase_if(state->diagnostics.unsupported, [&](const std::string& name) {
+  std::erase_if(runtime->state.diagnostics.unsupported, [&](const std::string& name) {
     return std::ranges::any_of(marked, [&](ReadingKind kind) { return transport::visca_inquiry_name(kind) == name; });
   });
 }
@@ -94,10 +85,7 @@ std::string format_reply_hex(std::span<const std::uint8_t> data) {
 boost::asio::awaitable<void> query_camera_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
                                                   bool force) {
   std::shared_ptr<transport::ViscaLink> link;
-  {
-    auto slot = co_await runtime->visca_link.lock();
-    link = *slot;
-  }
+  link = runtime->visca_link;
   if (!link) co_return;
   const auto started = std::chrono::steady_clock::now();
   auto reply = co_await transport::send_visca_command(std::move(link), transport::build_visca_inquiry(reading));
@@ -105,10 +93,7 @@ boost::asio::awaitable<void> query_camera_reading(std::shared_ptr<ChannelRuntime
   if (!reply) {
     const ViscaError error = reply.error();
     if (error.kind == ViscaError::Kind::Camera && error.code == kSyntaxError) {
-      {
-        auto failures = co_await runtime->reading_failures.lock();
-        failures->unsupported.erase(reading);  // the camera's own word: kept by a new session
-      }
+      runtime->reading_failures.unsupported.erase(reading);  // the camera's own word: kept by a new session
       co_await mark_reading_unsupported(std::move(runtime), reading);
       co_return;
     }

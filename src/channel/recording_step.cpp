@@ -19,14 +19,14 @@ constexpr std::string_view kNoCard = "There is no card in this camera.";
 
 // Takes the stored isRecording back and shows why.
 boost::asio::awaitable<void> refuse_recording(std::shared_ptr<ChannelRuntime> runtime, bool start, std::string reason) {
-  auto state = co_await runtime->state.lock();
-  state->isRecording = !start;
-  state->lastError = std::move(reason);
+  runtime->state.isRecording = !start;
+  runtime->state.lastError = std::move(reason);
+  co_return;
 }
 
 boost::asio::awaitable<void> record_on_tail2(std::shared_ptr<ChannelRuntime> runtime, bool start) {
   if (start) {
-    std::optional<CardStatus> card = (co_await runtime->state.lock())->card;
+    std::optional<CardStatus> card = runtime->state.card;
     if (card && !card->present) {
       co_await refuse_recording(runtime, start, std::string(kNoCard));
       co_return co_await publish_channel_state(runtime);
@@ -34,8 +34,7 @@ boost::asio::awaitable<void> record_on_tail2(std::shared_ptr<ChannelRuntime> run
   }
   {
     const auto deadline = std::chrono::steady_clock::now() + runtime->timing.recording.hold;
-    auto control = co_await runtime->reading_control.lock();
-    control->holds[ReadingKind::Record] = deadline;
+    runtime->reading_control.holds[ReadingKind::Record] = deadline;
   }
   const desk::ChannelConfig config = co_await read_channel_config(runtime);
   std::string host(core::trim_white_space(config.host));
@@ -46,7 +45,7 @@ boost::asio::awaitable<void> record_on_tail2(std::shared_ptr<ChannelRuntime> run
 }
 
 boost::asio::awaitable<void> record_on_tail_air(std::shared_ptr<ChannelRuntime> runtime, bool start) {
-  const auto link = *co_await runtime->visca_link.lock();
+  const auto link = runtime->visca_link;
   if (!link || !link->has_osc_link()) co_return;
   const transport::OscMessage message{
       std::string(transport::kOscTailAirPrefix) + std::string(transport::kOscSetRecording), {start ? 1 : 0}};

@@ -5,17 +5,14 @@
 #include "channel/visca/visca_link_slot.hpp"
 #include "transport/visca/visca_link.hpp"
 
-#include <mutex>
 #include <utility>
 
 namespace tavrin::channel {
 std::uint64_t take_send_ticket(ChannelRuntime& runtime, ReadingKind reading) {
-  std::lock_guard lock(runtime.send_counts_mutex);
   return ++runtime.send_counts[reading];
 }
 
 bool is_newest_send(ChannelRuntime& runtime, ReadingKind reading, std::uint64_t ticket) {
-  std::lock_guard lock(runtime.send_counts_mutex);
   const auto count = runtime.send_counts.find(reading);
   return count != runtime.send_counts.end() && count->second == ticket;
 }
@@ -23,8 +20,8 @@ bool is_newest_send(ChannelRuntime& runtime, ReadingKind reading, std::uint64_t 
 boost::asio::awaitable<void> hold_polling_until(std::shared_ptr<ChannelRuntime> runtime,
                                                 std::chrono::steady_clock::duration duration) {
   const auto deadline = std::chrono::steady_clock::now() + duration;
-  auto held = co_await runtime->poll_hold_until.lock();
-  *held = deadline;
+  runtime->poll_hold_until = deadline;
+  co_return;
 }
 
 boost::asio::awaitable<void> record_error_reply(std::shared_ptr<ChannelRuntime> runtime,

@@ -59,7 +59,8 @@ struct SerialQueue::Abandon {
   }
 };
 
-SerialQueue::SerialQueue() : shared_(std::make_shared<Shared>()) {}
+SerialQueue::SerialQueue(boost::asio::any_io_executor executor)
+    : executor_(std::move(executor)), shared_(std::make_shared<Shared>()) {}
 
 SerialQueue::Turn& SerialQueue::Turn::operator=(Turn&& other) noexcept {
   if (this != &other) {
@@ -73,8 +74,7 @@ void SerialQueue::Turn::release() {
   if (gate_) std::exchange(gate_, nullptr)->notify();
 }
 
-std::shared_ptr<SerialQueue::Job> SerialQueue::enqueue(boost::asio::any_io_executor executor,
-                                                       boost::asio::awaitable<void> body) {
+std::shared_ptr<SerialQueue::Job> SerialQueue::enqueue(boost::asio::awaitable<void> body) {
   auto job = std::make_shared<Job>(std::move(body));
   bool idle = false;
   {
@@ -83,13 +83,12 @@ std::shared_ptr<SerialQueue::Job> SerialQueue::enqueue(boost::asio::any_io_execu
     idle = !std::exchange(shared_->draining, true);
   }
   // Started with the mutex let go: the task may run at once on this thread.
-  if (idle) core::TaskHandle::spawn(std::move(executor), drain(shared_));
+  if (idle) core::TaskHandle::spawn(executor_, drain(shared_));
   return job;
 }
 
 boost::asio::awaitable<void> SerialQueue::run(boost::asio::awaitable<void> body) {
-  auto executor = co_await boost::asio::this_coro::executor;
-  auto job = enqueue(std::move(executor), std::move(body));
+  auto job = enqueue(std::move(body));
   {
     Abandon abandon{shared_, job};
     co_await job->done.wait();
@@ -99,9 +98,8 @@ boost::asio::awaitable<void> SerialQueue::run(boost::asio::awaitable<void> body)
 }
 
 boost::asio::awaitable<SerialQueue::Turn> SerialQueue::lock() {
-  auto executor = co_await boost::asio::this_coro::executor;
   auto gate = std::make_shared<core::WakeSignal>();
-  auto job = enqueue(std::move(executor), wait_for(gate));
+  auto job = enqueue(wait_for(gate));
   Turn turn(gate);
   {
     Abandon abandon{shared_, job};

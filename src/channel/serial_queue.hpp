@@ -32,15 +32,16 @@ class SerialQueue {
     std::shared_ptr<core::WakeSignal> gate_;
   };
 
-  SerialQueue();
+  // The queue's task, and every job, runs on `executor`.
+  explicit SerialQueue(boost::asio::any_io_executor executor);
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
 
   // Runs `job` once every job queued before it has ended, and returns when it
   // has ended, passing on what it threw. A caller cancelled while its job
   // waits takes the job out of the queue; one cancelled while its job runs
-  // cancels the job, as if it ran the job itself. The queue's task starts on
-  // the caller's executor when the queue was idle.
+  // cancels the job, as if it ran the job itself. The job is queued before
+  // the call first suspends, so jobs queued from one strand keep its order.
   boost::asio::awaitable<void> run(boost::asio::awaitable<void> job);
 
   // Returns once every job queued before has ended, with a turn that keeps
@@ -48,8 +49,9 @@ class SerialQueue {
   boost::asio::awaitable<Turn> lock();
 
  private:
-  std::shared_ptr<Job> enqueue(boost::asio::any_io_executor executor, boost::asio::awaitable<void> body);
+  std::shared_ptr<Job> enqueue(boost::asio::awaitable<void> body);
   static boost::asio::awaitable<void> drain(std::shared_ptr<Shared> shared);
+  boost::asio::any_io_executor executor_;
   std::shared_ptr<Shared> shared_;
 };
 

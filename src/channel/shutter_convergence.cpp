@@ -21,8 +21,7 @@ using transport::ViscaError;
 using transport::ViscaInquiryKind;
 
 boost::asio::awaitable<std::optional<bool>> read_direct_support(ChannelRuntime& runtime) {
-  auto state = co_await runtime.state.lock();
-  co_return state->supportsDirectShutter;
+  co_return runtime.state.supportsDirectShutter;
 }
 
 // The direct command, confirmed by reading the code back. True when the
@@ -34,9 +33,8 @@ boost::asio::awaitable<bool> try_direct_shutter(std::shared_ptr<ChannelRuntime> 
   const auto sent = co_await transport::send_visca_command(link, transport::build_visca_shutter(target));
   const auto read = co_await read_shutter_code(link);
   const bool honoured = sent && read.answered && read.code == target;
-  auto state = co_await runtime->state.lock();
-  state->supportsDirectShutter = honoured;
-  if (honoured) state->shutterCode = target;
+  runtime->state.supportsDirectShutter = honoured;
+  if (honoured) runtime->state.shutterCode = target;
   if (!sent) failure = sent.error();
   co_return honoured;
 }
@@ -70,15 +68,13 @@ boost::asio::awaitable<void> run_pass(std::shared_ptr<ChannelRuntime> runtime,
     }
   }
   co_await query_camera_reading(runtime, ViscaInquiryKind::Shutter, true);
-
-  auto state = co_await runtime->state.lock();
-  if (state->shutterCode == target) co_return;
-  std::string error = "Shutter stopped at " + std::string(shutter_code_label(kind, state->shutterCode));
+  if (runtime->state.shutterCode == target) co_return;
+  std::string error = "Shutter stopped at " + std::string(shutter_code_label(kind, runtime->state.shutterCode));
   if (failure)
     error += ": " + transport::format_visca_error(*failure) + ".";
   else
     error += "; the camera would not go to " + std::string(shutter_code_label(kind, target)) + ".";
-  state->lastError = std::move(error);
+  runtime->state.lastError = std::move(error);
 }
 
 }  // namespace
@@ -95,7 +91,7 @@ boost::asio::awaitable<void> shutter_convergence_task(std::shared_ptr<ChannelRun
                                                       std::shared_ptr<transport::ViscaLink> link) {
   std::optional<std::int32_t> last_pass;
   for (;;) {
-    const auto target = static_cast<std::int32_t>(runtime->shutter_target.load());
+    const auto target = static_cast<std::int32_t>(runtime->shutter_target);
     if (last_pass == target) break;
     last_pass = target;
     co_await run_pass(runtime, link, target);

@@ -24,11 +24,8 @@ boost::asio::awaitable<void> apply_shutter(std::shared_ptr<ChannelRuntime> runti
   if (const auto link = co_await take_visca_link(runtime); !link) co_return;
   co_await hold_polling_until(runtime, runtime->timing.sequences.poll_hold_after_shutter);
   // The running convergence reads the new target after its pass.
-  if (runtime->converging_shutter.exchange(true)) co_return;
-  {
-    auto control = co_await runtime->reading_control.lock();
-    control->suppressed.insert(transport::ViscaInquiryKind::Shutter);
-  }
+  if (std::exchange(runtime->converging_shutter, true)) co_return;
+  runtime->reading_control.suppressed.insert(transport::ViscaInquiryKind::Shutter);
   co_await publish_channel_state(runtime);
   co_await start_shutter_convergence(std::move(runtime));
 }

@@ -16,10 +16,12 @@ namespace tavrin::channel {
 
 // A copy of the channel's state as every event and reply carries it, with
 // convergingShutter from the runtime's flag and staleReplies from the current
-// VISCA link (0 without one).
+// VISCA link (0 without one). On the strand; other threads read
+// `runtime->published` instead.
 boost::asio::awaitable<ChannelState> snapshot_channel_state(std::shared_ptr<ChannelRuntime> runtime);
 
-// Takes a snapshot and hands it with the channel's index to the emitter.
+// Takes a snapshot, stores it as the published state and hands it with the
+// channel's index to the emitter.
 boost::asio::awaitable<void> publish_channel_state(std::shared_ptr<ChannelRuntime> runtime);
 
 // Records one camera command's outcome: success clears lastError; an error
@@ -31,7 +33,7 @@ boost::asio::awaitable<void> record_command_result(std::shared_ptr<ChannelRuntim
 boost::asio::awaitable<void> mark_reading_unsupported(std::shared_ptr<ChannelRuntime> runtime, ReadingKind kind);
 
 // Whether poll answers leave the reading alone: it is suppressed, or its
-// hold-off deadline lies after `now`. `control` is locked by the caller.
+// hold-off deadline lies after `now`.
 bool is_reading_suppressed(const ReadingControl& control, ReadingKind kind,
                            std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 

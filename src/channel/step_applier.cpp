@@ -19,8 +19,7 @@ boost::asio::awaitable<void> follow_up_task(StepLinks links, FollowUp follow_up)
 
 boost::asio::awaitable<void> apply_step(std::shared_ptr<ChannelRuntime> runtime, StepLinks links, ChannelStep step) {
   if (step.store) {
-    auto state = co_await runtime->state.lock();
-    step.store(*state);
+    step.store(runtime->state);
   }
   if (step.remember) step.remember(*runtime);
   if (step.hold) co_await hold_reading(runtime, *step.hold, step.hold_for);

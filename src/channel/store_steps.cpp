@@ -68,25 +68,21 @@ boost::asio::awaitable<void> apply_picture_value(std::shared_ptr<ChannelRuntime>
 }
 
 boost::asio::awaitable<desk::ChannelConfig> read_channel_config(std::shared_ptr<ChannelRuntime> runtime) {
-  auto config = co_await runtime->config.lock();
-  co_return *config;
+  co_return runtime->config;
 }
 
 boost::asio::awaitable<std::shared_ptr<transport::AwTarget>> current_link(std::shared_ptr<ChannelRuntime> runtime) {
-  auto target = co_await runtime->aw_target.lock();
-  co_return *target;
+  co_return runtime->aw_target;
 }
 
 boost::asio::awaitable<std::shared_ptr<transport::OnvifSession>> current_onvif_session(
     std::shared_ptr<ChannelRuntime> runtime) {
-  auto session = co_await runtime->onvif_session.lock();
-  co_return *session;
+  co_return runtime->onvif_session;
 }
 
 boost::asio::awaitable<std::shared_ptr<transport::HcropSession>> current_hcrop_session(
     std::shared_ptr<ChannelRuntime> runtime) {
-  auto session = co_await runtime->hcrop_session.lock();
-  co_return *session;
+  co_return runtime->hcrop_session;
 }
 
 boost::asio::awaitable<void> send_single_command(transport::ViscaPacket packet, std::shared_ptr<ChannelRuntime> runtime,

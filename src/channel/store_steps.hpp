@@ -23,8 +23,8 @@ template <typename Field, typename Owner, typename Value>
   requires std::is_base_of_v<Owner, ChannelState>
 boost::asio::awaitable<void> store_state_field(std::shared_ptr<ChannelRuntime> runtime, Field Owner::*field,
                                                Value value) {
-  auto state = co_await runtime->state.lock();
-  (*state).*field = std::move(value);
+  (runtime->state).*field = std::move(value);
+  co_return;
 }
 
 // The label of an AW gain code: "AGC" for 128, "<code - 8>dB" for 8..50,
@@ -65,13 +65,13 @@ boost::asio::awaitable<void> apply_picture_value(std::shared_ptr<ChannelRuntime>
 // A copy of the channel's configuration.
 boost::asio::awaitable<desk::ChannelConfig> read_channel_config(std::shared_ptr<ChannelRuntime> runtime);
 
-// The channel's AW target, or none while it has no AW session. The caller
-// holds no lock while it talks to the camera.
+// The channel's AW target, or none while it has no AW session: a new shared
+// reference, so that a disconnect meanwhile does not pull it from under the
+// exchange.
 boost::asio::awaitable<std::shared_ptr<transport::AwTarget>> current_link(std::shared_ptr<ChannelRuntime> runtime);
 
 // The channel's ONVIF or camcorder session, or none while it has none: a new
-// shared reference, the slot held only for the copy, so that no exchange runs
-// with the slot held.
+// shared reference, as above.
 boost::asio::awaitable<std::shared_ptr<transport::OnvifSession>> current_onvif_session(
     std::shared_ptr<ChannelRuntime> runtime);
 boost::asio::awaitable<std::shared_ptr<transport::HcropSession>> current_hcrop_session(

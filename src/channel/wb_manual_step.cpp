@@ -34,14 +34,14 @@ struct Gains {
 // Switches the cached state to the manual mode and returns the gains to send.
 boost::asio::awaitable<Gains> enter_manual_mode(ChannelRuntime& runtime, ProtocolKind kind) {
   const auto range = rb_gain_range(kind);
-  auto state = co_await runtime.state.lock();
-  state->wbMode = kManualRbWbMode;
-  if (state->rbRed == kUntouchedGain && state->rbBlue == kUntouchedGain && kind != ProtocolKind::ObsbotTail2) {
-    state->rbRed = range.neutral;
-    state->rbBlue = range.neutral;
+  runtime.state.wbMode = kManualRbWbMode;
+  if (runtime.state.rbRed == kUntouchedGain && runtime.state.rbBlue == kUntouchedGain &&
+      kind != ProtocolKind::ObsbotTail2) {
+    runtime.state.rbRed = range.neutral;
+    runtime.state.rbBlue = range.neutral;
   }
-  co_return Gains{std::clamp(state->rbRed, range.lowest, range.highest),
-                  std::clamp(state->rbBlue, range.lowest, range.highest)};
+  co_return Gains{std::clamp(runtime.state.rbRed, range.lowest, range.highest),
+                  std::clamp(runtime.state.rbBlue, range.lowest, range.highest)};
 }
 
 }  // namespace

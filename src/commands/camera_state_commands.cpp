@@ -4,6 +4,7 @@
 #include "app/desk_edit.hpp"
 #include "app/dispatcher.hpp"
 #include "channel/camera_settings_recall.hpp"
+#include "channel/channel_entry.hpp"
 #include "core/json_writer.hpp"
 #include "core/task_set.hpp"
 #include "desk/desk_json_write.hpp"
@@ -30,11 +31,23 @@ boost::asio::awaitable<std::vector<std::string>> channel_names(app::AppState& st
 }
 
 using PlacedRecall = std::pair<std::size_t, channel::CameraSettingsRecall>;
+using RecallOutcome = std::optional<channel::CameraSettingsRecall>;
 
+// The recall itself, on the channel's strand; its outcome goes to `outcome`.
+boost::asio::awaitable<void> recall_on_channel(std::shared_ptr<channel::ChannelRuntime> runtime, std::string name,
+                                               desk::CameraSettings settings, std::shared_ptr<RecallOutcome> outcome) {
+  auto recall = channel::recall_camera_settings_on_channel(std::move(runtime), std::move(name), settings);
+  *outcome = co_await std::move(recall);
+}
+
+// A task of the channel's group, so that it runs to its end after a
+// disconnect and ends with the channel or the application.
 boost::asio::awaitable<PlacedRecall> placed_recall(std::size_t place, std::shared_ptr<channel::ChannelRuntime> runtime,
                                                    std::string name, desk::CameraSettings settings) {
-  auto recall = channel::recall_camera_settings_on_channel(std::move(runtime), std::move(name), settings);
-  co_return PlacedRecall{place, co_await std::move(recall)};
+  auto outcome = std::make_shared<RecallOutcome>();
+  auto recall = recall_on_channel(runtime, std::move(name), settings, outcome);
+  co_await channel::enter_channel(runtime, std::move(recall));
+  co_return PlacedRecall{place, std::move(outcome->value())};
 }
 
 }  // namespace
@@ -49,13 +62,11 @@ boost::asio::awaitable<core::Result<desk::Desk>> capture_camera_state(app::AppSt
   const std::vector<std::string> names = co_await channel_names(state);
   std::vector<desk::StoredCamera> cameras;
   for (std::size_t slot = 0; slot < state.channels.size(); ++slot) {
-    std::optional<desk::CameraSettings> settings;
-    {
-      auto cached = co_await state.channels[slot]->state.lock();
-      if (cached->status == channel::ChannelStatus::Online) settings = static_cast<const desk::CameraSettings&>(*cached);
-    }
-    if (!settings) continue;
-    cameras.push_back({.id = slot + 1, .name = slot < names.size() ? names[slot] : std::string(), .settings = *settings});
+    const channel::ChannelState cached = state.channels[slot]->published.read();
+    if (cached.status != channel::ChannelStatus::Online) continue;
+    const auto& settings = static_cast<const desk::CameraSettings&>(cached);
+    std::string name = slot < names.size() ? names[slot] : std::string();
+    cameras.push_back({.id = slot + 1, .name = std::move(name), .settings = settings});
   }
   if (cameras.empty()) co_return core::fail("No cameras are online, so there is nothing to store.");
 

@@ -76,14 +76,7 @@ boost::asio::awaitable<desk::Desk> apply_channel_configs(app::AppState& state,
 }
 
 boost::asio::awaitable<void> connect_all_channels(app::AppState& state) {
-  for (const auto& runtime : state.channels) {
-    desk::ChannelConfig config;
-    {
-      auto locked = co_await runtime->config.lock();
-      config = desk::clone_channel_config(*locked);
-    }
-    if (channel::wants_session(config)) co_await channel::connect_channel_session(runtime);
-  }
+  co_await channel::auto_connect_channels(state.channels);
 }
 
 boost::asio::awaitable<desk::Desk> set_channel_record_armed(app::AppState& state, std::size_t index, bool armed) {

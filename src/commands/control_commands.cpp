@@ -32,9 +32,8 @@ const Json* member(const Json& request, std::string_view key) {
   return found == request.end() ? nullptr : &*found;
 }
 
-awaitable<bool> is_online(app::AppState& state, std::size_t index) {
-  const auto cached = co_await channel::snapshot_channel_state(state.channels.at(index));
-  co_return cached.status == channel::ChannelStatus::Online;
+bool is_online(const app::AppState& state, std::size_t index) {
+  return state.channels.at(index)->published.read().status == channel::ChannelStatus::Online;
 }
 
 awaitable<Outcome> lock(app::AppState& state, const Json& request) {
@@ -99,7 +98,7 @@ awaitable<Outcome> act(app::AppState& state, const Json& request) {
   if (!action) co_return core::fail("Unknown action: " + action.error());
   const auto index = parse_control_channel(request, state);
   if (!index) co_return core::fail(index.error());
-  if (!co_await is_online(state, *index)) co_return core::fail("Camera " + std::to_string(*index + 1) + " is not online");
+  if (!is_online(state, *index)) co_return core::fail("Camera " + std::to_string(*index + 1) + " is not online");
   co_await run_action(state, *index, std::move(*action));
   co_return Outcome{};
 }
@@ -153,7 +152,7 @@ awaitable<Outcome> record_armed(app::AppState& state, const Json&) {
   bool any_recording = false;
   for (const auto index : armed) {
     if (index >= state.channels.size()) continue;
-    const auto cached = co_await channel::snapshot_channel_state(state.channels[index]);
+    const auto cached = state.channels[index]->published.read();
     if (cached.status != channel::ChannelStatus::Online) continue;
     online.push_back(index);
     any_recording = any_recording || cached.isRecording;
@@ -161,7 +160,7 @@ awaitable<Outcome> record_armed(app::AppState& state, const Json&) {
   if (online.empty()) co_return core::fail("No armed camera is online");
   // One after another: when any armed camera records, all are told to stop.
   const channel::Action set_recording{.type = channel::ActionType::SetRecording, .value = !any_recording};
-  for (const auto index : online) co_await channel::execute_action(state.channels[index], set_recording);
+  for (const auto index : online) co_await run_action(state, index, set_recording);
   co_return Outcome{};
 }
 

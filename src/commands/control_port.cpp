@@ -10,17 +10,25 @@
 #include "core/runtime.hpp"
 #include "desk/desk_json_read.hpp"
 
+#include <boost/asio/strand.hpp>
+
 namespace tavrin::commands {
 
 namespace {
 
+// Each line runs as a task of its own, so that the commands of one client run
+// concurrently; the tasks of one client start on one strand in the order of
+// the lines, so that the actions of its lines reach their channels in that
+// order.
 control::ControlClient control_client(std::shared_ptr<app::AppState> state) {
+  boost::asio::any_io_executor lines = boost::asio::make_strand(state->app_handle.runtime->executor());
   return {
       .greeting = [state]() { return send_control_greeting(*state); },
       .run_line =
-          [state](std::string line, std::shared_ptr<control::ReplyQueue> replies,
-                  core::AsyncSemaphore::Permit permit) {
-            state->app_handle.spawn(run_control_command(state, std::move(line), std::move(replies), std::move(permit)));
+          [state, lines](std::string line, std::shared_ptr<control::ReplyQueue> replies,
+                         core::AsyncSemaphore::Permit permit) {
+            auto running = run_control_command(state, std::move(line), std::move(replies), std::move(permit));
+            state->app_handle.tasks->spawn(lines, std::move(running));
           },
   };
 }

@@ -50,10 +50,7 @@ boost::asio::awaitable<void> start_preset_recall(app::AppState& state,
                                                  const std::shared_ptr<channel::ChannelRuntime>& runtime,
                                                  std::int32_t preset) {
   desk::ChannelConfig config;
-  {
-    auto locked = co_await runtime->config.lock();
-    config = desk::clone_channel_config(*locked);
-  }
+  config = desk::clone_channel_config(runtime->config);
   const PresetRecall recall = gather_preset_recall(config, preset);
   if (recall.empty()) co_return;
   core::TaskGroup& tasks = *runtime->tasks;
@@ -81,10 +78,7 @@ boost::asio::awaitable<void> perform_action(app::AppState& state, std::size_t in
 
   desk::ProtocolKind kind{};
   if (store || clear) {
-    {
-      auto config = co_await runtime->config.lock();
-      kind = config->protocolKind;
-    }
+    kind = runtime->config.protocolKind;
     if (!preset_in_camera_range(kind, preset)) co_return;
   }
 

@@ -10,6 +10,7 @@
 #include "commands/register_commands.hpp"
 #include "platform/data_folders.hpp"
 #include "platform/midi_ports.hpp"
+#include "support/channel_strand.hpp"
 #include "support/run_async.hpp"
 #include "support/scoped_env.hpp"
 #include "support/test_app.hpp"
@@ -130,10 +131,7 @@ class CommandApp {
   }
 
   desk::ChannelConfig runtime_config(std::size_t slot) {
-    return run([](app::AppState& s, std::size_t i) -> boost::asio::awaitable<desk::ChannelConfig> {
-      auto config = co_await s.channels[i]->config.lock();
-      co_return *config;
-    }(state(), slot));
+    return on_channel_strand(state().channels[slot], [](channel::ChannelRuntime& runtime) { return runtime.config; });
   }
 
   // Every update notice queued so far, taken off the queue.

@@ -31,21 +31,17 @@ std::uint64_t milliseconds_since_epoch() {
 // The rest of a pass after its first answer: asks, applies and publishes.
 boost::asio::awaitable<void> finish_pass(std::shared_ptr<ChannelRuntime> runtime,
                                          const transport::AwTarget& target, AwPassAnswers answers) {
-  const bool legacy = runtime->aw_legacy.load();
+  const bool legacy = runtime->aw_legacy;
   for (const transport::AwQuery& query : transport::aw_pass_queries(legacy)) {
     auto answer = co_await ask(target, query);
     if (answer) answers.emplace(query.command, std::move(*answer));
   }
   std::set<ReadingKind> held;
+  held = aw_held_readings(runtime->reading_control);
   {
-    auto control = co_await runtime->reading_control.lock();
-    held = aw_held_readings(*control);
-  }
-  {
-    auto state = co_await runtime->state.lock();
-    AwCameraValues values{runtime->aw_gain_code.load(), runtime->aw_shutter_mode.load(),
-                          runtime->aw_shutter_step.load()};
-    apply_aw_pass(*state, values, answers, held, legacy, milliseconds_since_epoch());
+    AwCameraValues values{runtime->aw_gain_code, runtime->aw_shutter_mode,
+                          runtime->aw_shutter_step};
+    apply_aw_pass(runtime->state, values, answers, held, legacy, milliseconds_since_epoch());
     runtime->aw_gain_code = values.gain_code;
     runtime->aw_shutter_mode = values.shutter_mode;
     runtime->aw_shutter_step = values.shutter_step;
@@ -67,10 +63,7 @@ boost::asio::awaitable<bool> poll_aw_camera(std::shared_ptr<ChannelRuntime> runt
   const transport::AwQuery legacy_test{transport::kAwLegacyTestQuery, transport::AwCgi::Camera};
   auto tested = co_await ask(*target, legacy_test);
   runtime->aw_legacy = !tested && tested.error().find("does not support") != std::string::npos;
-  {
-    auto slot = co_await runtime->aw_target.lock();
-    *slot = target;
-  }
+  runtime->aw_target = target;
   co_await set_channel_status(runtime, ChannelStatus::Online, "");
   unsigned failed_passes = 0;
   const transport::AwQuery exposure{transport::kAwExposureQuery, transport::AwCgi::Camera};
@@ -82,10 +75,7 @@ boost::asio::awaitable<bool> poll_aw_camera(std::shared_ptr<ChannelRuntime> runt
       answers.emplace(transport::kAwExposureQuery, std::move(*first));
       co_await finish_pass(runtime, *target, std::move(answers));
     } else if (++failed_passes >= kFailedPassLimit) {
-      {
-        auto slot = co_await runtime->aw_target.lock();
-        slot->reset();
-      }
+      runtime->aw_target.reset();
       co_await set_channel_status(runtime, ChannelStatus::Failed, "No reply");
       co_return true;
     }

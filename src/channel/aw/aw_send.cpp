@@ -9,8 +9,8 @@ namespace tavrin::channel {
 namespace {
 
 boost::asio::awaitable<void> hold_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading) {
-  auto control = co_await runtime->reading_control.lock();
-  control->holds[reading] = std::chrono::steady_clock::now() + runtime->timing.aw.send_hold;
+  runtime->reading_control.holds[reading] = std::chrono::steady_clock::now() + runtime->timing.aw.send_hold;
+  co_return;
 }
 
 // The exchange of an AW send and the spacing after it, a job of the

@@ -27,13 +27,12 @@ boost::asio::awaitable<std::map<std::string, std::string, std::less<>>> ask_sett
 }
 
 boost::asio::awaitable<HcropSuppression> suppressed_readings(const std::shared_ptr<ChannelRuntime>& runtime) {
-  auto control = co_await runtime->reading_control.lock();
   const auto now = std::chrono::steady_clock::now();
   HcropSuppression suppression;
-  suppression.red_gain = is_reading_suppressed(*control, ReadingKind::RedGain, now);
-  suppression.blue_gain = is_reading_suppressed(*control, ReadingKind::BlueGain, now);
-  suppression.brightness = is_reading_suppressed(*control, ReadingKind::Brightness, now);
-  suppression.focus_mode = is_reading_suppressed(*control, ReadingKind::FocusMode, now);
+  suppression.red_gain = is_reading_suppressed(runtime->reading_control, ReadingKind::RedGain, now);
+  suppression.blue_gain = is_reading_suppressed(runtime->reading_control, ReadingKind::BlueGain, now);
+  suppression.brightness = is_reading_suppressed(runtime->reading_control, ReadingKind::Brightness, now);
+  suppression.focus_mode = is_reading_suppressed(runtime->reading_control, ReadingKind::FocusMode, now);
   co_return suppression;
 }
 
@@ -55,10 +54,7 @@ boost::asio::awaitable<bool> run_hcrop_session(std::shared_ptr<ChannelRuntime> r
     co_await set_channel_status(runtime, ChannelStatus::Failed, opened.error());
     co_return false;
   }
-  {
-    auto slot = co_await runtime->hcrop_session.lock();
-    *slot = session;
-  }
+  runtime->hcrop_session = session;
   co_await set_channel_status(runtime, ChannelStatus::Online, "");
   HcropRound round;
   {
@@ -80,20 +76,14 @@ boost::asio::awaitable<bool> run_hcrop_session(std::shared_ptr<ChannelRuntime> r
       round.telemetry = *telemetry;
     }
     round.suppression = co_await suppressed_readings(runtime);
-    {
-      auto state = co_await runtime->state.lock();
-      apply_hcrop_round(*state, round);
-      state->diagnostics.repliesReceived += 1;
-      state->diagnostics.lastReplyAt = reply_time_ms();
-    }
+    apply_hcrop_round(runtime->state, round);
+    runtime->state.diagnostics.repliesReceived += 1;
+    runtime->state.diagnostics.lastReplyAt = reply_time_ms();
     co_await publish_channel_state(runtime);
     co_await core::sleep_for(timing.poll);
   }
   co_await logout_hcrop_session(session, timing.logout);
-  {
-    auto slot = co_await runtime->hcrop_session.lock();
-    slot->reset();
-  }
+  runtime->hcrop_session.reset();
   co_await set_channel_status(runtime, ChannelStatus::Failed, "No reply");
   co_return true;
 }

@@ -31,23 +31,19 @@ boost::asio::awaitable<std::optional<transport::OnvifImagingReading>> poll_imagi
 boost::asio::awaitable<int> poll_once(std::shared_ptr<ChannelRuntime> runtime,
                                       std::shared_ptr<transport::OnvifSession> session, int position_failures) {
   auto position = co_await transport::onvif_get_status(*session);
-  {
-    auto state = co_await runtime->state.lock();
-    if (position) {
-      apply_onvif_position(*state, *position);
-      state->diagnostics.repliesReceived += 1;
-      state->diagnostics.lastReplyAt = reply_time_ms();
-      position_failures = 0;
-    } else {
-      state->diagnostics.requestsFailed += 1;
-      state->lastError = position.error();
-      position_failures += 1;
-    }
+  if (position) {
+    apply_onvif_position(runtime->state, *position);
+    runtime->state.diagnostics.repliesReceived += 1;
+    runtime->state.diagnostics.lastReplyAt = reply_time_ms();
+    position_failures = 0;
+  } else {
+    runtime->state.diagnostics.requestsFailed += 1;
+    runtime->state.lastError = position.error();
+    position_failures += 1;
   }
   if (auto imaging = co_await poll_imaging(*session)) {
     runtime->wb_manual = !imaging->white_balance_auto;
-    auto state = co_await runtime->state.lock();
-    apply_onvif_imaging(*state, *imaging);
+    apply_onvif_imaging(runtime->state, *imaging);
   }
   co_await publish_channel_state(runtime);
   co_return position_failures;
@@ -63,10 +59,7 @@ boost::asio::awaitable<bool> run_onvif_session(std::shared_ptr<ChannelRuntime> r
     co_await set_channel_status(runtime, ChannelStatus::Failed, connected.error());
     co_return false;
   }
-  {
-    auto slot = co_await runtime->onvif_session.lock();
-    *slot = session;
-  }
+  runtime->onvif_session = session;
   co_await set_channel_status(runtime, ChannelStatus::Online, "");
 
   int position_failures = 0;
@@ -75,10 +68,7 @@ boost::asio::awaitable<bool> run_onvif_session(std::shared_ptr<ChannelRuntime> r
     if (position_failures >= kPositionFailureLimit) break;
     co_await core::sleep_for(runtime->timing.onvif.poll);
   }
-  {
-    auto slot = co_await runtime->onvif_session.lock();
-    slot->reset();
-  }
+  runtime->onvif_session.reset();
   co_await set_channel_status(runtime, ChannelStatus::Failed, "No reply");
   co_return true;
 }

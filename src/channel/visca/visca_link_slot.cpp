@@ -3,8 +3,7 @@
 namespace tavrin::channel {
 
 boost::asio::awaitable<std::shared_ptr<transport::ViscaLink>> take_visca_link(std::shared_ptr<ChannelRuntime> runtime) {
-  auto link = co_await runtime->visca_link.lock();
-  co_return *link;
+  co_return runtime->visca_link;
 }
 
 }  // namespace tavrin::channel

@@ -9,7 +9,8 @@
 namespace tavrin::channel {
 
 // A new shared reference to the channel's VISCA link, or none while it has
-// none. The slot is held only for the copy.
+// none, so that a disconnect meanwhile does not pull it from under the
+// exchange.
 boost::asio::awaitable<std::shared_ptr<transport::ViscaLink>> take_visca_link(std::shared_ptr<ChannelRuntime> runtime);
 
 }  // namespace tavrin::channel

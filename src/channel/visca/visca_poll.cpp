@@ -48,16 +48,11 @@ std::vector<ReadingKind> visca_poll_readings(desk::ProtocolKind kind, bool parti
 
 boost::asio::awaitable<bool> is_polling_held(std::shared_ptr<ChannelRuntime> runtime) {
   const auto now = std::chrono::steady_clock::now();
-  auto held = co_await runtime->poll_hold_until.lock();
-  co_return now < *held;
+  co_return now < runtime->poll_hold_until;
 }
 
 boost::asio::awaitable<bool> poll_visca_readings(std::shared_ptr<ChannelRuntime> runtime, bool partial) {
-  desk::ProtocolKind kind{};
-  {
-    auto config = co_await runtime->config.lock();
-    kind = config->protocolKind;
-  }
+  const desk::ProtocolKind kind = runtime->config.protocolKind;
   for (const ReadingKind reading : visca_poll_readings(kind, partial)) {
     if (co_await is_reading_unsupported(runtime, reading)) continue;
     if (busy(*runtime)) co_return true;

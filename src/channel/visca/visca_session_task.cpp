@@ -33,8 +33,8 @@ boost::asio::awaitable<core::Result<std::vector<std::uint8_t>>> probe_camera(
 
 boost::asio::awaitable<void> store_link(const std::shared_ptr<ChannelRuntime>& runtime,
                                         std::shared_ptr<transport::ViscaLink> link) {
-  auto slot = co_await runtime->visca_link.lock();
-  *slot = std::move(link);
+  runtime->visca_link = std::move(link);
+  co_return;
 }
 
 boost::asio::awaitable<bool> is_busy_or_held(const std::shared_ptr<ChannelRuntime>& runtime) {
@@ -73,11 +73,8 @@ boost::asio::awaitable<void> end_session(const std::shared_ptr<ChannelRuntime>& 
   // Ended before the readings it keeps are cleared, so that it cannot store
   // one after.
   co_await record_status.ended();
-  {
-    auto state = co_await runtime->state.lock();
-    state->recordSeconds = 0;
-    state->card.reset();
-  }
+  runtime->state.recordSeconds = 0;
+  runtime->state.card.reset();
   co_await store_link(runtime, nullptr);
   co_await set_channel_status(runtime, ChannelStatus::Failed, "No reply");
 }

@@ -94,9 +94,9 @@ TEST(RecordStatusTask, EachStatusMessageIsStoredAndPublished) {
 TEST(RecordStatusTask, WhileTheOperatorSwitchesRecordingOnlyTheSecondsMove) {
   Tail2Channel tail2;
   tail2.channel.run([](std::shared_ptr<channel::ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
-    (co_await runtime->state.lock())->isRecording = true;
-    auto control = co_await runtime->reading_control.lock();
-    control->holds[channel::ReadingKind::Record] = std::chrono::steady_clock::now() + 1min;
+    runtime->state.isRecording = true;
+    runtime->reading_control.holds[channel::ReadingKind::Record] = std::chrono::steady_clock::now() + 1min;
+    co_return;
   }(tail2.channel.runtime()));
   ASSERT_TRUE(tail2.wait_for_sockets(1));
   tail2.camera.send(R"({"rec": false, "rec_time": 7})");

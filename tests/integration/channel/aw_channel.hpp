@@ -20,10 +20,10 @@ struct AwChannel : ChannelFixture {
   explicit AwChannel(desk::ProtocolKind kind = desk::ProtocolKind::PanasonicAW, bool legacy = false)
       : ChannelFixture({}, 2, timing()) {
     set_protocol_kind(*this, kind);
-    runtime()->aw_legacy = legacy;
+    write_field(&ChannelRuntime::aw_legacy, legacy);
     run([](std::shared_ptr<ChannelRuntime> runtime, std::uint16_t port) -> boost::asio::awaitable<void> {
-      auto slot = co_await runtime->aw_target.lock();
-      *slot = std::make_shared<transport::AwTarget>("127.0.0.1", port);
+      runtime->aw_target = std::make_shared<transport::AwTarget>("127.0.0.1", port);
+      co_return;
     }(runtime(), camera.port()));
   }
 

@@ -102,7 +102,7 @@ TEST(AwPoll, ALegacyCameraIsAskedTheLegacyQueriesOnly) {
 
   const ChannelState state = channel.state();
   EXPECT_TRUE(state.awLegacy);
-  EXPECT_TRUE(channel.runtime()->aw_legacy);
+  EXPECT_TRUE(channel.read_field(&ChannelRuntime::aw_legacy));
   EXPECT_EQ(state.gainLabel, "12dB");
   EXPECT_DOUBLE_EQ(state.zoomRatio, 1.0);
   EXPECT_EQ(state.saturation, 40);
@@ -110,9 +110,9 @@ TEST(AwPoll, ALegacyCameraIsAskedTheLegacyQueriesOnly) {
   EXPECT_EQ(state.wbMode, 2);
   EXPECT_EQ(state.rbRed, 150);
   EXPECT_EQ(state.shutterLabel, "1/100");
-  EXPECT_EQ(channel.runtime()->aw_shutter_mode, 7u);
-  EXPECT_EQ(channel.runtime()->aw_shutter_step, 3u);
-  EXPECT_EQ(channel.runtime()->aw_gain_code, 20u);
+  EXPECT_EQ(channel.read_field(&ChannelRuntime::aw_shutter_mode), 7u);
+  EXPECT_EQ(channel.read_field(&ChannelRuntime::aw_shutter_step), 3u);
+  EXPECT_EQ(channel.read_field(&ChannelRuntime::aw_gain_code), 20u);
   expect_one_request_at_a_time(camera);
 }
 
@@ -129,8 +129,7 @@ TEST(AwPoll, ACurrentCameraGoesOnlineAndIsRead) {
   {
     auto target = channel.run([](std::shared_ptr<ChannelRuntime> runtime)
                                   -> boost::asio::awaitable<std::shared_ptr<transport::AwTarget>> {
-      auto slot = co_await runtime->aw_target.lock();
-      co_return *slot;
+      co_return runtime->aw_target;
     }(channel.runtime()));
     EXPECT_TRUE(target) << "the target is offered to the actions";
   }
@@ -215,7 +214,7 @@ struct SendRig {
   SendRig(AwCamera& camera, bool legacy)
       : channel(aw_channel(camera), 2, scaled_timing()),
         target(std::make_shared<transport::AwTarget>(camera.host(), camera.port())) {
-    channel.runtime()->aw_legacy = legacy;
+    channel.write_field(&ChannelRuntime::aw_legacy, legacy);
   }
   ChannelFixture channel;
   std::shared_ptr<transport::AwTarget> target;
@@ -248,8 +247,7 @@ TEST(SendAwCommand, TenBrightnessSendsDuringASlowRequestReachTheCameraAsTwo) {
   EXPECT_EQ(state.lastError, std::nullopt);
   EXPECT_EQ(state.diagnostics.requestsFailed, 0u);
   bool held = rig.channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<bool> {
-    auto control = co_await runtime->reading_control.lock();
-    co_return control->holds.at(ReadingKind::Brightness) > std::chrono::steady_clock::now();
+    co_return runtime->reading_control.holds.at(ReadingKind::Brightness) > std::chrono::steady_clock::now();
   }(rig.channel.runtime()));
   EXPECT_TRUE(held) << "poll answers leave the brightness alone for a while";
 }
@@ -287,12 +285,12 @@ TEST(AwSteps, LegacyShutterStepWritesTheStepAndLabelBeforeSending) {
   AwCamera camera;
   camera.answer("aw_cam", "OSH:2", {.body = "OSH:2"});
   SendRig rig(camera, true);
-  rig.channel.runtime()->aw_shutter_mode = 7;
+  rig.channel.write_field(&ChannelRuntime::aw_shutter_mode, 7);
   for (bool up : {true, false}) {
-    rig.channel.runtime()->aw_shutter_step = 3;
+    rig.channel.write_field(&ChannelRuntime::aw_shutter_step, 3);
     rig.channel.run(
         execute_action_on(rig.channel.runtime(), StepLinks{.aw = rig.target}, Action{ActionType::NudgeShutter, up}));
-    EXPECT_EQ(rig.channel.runtime()->aw_shutter_step, 2u);
+    EXPECT_EQ(rig.channel.read_field(&ChannelRuntime::aw_shutter_step), 2u);
     EXPECT_EQ(rig.channel.state().shutterLabel, "1/60");
   }
   EXPECT_EQ(commands(camera), (std::vector<std::string>{"OSH:2", "OSH:2"}));
@@ -316,8 +314,7 @@ TEST(AwChannel, PollAndActionsNeverOverlapOnTheWire) {
   ASSERT_TRUE(eventually([&] { return polled(channel); }));
   auto target = channel.run([](std::shared_ptr<ChannelRuntime> runtime)
                                 -> boost::asio::awaitable<std::shared_ptr<transport::AwTarget>> {
-    auto slot = co_await runtime->aw_target.lock();
-    co_return *slot;
+    co_return runtime->aw_target;
   }(channel.runtime()));
   ASSERT_TRUE(target);
   const std::size_t before = camera.targets().size();

@@ -101,14 +101,15 @@ class HcropPeer : public ProtocolPeer {
     opening_ = camera_.camctls().size();
     channel_.run([](std::shared_ptr<ChannelRuntime> runtime,
                     std::shared_ptr<transport::HcropSession> session) -> boost::asio::awaitable<void> {
-      *co_await runtime->hcrop_session.lock() = std::move(session);
+      runtime->hcrop_session = std::move(session);
+      co_return;
     }(channel_.runtime(), session_));
   }
   ~HcropPeer() override {
     channel_.run([](std::shared_ptr<ChannelRuntime> runtime,
                     std::shared_ptr<transport::HcropSession> session) -> boost::asio::awaitable<void> {
       co_await transport::hcrop_disconnect(session);
-      (*co_await runtime->hcrop_session.lock()).reset();
+      (runtime->hcrop_session).reset();
     }(channel_.runtime(), session_));
   }
   ChannelFixture& channel() override { return channel_; }

@@ -12,16 +12,16 @@ namespace tavrin::channel::test {
 
 inline void set_protocol_kind(ChannelFixture& channel, desk::ProtocolKind kind) {
   channel.run([](std::shared_ptr<ChannelRuntime> runtime, desk::ProtocolKind kind) -> boost::asio::awaitable<void> {
-    auto config = co_await runtime->config.lock();
-    config->protocolKind = kind;
+    runtime->config.protocolKind = kind;
+    co_return;
   }(channel.runtime(), kind));
 }
 
 inline void change_state(ChannelFixture& channel, std::function<void(ChannelState&)> change) {
   channel.run([](std::shared_ptr<ChannelRuntime> runtime,
                  std::function<void(ChannelState&)> change) -> boost::asio::awaitable<void> {
-    auto state = co_await runtime->state.lock();
-    change(*state);
+    change(runtime->state);
+    co_return;
   }(channel.runtime(), std::move(change)));
 }
 

@@ -258,7 +258,8 @@ TEST(ExecutorOnVisca, ACamcorderSessionTakesEveryAction) {
   const std::size_t opening = camcorder.camctls().size();
   channel.run([](std::shared_ptr<ChannelRuntime> runtime,
                  std::shared_ptr<transport::HcropSession> session) -> boost::asio::awaitable<void> {
-    *co_await runtime->hcrop_session.lock() = std::move(session);
+    runtime->hcrop_session = std::move(session);
+    co_return;
   }(channel.runtime(), session));
 
   test::execute(channel, test::act(DrivePanTilt, channel::DrivePanTilt{"upLeft", 30, 30}));
@@ -271,7 +272,7 @@ TEST(ExecutorOnVisca, ACamcorderSessionTakesEveryAction) {
   channel.run([](std::shared_ptr<ChannelRuntime> runtime,
                  std::shared_ptr<transport::HcropSession> session) -> boost::asio::awaitable<void> {
     co_await transport::hcrop_disconnect(session);
-    (*co_await runtime->hcrop_session.lock()).reset();
+    (runtime->hcrop_session).reset();
   }(channel.runtime(), session));
 }
 

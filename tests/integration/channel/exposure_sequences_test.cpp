@@ -69,16 +69,16 @@ class MovingReading {
 
 void set_kind(ViscaChannel& channel, ProtocolKind kind) {
   channel.run([](std::shared_ptr<ChannelRuntime> runtime, ProtocolKind kind) -> boost::asio::awaitable<void> {
-    auto config = co_await runtime->config.lock();
-    config->protocolKind = kind;
+    runtime->config.protocolKind = kind;
+    co_return;
   }(channel.runtime(), kind));
 }
 
 template <typename Change>
 void change_state(ChannelFixture& channel, Change change) {
   channel.run([](std::shared_ptr<ChannelRuntime> runtime, Change change) -> boost::asio::awaitable<void> {
-    auto state = co_await runtime->state.lock();
-    change(*state);
+    change(runtime->state);
+    co_return;
   }(channel.runtime(), change));
 }
 
@@ -92,12 +92,12 @@ void expect_silence_after_disconnect(const ViscaCamera& camera, std::size_t sent
 }
 
 bool stepping_ended(ViscaChannel& channel) {
-  return eventually([&] { return !channel.runtime()->iso_stepping; }) &&
+  return eventually([&] { return !channel.read_field(&ChannelRuntime::iso_stepping); }) &&
          eventually([&] { return channel.reading_control().holds.contains(ViscaInquiryKind::Gain); });
 }
 
 bool convergence_ended(ViscaChannel& channel) {
-  return eventually([&] { return !channel.runtime()->converging_shutter; }) &&
+  return eventually([&] { return !channel.read_field(&ChannelRuntime::converging_shutter); }) &&
          eventually([&] { return channel.reading_control().holds.contains(ViscaInquiryKind::Shutter); });
 }
 
@@ -109,7 +109,7 @@ TEST(IsoStepping, StepsTheGainUpUntilTheCameraReportsTheTarget) {
   MovingReading gain(channel.camera, kGainInquiry, 3);
   gain.moves_with(kGainUp, 1);
   channel.run(apply_iso(channel.runtime(), 800));
-  EXPECT_TRUE(channel.runtime()->iso_stepping);
+  EXPECT_TRUE(channel.read_field(&ChannelRuntime::iso_stepping));
   EXPECT_TRUE(channel.reading_control().suppressed.contains(ViscaInquiryKind::Gain));
   ASSERT_TRUE(stepping_ended(channel));
 
@@ -122,12 +122,11 @@ TEST(IsoStepping, StepsTheGainUpUntilTheCameraReportsTheTarget) {
   EXPECT_EQ(state.gainRaw, 8);
   EXPECT_EQ(state.iso, 800);
   EXPECT_EQ(state.lastError, std::nullopt);
-  EXPECT_EQ(channel.runtime()->requested_iso, 800u);
+  EXPECT_EQ(channel.read_field(&ChannelRuntime::requested_iso), 800u);
   EXPECT_FALSE(channel.reading_control().suppressed.contains(ViscaInquiryKind::Gain));
   const auto target = channel.run(
       [](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<std::optional<std::uint32_t>> {
-        auto target = co_await runtime->iso_target.lock();
-        co_return *target;
+        co_return runtime->iso_target;
       }(channel.runtime()));
   EXPECT_FALSE(target.has_value());
   ASSERT_TRUE(eventually([&] { return !channel.published().empty() && channel.published().back().gainRaw == 8; }));
@@ -174,7 +173,7 @@ TEST(IsoStepping, ADisconnectStopsTheSteppingAtOnce) {
   ASSERT_TRUE(channel.camera.wait_for_packets(6));
   channel.run(disconnect_channel_session(channel.runtime()));
   const std::size_t sent = channel.camera.packets().size();
-  EXPECT_FALSE(channel.runtime()->iso_stepping);
+  EXPECT_FALSE(channel.read_field(&ChannelRuntime::iso_stepping));
   EXPECT_FALSE(channel.reading_control().suppressed.contains(ViscaInquiryKind::Gain));
   expect_silence_after_disconnect(channel.camera, sent);
 }
@@ -189,10 +188,10 @@ TEST(Iso, IsNormalisedToWholeHundredsWithin100To6400) {
     ChannelFixture channel({}, 2, scaled_timing());
     channel.run(apply_iso(channel.runtime(), c.asked));
     EXPECT_EQ(channel.state().iso, c.stored) << c.asked;
-    EXPECT_EQ(channel.runtime()->requested_iso, static_cast<std::uint32_t>(c.stored)) << c.asked;
+    EXPECT_EQ(channel.read_field(&ChannelRuntime::requested_iso), static_cast<std::uint32_t>(c.stored)) << c.asked;
     // Without a link only the cached value changes.
     EXPECT_TRUE(channel.published().empty());
-    EXPECT_FALSE(channel.runtime()->iso_stepping);
+    EXPECT_FALSE(channel.read_field(&ChannelRuntime::iso_stepping));
   }
 }
 
@@ -212,8 +211,8 @@ TEST(ShutterStep, ClampsTheCodeToTheKindsRangeAndWithoutALinkOnlyStoresIt) {
     ChannelFixture channel(config, 2, scaled_timing());
     channel.run(apply_shutter(channel.runtime(), c.asked));
     EXPECT_EQ(channel.state().shutterCode, c.stored) << c.asked;
-    EXPECT_EQ(channel.runtime()->shutter_target, static_cast<std::uint32_t>(c.stored));
-    EXPECT_FALSE(channel.runtime()->converging_shutter);
+    EXPECT_EQ(channel.read_field(&ChannelRuntime::shutter_target), static_cast<std::uint32_t>(c.stored));
+    EXPECT_FALSE(channel.read_field(&ChannelRuntime::converging_shutter));
     EXPECT_TRUE(channel.published().empty());
   }
 }
@@ -343,7 +342,7 @@ TEST(ShutterConvergence, ADisconnectStopsItAndFreesTheShutterReading) {
   ASSERT_TRUE(channel.camera.wait_for_packets(3));
   channel.run(disconnect_channel_session(channel.runtime()));
   const std::size_t sent = channel.camera.packets().size();
-  EXPECT_FALSE(channel.runtime()->converging_shutter);
+  EXPECT_FALSE(channel.read_field(&ChannelRuntime::converging_shutter));
   EXPECT_FALSE(channel.reading_control().suppressed.contains(ViscaInquiryKind::Shutter));
   expect_silence_after_disconnect(channel.camera, sent);
 }
@@ -387,7 +386,7 @@ TEST(ManualWhiteBalance, SwitchesTheModeAndSendsBothGainsInOneCommand) {
     EXPECT_EQ(state.rbRed, c.stored_red);
     EXPECT_EQ(state.rbBlue, c.stored_blue);
     EXPECT_EQ(state.lastError, std::nullopt);
-    EXPECT_TRUE(channel.runtime()->wb_manual);
+    EXPECT_TRUE(channel.read_field(&ChannelRuntime::wb_manual));
   }
 }
 
@@ -423,7 +422,7 @@ TEST(RbGain, OnVisca) {
   for (const Case& c : cases) {
     ViscaChannel channel;
     set_kind(channel, c.kind);
-    channel.runtime()->wb_manual = c.manual;
+    channel.write_field(&ChannelRuntime::wb_manual, c.manual);
     channel.run(apply_rb_gain(channel.runtime(), c.red, c.value));
     EXPECT_EQ(channel.camera.packets(), c.packets) << c.value;
     const ChannelState state = channel.state();
@@ -450,12 +449,12 @@ TEST(RbGain, OnAwCamerasInTheirOwnForm) {
     desk::ChannelConfig config;
     config.protocolKind = ProtocolKind::PanasonicAW;
     ChannelFixture channel(config, 2, scaled_timing());
-    channel.runtime()->aw_legacy = c.legacy;
+    channel.write_field(&ChannelRuntime::aw_legacy, c.legacy);
     auto target = std::make_shared<transport::AwTarget>(camera.host(), camera.port());
     channel.run([](std::shared_ptr<ChannelRuntime> runtime,
                    std::shared_ptr<transport::AwTarget> target) -> boost::asio::awaitable<void> {
-      auto slot = co_await runtime->aw_target.lock();
-      *slot = std::move(target);
+      runtime->aw_target = std::move(target);
+      co_return;
     }(channel.runtime(), target));
     channel.run(apply_rb_gain(channel.runtime(), c.red, c.value));
     ASSERT_EQ(camera.targets().size(), 1u) << c.command;
@@ -477,7 +476,7 @@ TEST(OnvifImaging, IsoAndTheManualGainsGoOutAsImagingSettings) {
   channel.run(connect_channel_session(channel.runtime()));
   ASSERT_TRUE(eventually([&] { return channel.state().status == ChannelStatus::Online; }));
   // The camera reports manual white balance (mode 16) in its settings.
-  ASSERT_TRUE(eventually([&] { return channel.runtime()->wb_manual.load(); }));
+  ASSERT_TRUE(eventually([&] { return channel.read_field(&ChannelRuntime::wb_manual); }));
 
   for (const std::int32_t iso : {6400, 100, 1600}) channel.run(apply_iso(channel.runtime(), iso));
   channel.run(apply_rb_gain(channel.runtime(), true, 300));
@@ -500,7 +499,7 @@ TEST(OnvifImaging, IsoAndTheManualGainsGoOutAsImagingSettings) {
   EXPECT_TRUE(settings[5].starts_with("<tt:WhiteBalance><tt:CrGain>")) << settings[5];
   EXPECT_TRUE(settings[6].starts_with("<tt:WhiteBalance><tt:CbGain>")) << settings[6];
   EXPECT_EQ(channel.state().lastError, std::nullopt);
-  EXPECT_EQ(channel.runtime()->requested_iso, 800u) << "an ONVIF request is not an OSC one";
+  EXPECT_EQ(channel.read_field(&ChannelRuntime::requested_iso), 800u) << "an ONVIF request is not an OSC one";
 }
 
 }  // namespace

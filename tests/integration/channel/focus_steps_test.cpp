@@ -3,6 +3,7 @@
 #include "channel/state_publication.hpp"
 #include "integration/channel/visca_channel.hpp"
 #include "peers/aw_camera.hpp"
+#include "support/channel_strand.hpp"
 #include "support/eventually.hpp"
 #include "transport/aw/aw_command.hpp"
 
@@ -48,7 +49,7 @@ TEST(FocusSteps, ThePositionIsClampedStoredAndSent) {
     EXPECT_EQ(channel.camera.packets(), std::vector<ViscaCamera::Bytes>{hex_bytes(c.packet)});
     // Never superseded, never read back.
     EXPECT_EQ(channel.pending_requeries(), 0u);
-    EXPECT_TRUE(channel.runtime()->send_counts.empty());
+    EXPECT_TRUE(channel.read_field(&ChannelRuntime::send_counts).empty());
   }
 }
 
@@ -63,10 +64,9 @@ TEST(FocusSteps, AnAwCameraGetsTheFocusModeThroughItsCameraProgram) {
   AwCamera camera;
   camera.answer("aw_cam", "OAF:1", {.body = "OAF:1"});
   ViscaChannel channel;
-  {
-    auto slot = channel.runtime()->aw_target.try_lock();
-    **slot = std::make_shared<transport::AwTarget>(camera.host(), camera.port());
-  }
+  tavrin::test::on_channel_strand(channel.runtime(), [&camera](ChannelRuntime& runtime) {
+    runtime.aw_target = std::make_shared<transport::AwTarget>(camera.host(), camera.port());
+  });
   channel.run(record_command_result(channel.runtime(), "earlier"));
   channel.run(apply_focus_auto(channel.runtime(), true));
   EXPECT_EQ(camera.targets(), std::vector<std::string>{"/cgi-bin/aw_cam?cmd=OAF:1&res=1"});

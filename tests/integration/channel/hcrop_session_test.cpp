@@ -49,7 +49,7 @@ std::size_t count_of(const HcropCamera& camera, const std::string& command) {
 
 bool has_session(ChannelFixture& channel) {
   return channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<bool> {
-    co_return static_cast<bool>(*co_await runtime->hcrop_session.lock());
+    co_return static_cast<bool>(runtime->hcrop_session);
   }(channel.runtime()));
 }
 
@@ -157,7 +157,7 @@ TEST(HcropSession, AStalledCameraStillLetsADisconnectFinish) {
   ASSERT_TRUE(eventually([&] { return has_session(channel); }));
   auto session = channel.run([](std::shared_ptr<ChannelRuntime> runtime)
                                  -> boost::asio::awaitable<std::shared_ptr<transport::HcropSession>> {
-    co_return *co_await runtime->hcrop_session.lock();
+    co_return runtime->hcrop_session;
   }(channel.runtime()));
   channel.run(fill_send_buffer(session));
 
@@ -202,7 +202,8 @@ class HcropActions : public ::testing::Test {
 
 TEST_F(HcropActions, EachActionSendsItsControlOrNothingAndPublishes) {
   channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
-    (*co_await runtime->state.lock()).isRecording = true;
+    runtime->state.isRecording = true;
+    co_return;
   }(channel.runtime()));
   struct Case {
     Action action;
@@ -239,7 +240,7 @@ TEST_F(HcropActions, EachActionSendsItsControlOrNothingAndPublishes) {
     act(c.action);
     if (c.sent) expected.push_back(*c.sent);
     if (c.action.type == ActionType::SetWbMode) {
-      EXPECT_EQ(channel.runtime()->wb_manual, std::get<std::int32_t>(c.action.value) == 16);
+      EXPECT_EQ(channel.read_field(&ChannelRuntime::wb_manual), std::get<std::int32_t>(c.action.value) == 16);
     }
   }
   EXPECT_EQ(channel.published().size(), std::size(cases)) << "every action publishes";
@@ -260,7 +261,7 @@ TEST_F(HcropActions, EachActionSendsItsControlOrNothingAndPublishes) {
 
   const auto control = channel.run([](std::shared_ptr<ChannelRuntime> runtime)
                                        -> boost::asio::awaitable<ReadingControl> {
-    co_return *co_await runtime->reading_control.lock();
+    co_return runtime->reading_control;
   }(channel.runtime()));
   for (auto kind : {ReadingKind::RedGain, ReadingKind::BlueGain, ReadingKind::Brightness, ReadingKind::FocusMode})
     EXPECT_TRUE(is_reading_suppressed(control, kind)) << static_cast<int>(kind);
@@ -270,7 +271,7 @@ TEST_F(HcropActions, EachActionSendsItsControlOrNothingAndPublishes) {
 TEST_F(HcropActions, ADragIsCountedAndSendsTheCameraNothing) {
   const auto gestures = [&] {
     return channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<std::uint64_t> {
-      co_return (*co_await runtime->reading_control.lock()).gesture_count;
+      co_return (runtime->reading_control).gesture_count;
     }(channel.runtime()));
   };
   act({ActionType::SetInteracting, true});

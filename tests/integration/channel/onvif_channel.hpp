@@ -28,8 +28,7 @@ struct OnvifChannel : ChannelFixture {
         run([](std::shared_ptr<ChannelRuntime> runtime, std::uint16_t port) -> boost::asio::awaitable<bool> {
           auto session = std::make_shared<transport::OnvifSession>("127.0.0.1", port);
           if (!co_await transport::onvif_connect(*session)) co_return false;
-          auto slot = co_await runtime->onvif_session.lock();
-          *slot = std::move(session);
+          runtime->onvif_session = std::move(session);
           co_return true;
         }(runtime(), device.port()));
     EXPECT_TRUE(connected);

@@ -39,7 +39,7 @@ std::size_t count_of(const OnvifDevice& device, const std::string& operation) {
 
 bool has_session(ChannelFixture& channel) {
   return channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<bool> {
-    co_return static_cast<bool>(*co_await runtime->onvif_session.lock());
+    co_return static_cast<bool>(runtime->onvif_session);
   }(channel.runtime()));
 }
 
@@ -104,7 +104,7 @@ TEST(OnvifSession, ReadsTheImagingSettingsOfTheFirstVideoSource) {
   EXPECT_EQ(state.wbMode, 16);
   EXPECT_EQ(state.rbRed, 140);
   EXPECT_EQ(state.rbBlue, 120);
-  EXPECT_TRUE(channel.runtime()->wb_manual);
+  EXPECT_TRUE(channel.read_field(&ChannelRuntime::wb_manual));
   EXPECT_EQ(state.diagnostics.feedback.at("Exposure"), "manual gain 5");
   EXPECT_EQ(state.diagnostics.feedback.at("White balance"), "manual Cr 140 Cb 120");
 }

@@ -69,8 +69,7 @@ TEST(Tail2Recording, AnUnknownCardIsAskedAtTheTrimmedHostAndTheReadingHeld) {
 
   const auto hold = tail2.channel.run(
       [](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<std::chrono::steady_clock::time_point> {
-        auto control = co_await runtime->reading_control.lock();
-        co_return control->holds.at(ReadingKind::Record);
+        co_return runtime->reading_control.holds.at(ReadingKind::Record);
       }(tail2.channel.runtime()));
   EXPECT_GE(hold, before + std::chrono::seconds(3));
 }

@@ -1,3 +1,6 @@
+#include "channel/action_executor.hpp"
+#include "channel/channel_entry.hpp"
+#include "channel/config_edit.hpp"
 #include "channel/reading_hold.hpp"
 #include "channel/reading_query.hpp"
 #include "channel/send_path.hpp"
@@ -58,6 +61,26 @@ TEST(SendPath, OfTenSendsWaitingForTheirTurnOnlyTheFirstAndTheNewestReachTheCame
   EXPECT_FALSE(channel.camera.wait_for_packets(4, 600ms)) << "a replaced read-back still ran";
 }
 
+// Nothing between an action's entry into its channel and its turn in the send
+// queue waits, so a stop that arrives while its drive is still on its way to
+// the camera cannot overtake it.
+TEST(SendPath, ADriveAndAStopEnteringBackToBackReachTheCameraInThatOrder) {
+  ViscaChannel channel(timing_without_read_back());
+  channel.run(post_config_edit(channel.runtime(), [](desk::ChannelConfig& config) {
+    config.protocolKind = desk::ProtocolKind::GenericVisca;
+  }));
+  channel.camera.answer_next(ViscaCamera::Answer::late(300ms));
+  const Action drive{ActionType::DrivePanTilt, DrivePanTilt{"upLeft", 30, 30}};
+  const Action stop{ActionType::DrivePanTilt, DrivePanTilt{"stop", 30, 30}};
+  auto driving = enter_channel(channel.runtime(), execute_action(channel.runtime(), drive));
+  auto stopping = enter_channel(channel.runtime(), execute_action(channel.runtime(), stop));
+  channel.run(std::move(driving));
+  channel.run(std::move(stopping));
+  const std::vector<ViscaCamera::Bytes> in_order{hex_bytes("81 01 06 01 18 17 01 01 FF"),
+                                                 hex_bytes("81 01 06 01 18 17 03 03 FF")};
+  EXPECT_EQ(channel.camera.packets(), in_order);
+}
+
 TEST(SendPath, AFailedCommandIsRecordedAndTheNextSuccessClearsIt) {
   ViscaChannel channel;
   channel.camera.answer_next(ViscaCamera::Answer::error(0x41));
@@ -78,9 +101,9 @@ TEST(SendPath, WithoutALinkASendDoesNothing) {
   channel.run(query_camera_reading(channel.runtime(), ViscaInquiryKind::Brightness, false));
   EXPECT_TRUE(channel.published().empty());
   EXPECT_EQ(channel.state(), ChannelState{});
-  EXPECT_TRUE(channel.runtime()->send_counts.empty());
+  EXPECT_TRUE(channel.read_field(&ChannelRuntime::send_counts).empty());
   EXPECT_EQ(channel.runtime()->session_tasks->running(), 0u);
-  EXPECT_TRUE(channel.runtime()->reading_control.try_lock().value()->suppressed.empty());
+  EXPECT_TRUE(channel.read_field(&ChannelRuntime::reading_control).suppressed.empty());
 }
 
 TEST(SendPath, AnUnsupportedReadingIsStillSentButNeitherSuppressedNorReadBack) {
@@ -150,7 +173,7 @@ ChannelState inquire(ViscaChannel& channel, ViscaInquiryKind reading, ViscaCamer
 
 TEST(ReadingQuery, AnAnswerCountsAndShowsItsDataBytes) {
   ViscaChannel channel;
-  channel.runtime()->unanswered_inquiries = 7;
+  channel.write_field(&ChannelRuntime::unanswered_inquiries, 7);
   const auto state = inquire(channel, ViscaInquiryKind::Brightness,
                              ViscaCamera::Answer::exact({{hex_bytes("90 50 0A 0B FF")}}));
   EXPECT_EQ(channel.camera.packets().at(0), kBrightnessInquiry);
@@ -159,7 +182,7 @@ TEST(ReadingQuery, AnAnswerCountsAndShowsItsDataBytes) {
   EXPECT_GT(state.diagnostics.roundTripMs, 0.0);
   EXPECT_GT(state.diagnostics.lastReplyAt.value_or(0), 1'600'000'000'000u);
   EXPECT_EQ(state.brightness, 0xAB);
-  EXPECT_EQ(channel.runtime()->unanswered_inquiries, 0u);
+  EXPECT_EQ(channel.read_field(&ChannelRuntime::unanswered_inquiries), 0u);
   EXPECT_TRUE(channel.published().empty());
 }
 
@@ -170,7 +193,7 @@ TEST(ReadingQuery, ASyntaxErrorMarksTheReadingUnsupportedAndNothingElse) {
   EXPECT_EQ(state.diagnostics.unsupported, std::vector<std::string>{"Hue"});
   EXPECT_EQ(state.lastError, "earlier");
   EXPECT_EQ(state.diagnostics.requestsFailed, 1u);
-  EXPECT_EQ(channel.runtime()->unanswered_inquiries, 0u);
+  EXPECT_EQ(channel.read_field(&ChannelRuntime::unanswered_inquiries), 0u);
 }
 
 TEST(ReadingQuery, FailedInquiriesAreCountedAndAReadingThatAnAnsweringCameraIgnoresBecomesUnsupported) {
@@ -183,7 +206,7 @@ TEST(ReadingQuery, FailedInquiriesAreCountedAndAReadingThatAnAnsweringCameraIgno
   EXPECT_TRUE(state.diagnostics.unsupported.empty());
   EXPECT_EQ(state.diagnostics.requestsFailed, 3u);
   EXPECT_EQ(state.lastError, "No reply from camera");
-  EXPECT_EQ(channel.runtime()->unanswered_inquiries, 3u);
+  EXPECT_EQ(channel.read_field(&ChannelRuntime::unanswered_inquiries), 3u);
 
   // It answers Brightness between two missed answers of Iris: two strikes
   // more, and Iris is unsupported.
@@ -195,7 +218,7 @@ TEST(ReadingQuery, FailedInquiriesAreCountedAndAReadingThatAnAnsweringCameraIgno
   state = inquire(channel, ViscaInquiryKind::Iris, ViscaCamera::Answer::silent());
   EXPECT_EQ(state.diagnostics.unsupported, std::vector<std::string>{"Iris"});
   EXPECT_EQ(state.diagnostics.requestsFailed, 5u);
-  EXPECT_EQ(channel.runtime()->unanswered_inquiries, 1u);
+  EXPECT_EQ(channel.read_field(&ChannelRuntime::unanswered_inquiries), 1u);
 
   // An answer in between starts the reading's count again; a camera error and
   // an answer that is not a completion count as failures but never as missed.
@@ -209,7 +232,7 @@ TEST(ReadingQuery, FailedInquiriesAreCountedAndAReadingThatAnAnsweringCameraIgno
   EXPECT_EQ(state.diagnostics.unsupported, std::vector<std::string>{"Iris"});
   EXPECT_EQ(state.lastError, "Malformed reply");
   EXPECT_EQ(state.diagnostics.requestsFailed, 10u);
-  EXPECT_EQ(channel.runtime()->unanswered_inquiries, 3u);
+  EXPECT_EQ(channel.read_field(&ChannelRuntime::unanswered_inquiries), 3u);
 
   // A new session asks again for what missed answers made unsupported; what
   // the camera called unknown stays off the list.

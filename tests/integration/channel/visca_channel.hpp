@@ -11,7 +11,6 @@
 #include "unit/channel/channel_fixture.hpp"
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/use_future.hpp>
 
 #include <chrono>
@@ -60,18 +59,18 @@ class ViscaChannel : public ChannelFixture {
     EXPECT_TRUE(opened.has_value());
     run([](std::shared_ptr<ChannelRuntime> runtime,
            std::shared_ptr<transport::ViscaLink> link) -> boost::asio::awaitable<void> {
-      auto slot = co_await runtime->visca_link.lock();
-      *slot = std::move(link);
+      runtime->visca_link = std::move(link);
+      co_return;
     }(runtime(), *opened));
   }
 
   // The link and the channel's tasks go while the runtime still runs.
   ~ViscaChannel() { run(disconnect_channel_session(runtime())); }
 
-  // Starts `task` on the channel's one strand, so that tasks started one after
+  // Starts `task` on the channel's strand, so that tasks started one after
   // another reach their first wait in that order.
   std::future<void> start(boost::asio::awaitable<void> task) {
-    return boost::asio::co_spawn(strand_, std::move(task), boost::asio::use_future);
+    return boost::asio::co_spawn(runtime()->strand, std::move(task), boost::asio::use_future);
   }
 
   std::size_t pending_requeries() {
@@ -83,15 +82,11 @@ class ViscaChannel : public ChannelFixture {
 
   ReadingControl reading_control() {
     return run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<ReadingControl> {
-      auto control = co_await runtime->reading_control.lock();
-      co_return *control;
+      co_return runtime->reading_control;
     }(runtime()));
   }
 
   ViscaCamera camera;
-
- private:
-  boost::asio::strand<boost::asio::any_io_executor> strand_{boost::asio::make_strand(executor())};
 };
 
 }  // namespace tavrin::channel::test

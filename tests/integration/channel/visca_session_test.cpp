@@ -70,8 +70,7 @@ std::vector<ViscaCamera::Bytes> slice(const std::vector<ViscaCamera::Bytes>& all
 
 std::shared_ptr<transport::ViscaLink> visca_link_of(ChannelFixture& channel) {
   return channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<std::shared_ptr<transport::ViscaLink>> {
-    auto slot = co_await runtime->visca_link.lock();
-    co_return *slot;
+    co_return runtime->visca_link;
   }(channel.runtime()));
 }
 
@@ -111,8 +110,8 @@ class ViscaPass : public ::testing::Test, public test::ViscaChannel {
 
   void hold_polling_for(std::chrono::steady_clock::duration duration) {
     run([](std::shared_ptr<ChannelRuntime> runtime, std::chrono::steady_clock::duration d) -> boost::asio::awaitable<void> {
-      auto held = co_await runtime->poll_hold_until.lock();
-      *held = std::chrono::steady_clock::now() + d;
+      runtime->poll_hold_until = std::chrono::steady_clock::now() + d;
+      co_return;
     }(runtime(), duration));
   }
 };
@@ -124,12 +123,12 @@ TEST_F(ViscaPass, LeavesOutUnsupportedReadings) {
 }
 
 TEST_F(ViscaPass, StepsAsideForAConvergenceAStepOrAHold) {
-  runtime()->converging_shutter = true;
+  write_field(&ChannelRuntime::converging_shutter, true);
   EXPECT_TRUE(pass(false));
-  runtime()->converging_shutter = false;
-  runtime()->iso_stepping = true;
+  write_field(&ChannelRuntime::converging_shutter, false);
+  write_field(&ChannelRuntime::iso_stepping, true);
   EXPECT_TRUE(pass(false));
-  runtime()->iso_stepping = false;
+  write_field(&ChannelRuntime::iso_stepping, false);
   hold_polling_for(500ms);
   EXPECT_TRUE(run(is_polling_held(runtime())));
   EXPECT_TRUE(pass(false));
@@ -137,7 +136,7 @@ TEST_F(ViscaPass, StepsAsideForAConvergenceAStepOrAHold) {
 }
 
 TEST_F(ViscaPass, TheFortyFifthUnansweredInquiryEndsThePassAtOnce) {
-  runtime()->unanswered_inquiries = 44;
+  write_field(&ChannelRuntime::unanswered_inquiries, 44);
   camera.answer_rest(ViscaCamera::Answer::silent());
   EXPECT_FALSE(pass(false));
   EXPECT_EQ(camera.packets().size(), 1u);
@@ -265,9 +264,9 @@ TEST(ViscaSession, ASilentCameraEndsTheSessionAndMarksNothingUnsupportedForItsSi
   ASSERT_TRUE(eventually([&] { return channel.state().diagnostics.unsupported == std::vector<std::string>{"Iris"}; },
                          10s));
   channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
-    auto state = co_await runtime->state.lock();
-    state->recordSeconds = 12;
-    state->card = CardStatus{};
+    runtime->state.recordSeconds = 12;
+    runtime->state.card = CardStatus{};
+    co_return;
   }(channel.runtime()));
 
   // Switched off: 45 unanswered inquiries end the session.

@@ -3,6 +3,7 @@
 #include "channel/channel_session.hpp"
 #include "channel/reading_hold.hpp"
 #include "peers/visca_camera.hpp"
+#include "support/channel_strand.hpp"
 #include "support/command_app.hpp"
 #include "support/eventually.hpp"
 #include "support/hex.hpp"
@@ -34,11 +35,10 @@ class ActOnCamera : public ::testing::Test {
     auto opened = app_.run(transport::open_visca_link("127.0.0.1", camera_.port(), desk::ProtocolKind::GenericVisca,
                                                       desk::ViscaTransport::RawUDP, {}));
     ASSERT_TRUE(opened.has_value()) << opened.error();
-    app_.run([](std::shared_ptr<channel::ChannelRuntime> runtime,
-                std::shared_ptr<transport::ViscaLink> link) -> boost::asio::awaitable<void> {
-      *co_await runtime->visca_link.lock() = std::move(link);
-    }(app_.state().channels[0], *opened));
-    app_.run(channel::set_channel_status(app_.state().channels[0], channel::ChannelStatus::Online, ""));
+    test::on_channel_strand(app_.state().channels[0],
+                            [link = *opened](channel::ChannelRuntime& runtime) { runtime.visca_link = link; });
+    const auto& runtime = app_.state().channels[0];
+    test::run_on_strand(runtime, channel::set_channel_status(runtime, channel::ChannelStatus::Online, ""));
   }
 
   // The link and the channel's tasks go while the runtime still runs.
@@ -87,10 +87,8 @@ TEST_F(ActOnCamera, ADisconnectEndsTheSessionsTasksAndLeavesARecallToFinish) {
   // The recall's last step stores the focus position (420, kept within
   // 0..100), also without a link.
   ASSERT_TRUE(test::eventually([&] { return runtime->tasks->running() == 0; }));
-  const auto focus = app_.run([](std::shared_ptr<channel::ChannelRuntime> runtime) -> boost::asio::awaitable<int> {
-    auto state = co_await runtime->state.lock();
-    co_return state->focusPosition;
-  }(runtime));
+  const auto focus =
+      test::on_channel_strand(runtime, [](channel::ChannelRuntime& runtime) { return runtime.state.focusPosition; });
   EXPECT_EQ(focus, 100);
 }
 

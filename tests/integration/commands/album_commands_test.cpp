@@ -1,6 +1,7 @@
 // The clips window's commands through the dispatcher, against a stand-in
 // Tail 2 on channel 1.
 #include "peers/tail2_camera.hpp"
+#include "support/channel_strand.hpp"
 #include "support/command_app.hpp"
 
 #include <gtest/gtest.h>
@@ -84,9 +85,7 @@ TEST_F(AlbumCommands, TheCardChangesOnlyWhenNothingStandsInTheWay) {
   EXPECT_EQ(app_.ok("album_delete", {{"index", 0}, {"paths", json::array()}}), nullptr);
   EXPECT_EQ(app_.rejected("album_delete", {{"index", 0}, {"paths", {"100MEDIA/A.MP4", "../B.MP4"}}}),
             "Not a clip on the card: ../B.MP4");
-  app_.run([](std::shared_ptr<channel::ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
-    (co_await runtime->state.lock())->isRecording = true;
-  }(app_.state().channels[0]));
+  test::change_channel_state(app_.state().channels[0], [](channel::ChannelState& state) { state.isRecording = true; });
   EXPECT_EQ(app_.rejected("album_format", {{"index", 0}}), "Stop the camera's recording first.");
   EXPECT_EQ(app_.rejected("album_delete", {{"index", 0}, {"paths", {"100MEDIA/A.MP4"}}}),
             "Stop the camera's recording first.");

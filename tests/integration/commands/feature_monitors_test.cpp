@@ -5,6 +5,7 @@
 #include "commands/stream_audio_monitor.hpp"
 #include "ndi/ndi_recorder.hpp"
 #include "peers/tail2_camera.hpp"
+#include "support/channel_strand.hpp"
 #include "support/command_app.hpp"
 #include "support/eventually.hpp"
 #include "support/scaled_clock.hpp"
@@ -126,9 +127,7 @@ TEST_F(FeatureMonitors, LinksAreMeasuredWhenDueAndLeftAloneWhileRecorded) {
   auto& state = app_.state();
   const camera::CameraLinkReading kept{"wifi", 50, false};
   for (std::size_t index : {2u, 3u}) app_.run(app::publish_link_state(state, index, kept));
-  app_.run([](std::shared_ptr<channel::ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
-    (co_await runtime->state.lock())->isRecording = true;
-  }(state.channels[2]));
+  test::change_channel_state(state.channels[2], [](channel::ChannelState& state) { state.isRecording = true; });
   state.recorder->change_settings([](ndi::RecordingConfig& config) { config.armed[3] = true; });
   state.recorder->lock_run().slot.emplace(ndi::ActiveRun{
       .stop = std::make_shared<std::atomic<bool>>(false), .run = std::make_shared<ndi::RecordingRun>()});

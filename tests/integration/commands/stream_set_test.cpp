@@ -6,6 +6,7 @@
 #include "commands/stream_change_command.hpp"
 #include "core/task_handle.hpp"
 #include "peers/tail2_camera.hpp"
+#include "support/channel_strand.hpp"
 #include "support/command_app.hpp"
 #include "support/tail2_desk.hpp"
 
@@ -37,10 +38,8 @@ class StreamSet : public ::testing::Test {
   }
 
   void record_to_card(std::size_t index) {
-    app_.run([](std::shared_ptr<channel::ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
-      auto state = co_await runtime->state.lock();
-      state->isRecording = true;
-    }(app_.state().channels.at(index)));
+    test::change_channel_state(app_.state().channels.at(index),
+                               [](channel::ChannelState& state) { state.isRecording = true; });
   }
 
   core::Result<camera::CameraStreamState> apply(std::size_t index, StreamChange change) {

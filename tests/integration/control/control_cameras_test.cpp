@@ -3,6 +3,7 @@
 #include "channel/channel_session.hpp"
 #include "integration/control/control_port_fixture.hpp"
 #include "peers/visca_camera.hpp"
+#include "support/channel_strand.hpp"
 #include "support/hex.hpp"
 #include "transport/visca/visca_link.hpp"
 
@@ -33,11 +34,10 @@ class ControlCameras : public ControlPortApp {
                                                         desk::ProtocolKind::GenericVisca, desk::ViscaTransport::RawUDP,
                                                         {}));
       ASSERT_TRUE(opened.has_value()) << opened.error();
-      app_.run([](std::shared_ptr<channel::ChannelRuntime> runtime,
-                  std::shared_ptr<transport::ViscaLink> link) -> boost::asio::awaitable<void> {
-        *co_await runtime->visca_link.lock() = std::move(link);
-      }(app_.state().channels[index], *opened));
-      app_.run(channel::set_channel_status(app_.state().channels[index], channel::ChannelStatus::Online, ""));
+      test::on_channel_strand(app_.state().channels[index],
+                              [link = *opened](channel::ChannelRuntime& runtime) { runtime.visca_link = link; });
+      const auto& runtime = app_.state().channels[index];
+      test::run_on_strand(runtime, channel::set_channel_status(runtime, channel::ChannelStatus::Online, ""));
     }
   }
 
@@ -58,10 +58,7 @@ class ControlCameras : public ControlPortApp {
 };
 
 TEST_F(ControlCameras, RecordArmedStopsEveryArmedCameraWhenOneRecords) {
-  app_.run([](app::AppState& state) -> boost::asio::awaitable<void> {
-    auto cached = co_await state.channels[1]->state.lock();
-    cached->isRecording = true;
-  }(app_.state()));
+  test::change_channel_state(app_.state().channels[1], [](channel::ChannelState& state) { state.isRecording = true; });
   auto client = greeted_client();
   ASSERT_TRUE(client->send(R"({"cmd":"recordArmed","id":1})"
                            "\n"));

@@ -25,7 +25,7 @@ void carry_osc_to_oscdump(ViscaChannel& channel, Child& oscdump) {
   ASSERT_TRUE(opened->has_value()) << opened->error();
   auto link = channel.run([](std::shared_ptr<ChannelRuntime> runtime)
                               -> boost::asio::awaitable<std::shared_ptr<transport::ViscaLink>> {
-    co_return *co_await runtime->visca_link.lock();
+    co_return runtime->visca_link;
   }(channel.runtime()));
   link->attach_osc_link(std::move(**opened));
   // oscdump may not be listening yet: send until it prints.
@@ -55,7 +55,7 @@ TEST(OscIso, ARunOfRequestsSendsOneMessageWithTheLastIso) {
   EXPECT_TRUE(message->ends_with(" /OBSBOT/WebCam/General/SetISO i 800")) << *message;
   EXPECT_FALSE(oscdump.line(500ms).has_value()) << "a second ISO message";
   EXPECT_EQ(channel.state().iso, 800);
-  EXPECT_FALSE(channel.runtime()->iso_stepping);
+  EXPECT_FALSE(channel.read_field(&ChannelRuntime::iso_stepping));
   // The gain is read back later, as after any send.
   EXPECT_TRUE(channel.reading_control().suppressed.contains(transport::ViscaInquiryKind::Gain));
   EXPECT_EQ(channel.pending_requeries(), 1u);

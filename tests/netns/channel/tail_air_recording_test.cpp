@@ -33,8 +33,7 @@ TEST(TailAirRecording, OneOscMessageAndNoPublication) {
         auto osc = co_await transport::open_osc_link("127.0.0.1");
         if (!link || !osc) co_return false;
         (*link)->attach_osc_link(std::move(*osc));
-        auto slot = co_await runtime->visca_link.lock();
-        *slot = std::move(*link);
+        runtime->visca_link = std::move(*link);
         co_return true;
       }(channel.runtime(), camera.port()));
   ASSERT_TRUE(linked);
@@ -53,8 +52,8 @@ TEST(TailAirRecording, OneOscMessageAndNoPublication) {
   EXPECT_TRUE(camera.packets().empty()) << "no VISCA record command";
 
   channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
-    auto slot = co_await runtime->visca_link.lock();
-    slot->reset();
+    runtime->visca_link.reset();
+    co_return;
   }(channel.runtime()));
 }
 

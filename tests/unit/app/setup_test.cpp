@@ -3,6 +3,7 @@
 #include "app/app_state.hpp"
 #include "channel/state_publication.hpp"
 #include "core/app_log.hpp"
+#include "support/channel_strand.hpp"
 #include "support/eventually.hpp"
 #include "support/run_async.hpp"
 #include "support/scoped_env.hpp"
@@ -117,10 +118,8 @@ TEST_F(Setup, RuntimesHoldTheirIndexAndACopyOfTheirChannel) {
   for (std::size_t i = 0; i < 8; ++i) {
     auto& runtime = *state->channels[i];
     EXPECT_EQ(runtime.index, i);
-    auto config = test::run_async(app_.runtime.executor(), [&]() -> boost::asio::awaitable<desk::ChannelConfig> {
-      auto guard = co_await runtime.config.lock();
-      co_return *guard;
-    }());
+    auto config =
+        test::on_channel_strand(state->channels[i], [](channel::ChannelRuntime& runtime) { return runtime.config; });
     EXPECT_EQ(config, desk.channels[i]);
   }
   EXPECT_EQ(desk.channels[1].name, "Wide");
@@ -199,7 +198,7 @@ TEST_F(Setup, ChannelsPublishToEveryWindowAndTheControlPort) {
   ASSERT_TRUE(state);
   EXPECT_EQ(state->control_server->notices->try_pop(), control::UpdateNotice(control::AllChannelsChanged{}))
       << "the tally hub's first state";
-  test::run_async(app_.runtime.executor(), channel::publish_channel_state(state->channels[3]));
+  test::run_on_strand(state->channels[3], channel::publish_channel_state(state->channels[3]));
   const auto events = app_.shell->events_named("channel-state");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].text, "{\"index\":3,\"state\":" + channel::serialize_channel_state({}) + "}");

@@ -45,8 +45,7 @@ TEST(CameraSettingsRecall, AChannelThatComesOnlineInTimeIsSent) {
       boost::asio::use_future);
   channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
     co_await core::sleep_for(50ms);
-    auto state = co_await runtime->state.lock();
-    state->status = ChannelStatus::Online;
+    runtime->state.status = ChannelStatus::Online;
   }(channel.runtime()));
   ASSERT_EQ(recall.wait_for(10s), std::future_status::ready);
   const CameraSettingsRecall outcome = recall.get();
@@ -67,8 +66,8 @@ TEST(CameraSettingsRecall, ManualRedBlueIsCachedWithinTheKindsRange) {
     config.protocolKind = c.kind;
     ChannelFixture channel(config, 1, quick_recall_timing());
     channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
-      auto state = co_await runtime->state.lock();
-      state->status = ChannelStatus::Online;
+      runtime->state.status = ChannelStatus::Online;
+      co_return;
     }(channel.runtime()));
     auto recall = recall_camera_settings_on_channel(channel.runtime(), "x",
                                                     {.wbMode = 16, .rbRed = c.red, .rbBlue = c.blue});
@@ -80,16 +79,17 @@ TEST(CameraSettingsRecall, ManualRedBlueIsCachedWithinTheKindsRange) {
 
 TEST(WaitWhileBusy, ReturnsWhenTheFlagComesDownOrTheLimitPasses) {
   ChannelFixture channel;
-  std::atomic<bool> busy{false};
-  channel.run(wait_while_busy(busy, 1h, 1ms));  // down already: at once
+  const auto busy = &ChannelRuntime::converging_shutter;
+  channel.run(wait_while_busy(channel.runtime(), busy, 1h, 1ms));  // down already: at once
 
-  busy = true;
-  channel.run(wait_while_busy(busy, 20ms, 1ms));  // stays up: the limit ends it
-  EXPECT_TRUE(busy);
+  channel.write_field(busy, true);
+  channel.run(wait_while_busy(channel.runtime(), busy, 20ms, 1ms));  // stays up: the limit ends it
+  EXPECT_TRUE(channel.read_field(busy));
 
-  auto waiting = boost::asio::co_spawn(channel.executor(), wait_while_busy(busy, 1h, 1ms), boost::asio::use_future);
+  auto waiting = boost::asio::co_spawn(channel.executor(), wait_while_busy(channel.runtime(), busy, 1h, 1ms),
+                                       boost::asio::use_future);
   EXPECT_EQ(waiting.wait_for(30ms), std::future_status::timeout);
-  busy = false;
+  channel.write_field(busy, false);
   EXPECT_EQ(waiting.wait_for(10s), std::future_status::ready);
 }
 

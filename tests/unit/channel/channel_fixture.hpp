@@ -2,6 +2,7 @@
 #pragma once
 #include "channel/channel_runtime.hpp"
 #include "core/runtime.hpp"
+#include "support/channel_strand.hpp"
 #include "support/run_async.hpp"
 
 #include <gtest/gtest.h>
@@ -40,11 +41,13 @@ class ChannelFixture {
   }
 
   const std::shared_ptr<ChannelRuntime>& runtime() const { return runtime_; }
-  boost::asio::any_io_executor executor() { return executor_.executor(); }
+  // The channel's strand: what a test runs or spawns here may reach the
+  // runtime's fields, as the channel's own tasks do.
+  boost::asio::any_io_executor executor() { return runtime_->strand; }
 
   template <typename T>
   T run(boost::asio::awaitable<T> task) {
-    return tavrin::test::run_async(executor_.executor(), std::move(task));
+    return tavrin::test::run_async(runtime_->strand, std::move(task));
   }
 
   std::vector<ChannelState> published() const {
@@ -61,11 +64,20 @@ class ChannelFixture {
     return stopped_recording_;
   }
 
+  // One field of the runtime, read or set on its strand.
+  template <typename T>
+  T read_field(T ChannelRuntime::*field) {
+    return tavrin::test::read_field(runtime_, field);
+  }
+  template <typename T, typename Value>
+  void write_field(T ChannelRuntime::*field, Value value) {
+    tavrin::test::write_field(runtime_, field, std::move(value));
+  }
+
   // The cached state as it stands.
   ChannelState state() {
     return run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<ChannelState> {
-      auto state = co_await runtime->state.lock();
-      co_return *state;
+      co_return runtime->state;
     }(runtime_));
   }
 

@@ -58,8 +58,8 @@ TEST(ConnectChannelSession, StartsOneSessionThatADisconnectStops) {
 
 TEST(DisconnectChannelSession, PublishesOfflineEvenWhenStoppedAndKeepsTheLastError) {
   ChannelFixture channel(camera(true, "127.0.0.1"));
-  channel.runtime()->converging_shutter = true;
-  channel.runtime()->iso_stepping = true;
+  channel.write_field(&ChannelRuntime::converging_shutter, true);
+  channel.write_field(&ChannelRuntime::iso_stepping, true);
   channel.run(set_channel_status(channel.runtime(), ChannelStatus::Failed, "No reply"));
   channel.run(disconnect_channel_session(channel.runtime()));
   channel.run(disconnect_channel_session(channel.runtime()));
@@ -68,8 +68,8 @@ TEST(DisconnectChannelSession, PublishesOfflineEvenWhenStoppedAndKeepsTheLastErr
   const ChannelState state = channel.state();
   EXPECT_EQ(state.statusDetail, "");
   EXPECT_EQ(state.lastError, "No reply");
-  EXPECT_FALSE(channel.runtime()->converging_shutter);
-  EXPECT_FALSE(channel.runtime()->iso_stepping);
+  EXPECT_FALSE(channel.read_field(&ChannelRuntime::converging_shutter));
+  EXPECT_FALSE(channel.read_field(&ChannelRuntime::iso_stepping));
 }
 
 TEST(SetChannelStatus, PublishesOnlyChanges) {

@@ -40,7 +40,7 @@ boost::asio::awaitable<void> call(SerialQueue& queue, Journal& journal, std::str
 
 TEST(SerialQueue, JobsRunOneAtATimeAndACallerThatGoesTakesItsJobAlong) {
   core::Runtime runtime(4);
-  SerialQueue queue;
+  SerialQueue queue(runtime.executor());
   Journal journal;
   core::WakeSignal never;
   auto first = core::TaskHandle::spawn(runtime.executor(), call(queue, journal, "first", &never));

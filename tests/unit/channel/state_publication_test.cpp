@@ -43,7 +43,7 @@ TEST(IsReadingSuppressed, SuppressedOrHeldUntilTheDeadline) {
 
 TEST(SnapshotChannelState, CarriesTheConvergingFlag) {
   ChannelFixture channel;
-  channel.runtime()->converging_shutter = true;
+  channel.write_field(&ChannelRuntime::converging_shutter, true);
   EXPECT_TRUE(channel.run(snapshot_channel_state(channel.runtime())).convergingShutter);
   EXPECT_FALSE(channel.state().convergingShutter);
   channel.run(publish_channel_state(channel.runtime()));
@@ -54,8 +54,8 @@ TEST(SnapshotChannelState, CarriesTheConvergingFlag) {
 TEST(DescribeCameraReading, HonoursHoldsUnlessForced) {
   ChannelFixture channel;
   channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
-    auto control = co_await runtime->reading_control.lock();
-    control->holds[Kind::Gain] = std::chrono::steady_clock::now() + 1h;
+    runtime->reading_control.holds[Kind::Gain] = std::chrono::steady_clock::now() + 1h;
+    co_return;
   }(channel.runtime()));
   channel.run(describe_camera_reading(channel.runtime(), Kind::Gain, {0x03}, false));
   EXPECT_EQ(channel.state().gainRaw, 3);
@@ -70,9 +70,9 @@ TEST(DescribeCameraReading, UpdatesTheManualFlagAndReportsARecordingStop) {
   desk::ChannelConfig tail2;
   tail2.protocolKind = desk::ProtocolKind::ObsbotTail2;
   ChannelFixture channel(tail2);
-  channel.runtime()->wb_manual = true;
+  channel.write_field(&ChannelRuntime::wb_manual, true);
   channel.run(describe_camera_reading(channel.runtime(), Kind::WhiteBalanceMode, {0x01}, false));
-  EXPECT_FALSE(channel.runtime()->wb_manual);
+  EXPECT_FALSE(channel.read_field(&ChannelRuntime::wb_manual));
   EXPECT_EQ(channel.state().wbMode, 1);
 
   channel.run(describe_camera_reading(channel.runtime(), Kind::Record, {0x01}, false));

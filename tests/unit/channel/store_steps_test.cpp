@@ -3,6 +3,7 @@
 #include "channel/send_path.hpp"
 #include "channel/state_publication.hpp"
 #include "channel/store_steps.hpp"
+#include "support/channel_strand.hpp"
 #include "unit/channel/channel_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST(StoreSteps, PictureValuesAreClampedBeforeTheyAreStored) {
   }
   // No VISCA link: nothing was published and no send was counted.
   EXPECT_TRUE(channel.published().empty());
-  EXPECT_TRUE(channel.runtime()->send_counts.empty());
+  EXPECT_TRUE(channel.read_field(&ChannelRuntime::send_counts).empty());
 }
 
 TEST(StoreSteps, ConfigurationAndAwTargetAreCopies) {
@@ -86,16 +87,18 @@ TEST(ReadingHolds, ALaterPollHoldReplacesAnEarlierOneEvenWhenShorter) {
   channel.run(hold_polling_until(channel.runtime(), 2s));
   const auto before = std::chrono::steady_clock::now();
   channel.run(hold_polling_until(channel.runtime(), 500ms));
-  const auto deadline = **channel.runtime()->poll_hold_until.try_lock();
+  const auto deadline = channel.read_field(&ChannelRuntime::poll_hold_until);
   EXPECT_LE(deadline, std::chrono::steady_clock::now() + 500ms);
   EXPECT_GE(deadline, before + 500ms);
 }
 
 TEST(ReadingHolds, AHeldReadingIsNoLongerSuppressed) {
   ChannelFixture channel;
-  channel.runtime()->reading_control.try_lock().value()->suppressed.insert(ViscaInquiryKind::Shutter);
+  tavrin::test::on_channel_strand(channel.runtime(), [](ChannelRuntime& runtime) {
+    runtime.reading_control.suppressed.insert(ViscaInquiryKind::Shutter);
+  });
   channel.run(hold_reading(channel.runtime(), ViscaInquiryKind::Shutter, 300ms));
-  const auto control = **channel.runtime()->reading_control.try_lock();
+  const auto control = channel.read_field(&ChannelRuntime::reading_control);
   EXPECT_FALSE(control.suppressed.contains(ViscaInquiryKind::Shutter));
   EXPECT_TRUE(is_reading_suppressed(control, ViscaInquiryKind::Shutter));
   EXPECT_FALSE(is_reading_suppressed(control, ViscaInquiryKind::Shutter, control.holds.at(ViscaInquiryKind::Shutter)));

@@ -1,6 +1,7 @@
 #include "commands/run_action.hpp"
 
 #include "channel/state_publication.hpp"
+#include "support/channel_strand.hpp"
 #include "support/command_app.hpp"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,8 @@ class ActCommand : public ::testing::Test {
   }
 
   void set_cached_state(std::size_t slot, std::function<void(channel::ChannelState&)> change) {
-    app_.run([](std::shared_ptr<channel::ChannelRuntime> runtime,
-                std::function<void(channel::ChannelState&)> change) -> boost::asio::awaitable<void> {
-      auto state = co_await runtime->state.lock();
-      change(*state);
-    }(app_.state().channels[slot], std::move(change)));
+    test::change_channel_state(app_.state().channels[slot], std::move(change));
+    app_.notices();
   }
 
   json act(std::size_t index, json action) { return app_.ok("act", {{"index", index}, {"action", std::move(action)}}); }

@@ -2,6 +2,7 @@
 
 #include "channel/channel_runtime.hpp"
 #include "desk/desk_json_write.hpp"
+#include "support/channel_strand.hpp"
 #include "support/command_app.hpp"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,11 @@ class CameraStateCommands : public ::testing::Test {
   }
 
   void set_cached_state(std::size_t slot, channel::ChannelStatus status, std::int32_t brightness = 50) {
-    app_.run([](std::shared_ptr<channel::ChannelRuntime> runtime, channel::ChannelStatus status,
-                std::int32_t brightness) -> boost::asio::awaitable<void> {
-      auto state = co_await runtime->state.lock();
-      state->status = status;
-      state->brightness = brightness;
-    }(app_.state().channels[slot], status, brightness));
+    test::change_channel_state(app_.state().channels[slot], [status, brightness](channel::ChannelState& state) {
+      state.status = status;
+      state.brightness = brightness;
+    });
+    app_.notices();
   }
 
   test::CommandApp app_;

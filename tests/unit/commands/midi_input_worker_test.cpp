@@ -1,6 +1,7 @@
 #include "commands/midi_input_worker.hpp"
 
 #include "channel/channel_session.hpp"
+#include "support/channel_strand.hpp"
 #include "support/command_app.hpp"
 #include "support/eventually.hpp"
 
@@ -145,7 +146,8 @@ TEST(MidiInputWorker, TakesMessagesInOrderAndSelects) {
   json channels = app.ok("get_desk")["channels"];
   channels[2]["midiBinding"] = {{"kind", "note"}, {"channel", 0}, {"number", 50}};
   app.ok("apply_configs", {{"configs", channels}});
-  app.run(channel::set_channel_status(app.state().channels[0], channel::ChannelStatus::Online, ""));
+  const auto& runtime = app.state().channels[0];
+  test::run_on_strand(runtime, channel::set_channel_status(runtime, channel::ChannelStatus::Online, ""));
   app.notices();
 
   auto queue = std::make_shared<core::UnboundedQueue<midi::MidiMessage>>();
@@ -185,7 +187,8 @@ TEST(MidiInputWorker, SetUpStartsItOnTheMidiInputQueue) {
   test::CommandApp app;
   app.start();
   app.ok("set_midi_map", {{"map", {{"bindings", {{"storePreset16", {{"kind", "note"}, {"channel", 0}, {"number", 43}}}}}}}});
-  app.run(channel::set_channel_status(app.state().channels[0], channel::ChannelStatus::Online, ""));
+  const auto& runtime = app.state().channels[0];
+  test::run_on_strand(runtime, channel::set_channel_status(runtime, channel::ChannelStatus::Online, ""));
   app.state().midi_state->message_sink(note_on(43, 1));
   EXPECT_TRUE(test::eventually([&] { return !app.shell().events_named("desk-reloaded").empty(); }));
   EXPECT_EQ(app.desk().channels[0].presetStored, std::set<std::int32_t>{16});

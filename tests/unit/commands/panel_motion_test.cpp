@@ -1,6 +1,7 @@
 #include "commands/panel_commands.hpp"
 
 #include "channel/channel_session.hpp"
+#include "support/channel_strand.hpp"
 #include "support/command_app.hpp"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ class PanelMotion : public ::testing::Test {
   void SetUp() override { app_.start(); }
 
   void set_online(std::size_t slot) {
-    app_.run(channel::set_channel_status(app_.state().channels[slot], channel::ChannelStatus::Online, ""));
+    const auto& runtime = app_.state().channels[slot];
+    test::run_on_strand(runtime, channel::set_channel_status(runtime, channel::ChannelStatus::Online, ""));
     app_.notices();
   }
   void set_axes(app::InputAxisState axes) {
