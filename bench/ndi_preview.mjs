@@ -20,7 +20,9 @@
 //                                 XVFB=1 runs it in a window under an X server of its own;
 //                                 TAVRIN_NDI_STAND_IN_DIR holds the stand-in runtime's builds,
 //                                 by default ndi-stand-in/ beside the program;
-//                                 MODES=ndi measures one mode, DURATION_S sets the seconds)
+//                                 MODES=ndi measures one mode, DURATION_S sets the seconds;
+//                                 LOWEST=640x360 has the runtime hand receivers at the lowest
+//                                 bandwidth a picture of that size, as a source's preview stream)
 //
 // The benchmark speaks DevTools itself, without Playwright, which holds every
 // new Worker at its start for its own set-up.
@@ -44,6 +46,11 @@
 // on the 2D canvas, ~9 ms a thumbnail, ~65 ms the stage picture) it read
 // about 7 and drew about 5.7 of the 30 pictures a second per stream, at
 // 1.17 + 1.04 cores offscreen and 1.86 + 1.02 under Xvfb ("ndi").
+// With LOWEST=640x360 (the thumbnails' receivers get a 640 × 360 picture, as
+// a source's preview stream; load average 5-8): "ndi" 1.02 (NDI 0.59) + 1.09
+// (Worker 0.66) offscreen, 2.26 (compositing 1.44) + 0.99 under Xvfb;
+// "ndiGrid1" 1.12 + 1.08 offscreen, 2.36 + 0.98 under Xvfb; every stream
+// still drawn at its arrival rate (30 / 30 / 29.8; stage 27.2 / 27.3 / 27.3).
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { availableParallelism, loadavg } from 'node:os';
@@ -56,6 +63,8 @@ const DURATION_S = Number(process.env.DURATION_S ?? 60);
 // Time for a new layout's receivers to connect and their rates to settle.
 const SETTLE_S = 8;
 const MODES = (process.env.MODES ?? 'ndi,ndiGrid1').split(',');
+// The picture size at the lowest bandwidth, "WxH"; unset, the full size.
+const LOWEST = process.env.LOWEST?.match(/^(\d+)x(\d+)$/);
 const CAMERAS = 8;
 const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
 
@@ -87,7 +96,17 @@ function write_scenario(home) {
     bySource: Object.fromEntries(
       Array.from({ length: CAMERAS }, (_, camera) => [
         source_name(camera),
-        { video: { width: 1920, height: 1080, fps: 30, fourcc: 'BGRA', rgba: camera_pixels(camera) }, audio },
+        {
+          video: {
+            width: 1920,
+            height: 1080,
+            fps: 30,
+            fourcc: 'BGRA',
+            rgba: camera_pixels(camera),
+            ...(LOWEST ? { lowest: { width: Number(LOWEST[1]), height: Number(LOWEST[2]) } } : {}),
+          },
+          audio,
+        },
       ]),
     ),
   };
@@ -351,7 +370,7 @@ try {
   await wait_for('the page', () => cdp.evaluate("document.querySelector('.rack .strip') !== null && window.__TAVRIN__ !== undefined"));
   await cdp.evaluate(PAGE_PROBE);
   console.log(`${path.relative(process.cwd(), EXECUTABLE)} over the stand-in NDI runtime: ` +
-    `${CAMERAS} cameras of 1920x1080 at 30 fps with 48 kHz stereo audio; ${x ? 'under Xvfb' : 'offscreen'}`);
+    `${CAMERAS} cameras of 1920x1080 at 30 fps with 48 kHz stereo audio${LOWEST ? `, ${LOWEST[0]} at the lowest bandwidth` : ""}; ${x ? "under Xvfb" : "offscreen"}`);
   for (const mode of MODES) await measure(cdp, () => worker, mode);
 } finally {
   clearTimeout(watchdog);
