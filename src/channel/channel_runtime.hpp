@@ -40,8 +40,8 @@ namespace tavrin::channel {
 // A reading of the camera, named by its VISCA inquiry.
 using ReadingKind = transport::ViscaInquiryKind;
 
-// Publishes one channel's state; called from any thread with the channel's
-// index and a copy of its state.
+// Publishes one channel's state; called on the channel's strand with the
+// channel's index and a copy of its state.
 using ChannelStateEmitter = std::function<void(std::size_t index, ChannelState state)>;
 // Told when a camera stops recording on its own.
 using RecordingStoppedNotifier = std::function<void(std::size_t index)>;
