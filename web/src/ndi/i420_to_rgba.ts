@@ -35,33 +35,31 @@ function taps(source: number, target: number): Taps {
   return result;
 }
 
-// The taps of the last sizes asked for, so that a stream of pictures of one
-// size works them out once.
-const kept = new Map<string, Taps>();
-function taps_for(source: number, target: number): Taps {
-  const key = `${source}>${target}`;
-  let found = kept.get(key);
-  if (found === undefined) {
-    if (kept.size >= 64) kept.clear();
-    found = taps(source, target);
-    kept.set(key, found);
-  }
-  return found;
+// The nearest source sample of each target column or row.
+function nearest(source: number, target: number): Int32Array {
+  const result = new Int32Array(target);
+  for (let at = 0; at < target; at += 1) result[at] = Math.min(Math.floor(((at + 0.5) * source) / target), source - 1);
+  return result;
 }
 
-// The nearest source sample of each target column or row.
-const kept_nearest = new Map<string, Int32Array>();
-function nearest_for(source: number, target: number): Int32Array {
-  const key = `${source}>${target}`;
-  let found = kept_nearest.get(key);
-  if (found === undefined) {
-    if (kept_nearest.size >= 64) kept_nearest.clear();
-    found = new Int32Array(target);
-    for (let at = 0; at < target; at += 1) found[at] = Math.min(Math.floor(((at + 0.5) * source) / target), source - 1);
-    kept_nearest.set(key, found);
-  }
-  return found;
+// `make` kept for the last sizes asked for, so that a stream of pictures of
+// one size works its samples out once.
+function by_size<T>(make: (source: number, target: number) => T): (source: number, target: number) => T {
+  const kept = new Map<string, T>();
+  return (source, target) => {
+    const key = `${source}>${target}`;
+    let found = kept.get(key);
+    if (found === undefined) {
+      if (kept.size >= 64) kept.clear();
+      found = make(source, target);
+      kept.set(key, found);
+    }
+    return found;
+  };
 }
+
+const taps_for = by_size(taps);
+const nearest_for = by_size(nearest);
 
 const clamp = (value: number) => (value < 0 ? 0 : value > 255 ? 255 : value);
 
