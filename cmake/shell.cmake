@@ -1,6 +1,6 @@
 # The desktop application `tavrin`: the Qt shell linked with the core, and the
 # page built by Vite and packed into an asset table at build time.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets WebEngineWidgets WebChannel WebSockets)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Quick WebEngineWidgets WebChannel WebSockets)
 find_program(NPM_PROGRAM npm REQUIRED)
 
 # The page: `npm run build:web` into this build's own folder.
@@ -43,7 +43,7 @@ qt_add_resources(tavrin_shell shell_scripts
   FILES ${PROJECT_SOURCE_DIR}/src/shell/page_interface.js)
 target_link_libraries(tavrin_shell PUBLIC
   tavrin_core
-  Qt6::Widgets Qt6::WebEngineWidgets Qt6::WebChannel Qt6::WebSockets)
+  Qt6::Widgets Qt6::Quick Qt6::WebEngineWidgets Qt6::WebChannel Qt6::WebSockets)
 # The core's Shell interface has a member called emit: Qt's keyword macros stay off.
 target_compile_definitions(tavrin_shell PUBLIC QT_NO_KEYWORDS)
 # On X11 the shell marks its windows for the window manager's dark frame.

@@ -7,6 +7,7 @@
 #include "shell/asset_scheme_handler.hpp"
 #include "shell/dark_theme.hpp"
 #include "shell/qt_shell.hpp"
+#include "shell/scene_graph.hpp"
 #include "shell/single_instance.hpp"
 #include "shell/stack_thread.hpp"
 #include "shell/termination_signals.hpp"
@@ -60,6 +61,7 @@ int run_application(int argc, char** argv, Application application) {
                                         launch);
   if (instance.role == SingleInstance::Role::handed_over) return 0;
   if (instance.role == SingleInstance::Role::unreachable) return 1;
+  choose_scene_graph();
 
   std::optional<core::Result<ApplicationContext>> built;
   auto thread = run_on_thread(context_stack_bytes, [&] {
