@@ -14,54 +14,40 @@ export interface I420Planes {
   layout: readonly { offset: number; stride: number }[];
 }
 
-// Where each target column or row samples its source: the two neighbours and
-// the weight of the second, out of 256.
-interface Taps {
-  first: Int32Array;
-  second: Int32Array;
-  weight: Int32Array;
-}
+// Where each target column (or row) samples its source, four numbers each:
+// the two luma neighbours, the weight of the second out of 256, and the
+// nearest sample of the half-size chroma. One flat table keeps the inner
+// loop to a single array.
+const TAP = 4;
 
-function taps(source: number, target: number): Taps {
-  const result = { first: new Int32Array(target), second: new Int32Array(target), weight: new Int32Array(target) };
+function taps(source: number, target: number): Int32Array {
+  const table = new Int32Array(target * TAP);
   const scale = source / target;
+  const chroma = (source + 1) >> 1;
   for (let at = 0; at < target; at += 1) {
     const position = Math.min(Math.max((at + 0.5) * scale - 0.5, 0), source - 1);
     const first = Math.floor(position);
-    result.first[at] = first;
-    result.second[at] = Math.min(first + 1, source - 1);
-    result.weight[at] = Math.round((position - first) * 256);
+    table[at * TAP] = first;
+    table[at * TAP + 1] = Math.min(first + 1, source - 1);
+    table[at * TAP + 2] = Math.round((position - first) * 256);
+    table[at * TAP + 3] = Math.min(Math.floor(((at + 0.5) * chroma) / target), chroma - 1);
   }
-  return result;
+  return table;
 }
 
-// The nearest source sample of each target column or row.
-function nearest(source: number, target: number): Int32Array {
-  const result = new Int32Array(target);
-  for (let at = 0; at < target; at += 1) result[at] = Math.min(Math.floor(((at + 0.5) * source) / target), source - 1);
-  return result;
+// The taps of the last sizes asked for, so that a stream of pictures of one
+// size works them out once.
+const kept_taps = new Map<string, Int32Array>();
+function taps_for(source: number, target: number): Int32Array {
+  const key = `${source}>${target}`;
+  let found = kept_taps.get(key);
+  if (found === undefined) {
+    if (kept_taps.size >= 64) kept_taps.clear();
+    found = taps(source, target);
+    kept_taps.set(key, found);
+  }
+  return found;
 }
-
-// `make` kept for the last sizes asked for, so that a stream of pictures of
-// one size works its samples out once.
-function by_size<T>(make: (source: number, target: number) => T): (source: number, target: number) => T {
-  const kept = new Map<string, T>();
-  return (source, target) => {
-    const key = `${source}>${target}`;
-    let found = kept.get(key);
-    if (found === undefined) {
-      if (kept.size >= 64) kept.clear();
-      found = make(source, target);
-      kept.set(key, found);
-    }
-    return found;
-  };
-}
-
-const taps_for = by_size(taps);
-const nearest_for = by_size(nearest);
-
-const clamp = (value: number) => (value < 0 ? 0 : value > 255 ? 255 : value);
 
 /** Where the pixels go: an ImageData, or anything shaped like one. */
 export interface RgbaPixels {
@@ -69,6 +55,11 @@ export interface RgbaPixels {
   height: number;
   data: Uint8ClampedArray;
 }
+
+// Each channel clamped to 0–255 by a look-up: a value v is at v + CLAMP_AT.
+// The conversion's results lie within -227 and 482.
+const CLAMP_AT = 512;
+const CLAMP = Uint8Array.from({ length: 3 * CLAMP_AT }, (_, at) => Math.min(Math.max(at - CLAMP_AT, 0), 255));
 
 /**
  * Writes `planes` scaled to `out.width` × `out.height` into `out`, opaque.
@@ -79,32 +70,30 @@ export function i420_to_rgba(planes: I420Planes, out: RgbaPixels): void {
   const [luma, blue, red] = layout as [I420Planes['layout'][0], I420Planes['layout'][0], I420Planes['layout'][0]];
   const columns = taps_for(width, out.width);
   const rows = taps_for(height, out.height);
-  const chroma_columns = nearest_for((width + 1) >> 1, out.width);
-  const chroma_rows = nearest_for((height + 1) >> 1, out.height);
   const pixels = new Uint32Array(out.data.buffer, out.data.byteOffset, out.width * out.height);
+  const end = out.width * TAP;
   let at = 0;
-  for (let y = 0; y < out.height; y += 1) {
-    const y_weight = rows.weight[y] as number;
-    const top = luma.offset + (rows.first[y] as number) * luma.stride;
-    const bottom = luma.offset + (rows.second[y] as number) * luma.stride;
-    const chroma_row = chroma_rows[y] as number;
-    const blue_row = blue.offset + chroma_row * blue.stride;
-    const red_row = red.offset + chroma_row * red.stride;
-    for (let x = 0; x < out.width; x += 1) {
-      const left = columns.first[x] as number;
-      const right = columns.second[x] as number;
-      const x_weight = columns.weight[x] as number;
+  for (let y = 0; y < out.height * TAP; y += TAP) {
+    const top = luma.offset + (rows[y] as number) * luma.stride;
+    const bottom = luma.offset + (rows[y + 1] as number) * luma.stride;
+    const y_weight = rows[y + 2] as number;
+    const blue_row = blue.offset + (rows[y + 3] as number) * blue.stride;
+    const red_row = red.offset + (rows[y + 3] as number) * red.stride;
+    for (let x = 0; x < end; x += TAP) {
+      const left = columns[x] as number;
+      const right = columns[x + 1] as number;
+      const x_weight = columns[x + 2] as number;
+      const chroma = columns[x + 3] as number;
       const top_left = bytes[top + left] as number;
       const bottom_left = bytes[bottom + left] as number;
       const upper = (top_left << 8) + ((bytes[top + right] as number) - top_left) * x_weight;
       const lower = (bottom_left << 8) + ((bytes[bottom + right] as number) - bottom_left) * x_weight;
-      const luma_value = ((upper << 8) + (lower - upper) * y_weight + 32768) >> 16;
-      const chroma_column = chroma_columns[x] as number;
-      const u = (bytes[blue_row + chroma_column] as number) - 128;
-      const v = (bytes[red_row + chroma_column] as number) - 128;
-      const r = clamp(luma_value + ((1436 * v + 512) >> 10));
-      const g = clamp(luma_value - ((352 * u + 731 * v + 512) >> 10));
-      const b = clamp(luma_value + ((1815 * u + 512) >> 10));
+      const luma_value = (((upper << 8) + (lower - upper) * y_weight + 32768) >> 16) + CLAMP_AT;
+      const u = (bytes[blue_row + chroma] as number) - 128;
+      const v = (bytes[red_row + chroma] as number) - 128;
+      const r = CLAMP[luma_value + ((1436 * v + 512) >> 10)] as number;
+      const g = CLAMP[luma_value - ((352 * u + 731 * v + 512) >> 10)] as number;
+      const b = CLAMP[luma_value + ((1815 * u + 512) >> 10)] as number;
       // Little-endian RGBA: red in the low byte.
       pixels[at] = 0xff000000 | (b << 16) | (g << 8) | r;
       at += 1;
