@@ -50,7 +50,7 @@ bool changes_card_recording(const camera::StreamChange& change) {
 
 boost::asio::awaitable<bool> records_to_card(AppState& state, std::size_t index) {
   if (index >= state.channels.size()) co_return false;
-  co_return state.channels[index]->published.read().isRecording;
+  co_return state.channels[index]->published.get().isRecording;
 }
 
 }  // namespace

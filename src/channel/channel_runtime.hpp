@@ -11,6 +11,7 @@
 #include "channel/serial_queue.hpp"
 #include "channel/session_timing.hpp"
 #include "channel/visca_session_timing.hpp"
+#include "core/shared_value.hpp"
 #include "core/task_group.hpp"
 #include "desk/desk.hpp"
 #include "transport/visca/visca_inquiry.hpp"
@@ -23,7 +24,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -88,24 +88,6 @@ struct ChannelTiming {
   ViscaSessionTiming visca;
 };
 
-// The copy of a channel's state that other threads read: written when the
-// channel publishes, read at once from any thread.
-class PublishedState {
- public:
-  ChannelState read() const {
-    std::lock_guard lock(mutex_);
-    return state_;
-  }
-  void write(ChannelState state) {
-    std::lock_guard lock(mutex_);
-    state_ = std::move(state);
-  }
-
- private:
-  mutable std::mutex mutex_;
-  ChannelState state_;
-};
-
 // The wait after `delay`: doubled, at most the longest.
 std::chrono::steady_clock::duration next_reconnect_delay(std::chrono::steady_clock::duration delay,
                                                          const ChannelTiming& timing);
@@ -165,8 +147,9 @@ struct ChannelRuntime {
   // Runs the connects and disconnects one after another, each from start to
   // end and on the strand, so that they leave at most one session task.
   SerialQueue lifecycle;
-  // The state as last published: what other threads read of the channel.
-  PublishedState published;
+  // The state as last published: what other threads read of the channel,
+  // at once from any thread.
+  core::SharedValue<ChannelState> published;
   const ChannelTiming timing;
 };
 

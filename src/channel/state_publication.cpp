@@ -17,7 +17,7 @@ boost::asio::awaitable<ChannelState> snapshot_channel_state(std::shared_ptr<Chan
 
 boost::asio::awaitable<void> publish_channel_state(std::shared_ptr<ChannelRuntime> runtime) {
   ChannelState snapshot = co_await snapshot_channel_state(runtime);
-  runtime->published.write(snapshot);
+  runtime->published.set(snapshot);
   runtime->emitter(runtime->index, std::move(snapshot));
 }
 

@@ -41,7 +41,7 @@ void add_reader(app::Dispatcher& dispatcher, std::string name,
 
 boost::asio::awaitable<std::string> snapshot_all(app::AppState& state) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const auto& runtime : state.channels) out.push_back(channel::to_json(runtime->published.read()));
+  for (const auto& runtime : state.channels) out.push_back(channel::to_json(runtime->published.get()));
   co_return core::write_json_compact(out);
 }
 

@@ -62,7 +62,7 @@ boost::asio::awaitable<core::Result<desk::Desk>> capture_camera_state(app::AppSt
   const std::vector<std::string> names = co_await channel_names(state);
   std::vector<desk::StoredCamera> cameras;
   for (std::size_t slot = 0; slot < state.channels.size(); ++slot) {
-    const channel::ChannelState cached = state.channels[slot]->published.read();
+    const channel::ChannelState cached = state.channels[slot]->published.get();
     if (cached.status != channel::ChannelStatus::Online) continue;
     const auto& settings = static_cast<const desk::CameraSettings&>(cached);
     std::string name = slot < names.size() ? names[slot] : std::string();

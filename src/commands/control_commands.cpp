@@ -33,7 +33,7 @@ const Json* member(const Json& request, std::string_view key) {
 }
 
 bool is_online(const app::AppState& state, std::size_t index) {
-  return state.channels.at(index)->published.read().status == channel::ChannelStatus::Online;
+  return state.channels.at(index)->published.get().status == channel::ChannelStatus::Online;
 }
 
 awaitable<Outcome> lock(app::AppState& state, const Json& request) {
@@ -152,7 +152,7 @@ awaitable<Outcome> record_armed(app::AppState& state, const Json&) {
   bool any_recording = false;
   for (const auto index : armed) {
     if (index >= state.channels.size()) continue;
-    const auto cached = state.channels[index]->published.read();
+    const auto cached = state.channels[index]->published.get();
     if (cached.status != channel::ChannelStatus::Online) continue;
     online.push_back(index);
     any_recording = any_recording || cached.isRecording;

@@ -36,7 +36,7 @@ boost::asio::awaitable<nlohmann::json> desk_message_json(app::AppState& state) {
   }
   std::uint64_t online = 0;
   for (const auto& runtime : state.channels) {
-    const auto channel = runtime->published.read();
+    const auto channel = runtime->published.get();
     if (channel.status == channel::ChannelStatus::Online) ++online;
   }
   const auto configured = std::ranges::count_if(desk.channels, [](const desk::ChannelConfig& channel) {
@@ -56,7 +56,7 @@ boost::asio::awaitable<nlohmann::json> desk_message_json(app::AppState& state) {
 }
 
 boost::asio::awaitable<control::ChannelMessage> channel_message(app::AppState& state, std::size_t index) {
-  const auto cached = state.channels.at(index)->published.read();
+  const auto cached = state.channels.at(index)->published.get();
   desk::ChannelConfig config;
   {
     auto desk = co_await state.desk.lock();

@@ -107,7 +107,7 @@ boost::asio::awaitable<MidiInputView> read_midi_input_view(app::AppState& state)
   MidiInputView view;
   view.selected = state.selected_channel.load();
   if (view.selected < state.channels.size()) {
-    const channel::ChannelState channel_state = state.channels[view.selected]->published.read();
+    const channel::ChannelState channel_state = state.channels[view.selected]->published.get();
     view.online = channel_state.status == channel::ChannelStatus::Online;
     view.focus_auto = channel_state.focusAuto;
   }
