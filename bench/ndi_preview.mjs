@@ -27,30 +27,28 @@
 // The benchmark speaks DevTools itself, without Playwright, which holds every
 // new Worker at its start for its own set-up.
 //
-// Figures (release build, 60 s a mode, CPUs 0-3 for the bench, the other four
-// busy with builds: load average 28-36 of 8 cores; in cores):
+// Figures (release build, CPUs 0-3 for the bench; in cores):
 //                      application (NDI, GPU+compositing)  renderer (Worker)  per stream sent / received / drawn
-//   "ndi" offscreen    1.36 (1.02, 0.16)                   1.06 (0.64)        30 / 30 / 29.9; stage 26.5 / 26.6 / 26.6
-//   "ndiGrid1" offscr. 1.09 (0.83, 0.13)                   1.07 (0.67)        30 / 30 / 29.5
-//   "ndi" Xvfb         2.26 (0.87, 1.23)                   0.88 (0.54)        29.6 / 29.8 / 29.0; stage 23.6 / 24.0 / 23.8
-//   "ndiGrid1" Xvfb    2.08 (0.83, 1.11)                   1.15 (0.72)        30 / 30 / 28.6
-// encodeUs: thumbnails 2.1-2.6 ms (3.0-3.3 under Xvfb), stage 7.2 ms (9.2),
-// 960-wide grid cells 4.5-5.1 ms (7.6). Every stream is drawn at its arrival
-// rate; application + renderer stay above 1.5 cores. The NDI threads are
-// nearly all the downscale of full 1920 × 1080 frames for every picture
-// (about half a core for the eight 384-wide thumbnails), the receivers' copy
-// of each frame into the hand-off (~0.17) and JPEG (~0.1): the stand-in
-// runtime hands out one prebuilt frame and costs nothing. Under Xvfb the
-// software compositing of ~270 canvas updates a second costs over a core.
-// Before the Worker converted its pictures itself (drawing each VideoFrame
-// on the 2D canvas, ~9 ms a thumbnail, ~65 ms the stage picture) it read
-// about 7 and drew about 5.7 of the 30 pictures a second per stream, at
-// 1.17 + 1.04 cores offscreen and 1.86 + 1.02 under Xvfb ("ndi").
-// With LOWEST=640x360 (the thumbnails' receivers get a 640 × 360 picture, as
-// a source's preview stream; load average 5-8): "ndi" 1.02 (NDI 0.59) + 1.09
-// (Worker 0.66) offscreen, 2.26 (compositing 1.44) + 0.99 under Xvfb;
-// "ndiGrid1" 1.12 + 1.08 offscreen, 2.36 + 0.98 under Xvfb; every stream
-// still drawn at its arrival rate (30 / 30 / 29.8; stage 27.2 / 27.3 / 27.3).
+//   "ndi" offscreen    1.31 (0.87, 0.16)                   0.83 (0.43)        30 / 30 / 29.9; stage 27.4 / 27.5 / 27.5
+//   "ndiGrid1" offscr. 1.08 (0.72, 0.13)                   0.79 (0.42)        30 / 30 / 29.9
+//   "ndi" Xvfb         1.32 (0.86, 0.16)                   0.77 (0.40)        30 / 30 / 30; stage 27.9 / 28.0 / 28.0
+//   "ndiGrid1" Xvfb    1.20 (0.79, 0.14)                   0.85 (0.45)        30 / 30 / 29.8
+// (60 s a mode, tests running on the other four cores). With LOWEST=640x360
+// on a quiet machine (30 s a mode): "ndi" 0.91 (0.50) + 0.69 (0.36),
+// "ndiGrid1" 1.07 (0.71) + 0.70 (0.37); every stream drawn at its arrival
+// rate. Application + renderer stay above 1.5 cores. The NDI threads are the
+// main picture's box filter and JPEG, the thumbnails' encoders and the
+// receivers' copy into the hand-off; with full-size pictures at every
+// receiver the box filter over each full 1920 x 1080 frame adds about 0.3.
+// The Worker's time is about a third conversion, the rest the engine's
+// decoder, copy, putImageData and canvas commit; the engine's compositor
+// (~0.3), I/O threads (~0.2) and JPEG decoding (~0.17) make up the rest.
+// Without a graphics processor the window is drawn in software; under Xvfb
+// llvmpipe compositing cost 1.61 cores before that ("ndi": 2.66 + 0.83).
+// Before the Worker converted its pictures with one table per axis and a
+// clamp table, the conversion alone took 11-12 ms per stage picture in the
+// view's engine (3.4-3.8 ms now) and the Worker 0.55-0.60 of a core.
+
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { availableParallelism, loadavg } from 'node:os';
