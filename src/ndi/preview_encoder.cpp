@@ -54,20 +54,30 @@ void add_row(std::uint16_t* __restrict sums, const std::uint8_t* __restrict line
   for (; i < count; ++i) sums[i] += line[i];
 }
 
+// Sums source rows [first, end) into 16-bit column sums: the first row is
+// widened into them, the others are added.
+void sum_rows(std::uint16_t* sums, const PreviewPicture& picture, std::uint64_t first, std::uint64_t end,
+              std::size_t samples) {
+  const auto row = [&](std::uint64_t at) { return picture.bytes.data() + at * static_cast<std::size_t>(picture.stride); };
+  std::copy_n(row(first), samples, sums);
+  for (std::uint64_t at = first + 1; at < end; ++at) add_row(sums, row(at), samples);
+}
+
 // The mean of a block of `count` pixels, sum / count truncated. Up to 2^16
 // pixels it multiplies: with m = ceil(2^48 / count), (sum * m) >> 48 is exact
 // for every sum up to 255 * count, as the error, below 255 * count / 2^48,
 // stays under 1 / count. Larger blocks divide.
 class BlockMean {
  public:
+  static constexpr std::uint64_t kMaxMultiplied = std::uint64_t{1} << 16;
+
   explicit BlockMean(std::uint64_t count)
       : count_(count), multiplier_(count <= kMaxMultiplied ? ((std::uint64_t{1} << 48) + count - 1) / count : 0) {}
-  std::uint8_t operator()(std::uint64_t sum) const {
-    return static_cast<std::uint8_t>(multiplier_ != 0 ? (sum * multiplier_) >> 48 : sum / count_);
-  }
+  std::uint8_t operator()(std::uint64_t sum) const { return multiplier_ != 0 ? multiplied(sum) : sum / count_; }
+  // For a count of at most kMaxMultiplied.
+  std::uint8_t multiplied(std::uint64_t sum) const { return static_cast<std::uint8_t>((sum * multiplier_) >> 48); }
 
  private:
-  static constexpr std::uint64_t kMaxMultiplied = std::uint64_t{1} << 16;
   std::uint64_t count_;
   std::uint64_t multiplier_;
 };
@@ -84,6 +94,36 @@ struct BlockMeans {
       of_column.emplace_back(std::uint64_t{block_rows} * (columns.end[x] - columns.first[x]));
   }
 };
+
+// One target row whose blocks fit a single pass of column sums and the
+// multiplied mean: each pixel's mean straight from the column sums, in
+// 32-bit sums (at most 255 x 2^16). The byte order is a template argument so
+// that the channel offsets are constants. Blocks are a few columns wide: a
+// vectorised inner loop spends more on its set-up than the sums cost.
+template <bool Bgr>
+__attribute__((optimize("no-tree-vectorize"))) void write_row_means(const std::uint16_t* column_sums,
+                                                                    const BlockMap& columns, const BlockMeans& means,
+                                                                    std::uint8_t* __restrict target) {
+  constexpr std::size_t red = Bgr ? 2 : 0;
+  constexpr std::size_t blue = Bgr ? 0 : 2;
+  const std::uint32_t* first = columns.first.data();
+  const std::uint32_t* end = columns.end.data();
+  const BlockMean* mean = means.of_column.data();
+  for (std::size_t x = 0, width = columns.first.size(); x < width; ++x, target += 3) {
+    const std::uint16_t* pixel = column_sums + std::size_t{first[x]} * 4;
+    const std::uint16_t* const last = column_sums + std::size_t{end[x]} * 4;
+    std::uint32_t r = pixel[red], g = pixel[1], b = pixel[blue];
+    for (pixel += 4; pixel < last; pixel += 4) {
+      r += pixel[red];
+      g += pixel[1];
+      b += pixel[blue];
+    }
+    const BlockMean block = mean[x];
+    target[0] = block.multiplied(r);
+    target[1] = block.multiplied(g);
+    target[2] = block.multiplied(b);
+  }
+}
 
 }  // namespace
 
@@ -150,16 +190,29 @@ void downscale_stripe(const PreviewPicture& picture, bool bgr, const BlockMap& c
   // Every source sample a target row reads, 4 a pixel, summed down its block's rows.
   const std::size_t samples = std::size_t{columns.end[w - 1]} * 4;
   std::vector<std::uint16_t> column_sums(samples);
-  std::vector<std::uint64_t> sums(std::size_t{w} * 3);
+  std::vector<std::uint64_t> sums;
+  std::uint32_t widest = 0;
+  for (std::uint32_t x = 0; x < w; ++x) widest = std::max(widest, columns.end[x] - columns.first[x]);
   BlockMeans means[2];
   std::size_t next_means = 0;
   for (std::uint32_t y = y0; y < y1; ++y) {
-    std::fill(sums.begin(), sums.end(), 0);
+    // Block heights take at most two values: keep the means of both.
+    const std::uint32_t block_rows = rows.end[y] - rows.first[y];
+    BlockMeans* row_means = means[0].rows == block_rows ? &means[0] : means[1].rows == block_rows ? &means[1] : nullptr;
+    if (!row_means) {
+      row_means = &means[next_means++ % 2];
+      row_means->fill(block_rows, columns);
+    }
+    std::uint8_t* target = out.pixels.data() + std::size_t{y} * w * 3;
+    if (block_rows <= kRowsPerPass && std::uint64_t{widest} * block_rows <= BlockMean::kMaxMultiplied) {
+      sum_rows(column_sums.data(), picture, rows.first[y], rows.end[y], samples);
+      (bgr ? write_row_means<true> : write_row_means<false>)(column_sums.data(), columns, *row_means, target);
+      continue;
+    }
+    // Taller or wider blocks: 64-bit sums over passes of at most kRowsPerPass rows.
+    sums.assign(std::size_t{w} * 3, 0);
     for (std::uint64_t pass = rows.first[y]; pass < rows.end[y]; pass += kRowsPerPass) {
-      const std::uint64_t pass_end = std::min<std::uint64_t>(rows.end[y], pass + kRowsPerPass);
-      std::fill(column_sums.begin(), column_sums.end(), 0);
-      for (std::uint64_t row = pass; row < pass_end; ++row)
-        add_row(column_sums.data(), picture.bytes.data() + row * static_cast<std::size_t>(picture.stride), samples);
+      sum_rows(column_sums.data(), picture, pass, std::min<std::uint64_t>(rows.end[y], pass + kRowsPerPass), samples);
       for (std::uint32_t x = 0; x < w; ++x) {
         std::uint64_t r = 0, g = 0, b = 0;
         for (std::uint32_t column = columns.first[x]; column < columns.end[x]; ++column) {
@@ -173,14 +226,6 @@ void downscale_stripe(const PreviewPicture& picture, bool bgr, const BlockMap& c
         sums[std::size_t{x} * 3 + 2] += b;
       }
     }
-    // Block heights take at most two values: keep the means of both.
-    const std::uint32_t block_rows = rows.end[y] - rows.first[y];
-    BlockMeans* row_means = means[0].rows == block_rows ? &means[0] : means[1].rows == block_rows ? &means[1] : nullptr;
-    if (!row_means) {
-      row_means = &means[next_means++ % 2];
-      row_means->fill(block_rows, columns);
-    }
-    std::uint8_t* target = out.pixels.data() + std::size_t{y} * w * 3;
     for (std::uint32_t x = 0; x < w; ++x) {
       const BlockMean& mean = row_means->of_column[x];
       for (std::size_t c = 0; c < 3; ++c) target[std::size_t{x} * 3 + c] = mean(sums[std::size_t{x} * 3 + c]);
