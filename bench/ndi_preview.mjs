@@ -48,6 +48,12 @@
 // Before the Worker converted its pictures with one table per axis and a
 // clamp table, the conversion alone took 11-12 ms per stage picture in the
 // view's engine (3.4-3.8 ms now) and the Worker 0.55-0.60 of a core.
+// The box filter's one-pass rows (bench_preview_encode_bench on one core,
+// filter and JPEG): main picture 8.6 -> 6.1 ms, grid cell 5.1 -> 3.7 ms,
+// thumbnail 1.68 -> 1.48 ms. With it, on a quiet machine (30 s a mode):
+// "ndi" 1.32 (0.87) + 0.73 (0.38), "ndiGrid1" 1.10 (0.72) + 0.76 (0.40);
+// LOWEST=640x360 "ndi" 0.95 (0.52) + 0.77 (0.39), "ndiGrid1" 1.07 (0.71)
+// + 0.72 (0.37): between runs of one build these move by about 0.1.
 
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
