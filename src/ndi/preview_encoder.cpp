@@ -45,13 +45,15 @@ void paint_marks(RgbPicture& rgb, const std::vector<std::uint8_t>& marks) {
 // Source rows a pass sums into 16-bit column sums: 255 x 257 = 65535.
 constexpr std::uint32_t kRowsPerPass = 257;
 
-// Adds one source row's samples to the column sums. The fixed groups of 16
-// let the compiler add them in vector registers.
-void add_row(std::uint16_t* __restrict sums, const std::uint8_t* __restrict line, std::size_t count) {
+// Widens one source row's samples into the column sums (Add false) or adds
+// them (Add true). The fixed groups of 16 let the compiler work in vector
+// registers at every optimisation level, a plain loop only at the highest.
+template <bool Add>
+void take_row(std::uint16_t* __restrict sums, const std::uint8_t* __restrict line, std::size_t count) {
   std::size_t i = 0;
   for (; i + 16 <= count; i += 16)
-    for (std::size_t k = 0; k < 16; ++k) sums[i + k] += line[i + k];
-  for (; i < count; ++i) sums[i] += line[i];
+    for (std::size_t k = 0; k < 16; ++k) sums[i + k] = (Add ? sums[i + k] : 0) + line[i + k];
+  for (; i < count; ++i) sums[i] = (Add ? sums[i] : 0) + line[i];
 }
 
 // Sums source rows [first, end) into 16-bit column sums: the first row is
@@ -59,8 +61,8 @@ void add_row(std::uint16_t* __restrict sums, const std::uint8_t* __restrict line
 void sum_rows(std::uint16_t* sums, const PreviewPicture& picture, std::uint64_t first, std::uint64_t end,
               std::size_t samples) {
   const auto row = [&](std::uint64_t at) { return picture.bytes.data() + at * static_cast<std::size_t>(picture.stride); };
-  std::copy_n(row(first), samples, sums);
-  for (std::uint64_t at = first + 1; at < end; ++at) add_row(sums, row(at), samples);
+  take_row<false>(sums, row(first), samples);
+  for (std::uint64_t at = first + 1; at < end; ++at) take_row<true>(sums, row(at), samples);
 }
 
 // The mean of a block of `count` pixels, sum / count truncated. Up to 2^16
