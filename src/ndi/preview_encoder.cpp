@@ -1,6 +1,7 @@
 #include "ndi/preview_encoder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <turbojpeg.h>
 
 namespace tavrin::ndi {
@@ -97,34 +98,56 @@ struct BlockMeans {
   }
 };
 
+// The sums of one block's red, green and blue over its columns' sums, each
+// column four samples in the picture's byte order.
+template <typename Sum, std::size_t Red, std::size_t Blue>
+std::array<Sum, 3> block_sums(const std::uint16_t* column_sums, std::uint32_t first, std::uint32_t end) {
+  const std::uint16_t* pixel = column_sums + std::size_t{first} * 4;
+  const std::uint16_t* const last = column_sums + std::size_t{end} * 4;
+  std::array<Sum, 3> sums{pixel[Red], pixel[1], pixel[Blue]};
+  for (pixel += 4; pixel < last; pixel += 4) {
+    sums[0] += pixel[Red];
+    sums[1] += pixel[1];
+    sums[2] += pixel[Blue];
+  }
+  return sums;
+}
+
 // One target row whose blocks fit a single pass of column sums and the
 // multiplied mean: each pixel's mean straight from the column sums, in
 // 32-bit sums (at most 255 x 2^16). The byte order is a template argument so
-// that the channel offsets are constants. Blocks are a few columns wide: a
-// vectorised inner loop spends more on its set-up than the sums cost.
+// that the channel offsets are constants.
 template <bool Bgr>
-__attribute__((optimize("no-tree-vectorize"))) void write_row_means(const std::uint16_t* column_sums,
-                                                                    const BlockMap& columns, const BlockMeans& means,
-                                                                    std::uint8_t* __restrict target) {
-  constexpr std::size_t red = Bgr ? 2 : 0;
-  constexpr std::size_t blue = Bgr ? 0 : 2;
+void write_row_means(const std::uint16_t* column_sums, const BlockMap& columns, const BlockMeans& means,
+                     std::uint8_t* __restrict target) {
   const std::uint32_t* first = columns.first.data();
   const std::uint32_t* end = columns.end.data();
   const BlockMean* mean = means.of_column.data();
   for (std::size_t x = 0, width = columns.first.size(); x < width; ++x, target += 3) {
-    const std::uint16_t* pixel = column_sums + std::size_t{first[x]} * 4;
-    const std::uint16_t* const last = column_sums + std::size_t{end[x]} * 4;
-    std::uint32_t r = pixel[red], g = pixel[1], b = pixel[blue];
-    for (pixel += 4; pixel < last; pixel += 4) {
-      r += pixel[red];
-      g += pixel[1];
-      b += pixel[blue];
-    }
+    const auto sums = block_sums<std::uint32_t, Bgr ? 2 : 0, Bgr ? 0 : 2>(column_sums, first[x], end[x]);
     const BlockMean block = mean[x];
-    target[0] = block.multiplied(r);
-    target[1] = block.multiplied(g);
-    target[2] = block.multiplied(b);
+    target[0] = block.multiplied(sums[0]);
+    target[1] = block.multiplied(sums[1]);
+    target[2] = block.multiplied(sums[2]);
   }
+}
+
+// One target row of taller or wider blocks: 64-bit sums over passes of at
+// most kRowsPerPass source rows.
+template <bool Bgr>
+void write_row_means_in_passes(const PreviewPicture& picture, const BlockMap& columns, std::uint64_t first_row,
+                               std::uint64_t end_row, const BlockMeans& means, std::uint16_t* column_sums,
+                               std::size_t samples, std::vector<std::uint64_t>& sums, std::uint8_t* target) {
+  const std::size_t width = columns.first.size();
+  sums.assign(width * 3, 0);
+  for (std::uint64_t pass = first_row; pass < end_row; pass += kRowsPerPass) {
+    sum_rows(column_sums, picture, pass, std::min<std::uint64_t>(end_row, pass + kRowsPerPass), samples);
+    for (std::size_t x = 0; x < width; ++x) {
+      const auto block = block_sums<std::uint64_t, Bgr ? 2 : 0, Bgr ? 0 : 2>(column_sums, columns.first[x], columns.end[x]);
+      for (std::size_t c = 0; c < 3; ++c) sums[x * 3 + c] += block[c];
+    }
+  }
+  for (std::size_t x = 0; x < width * 3; ++x) target[x] = means.of_column[x / 3](sums[x]);
 }
 
 }  // namespace
@@ -187,8 +210,6 @@ BlockMap block_map(std::uint32_t source, std::uint32_t target) {
 void downscale_stripe(const PreviewPicture& picture, bool bgr, const BlockMap& columns, const BlockMap& rows,
                       RgbPicture& out, std::uint32_t y0, std::uint32_t y1) {
   const std::uint32_t w = out.width;
-  const std::size_t red = bgr ? 2 : 0;
-  const std::size_t blue = bgr ? 0 : 2;
   // Every source sample a target row reads, 4 a pixel, summed down its block's rows.
   const std::size_t samples = std::size_t{columns.end[w - 1]} * 4;
   std::vector<std::uint16_t> column_sums(samples);
@@ -209,28 +230,9 @@ void downscale_stripe(const PreviewPicture& picture, bool bgr, const BlockMap& c
     if (block_rows <= kRowsPerPass && std::uint64_t{widest} * block_rows <= BlockMean::kMaxMultiplied) {
       sum_rows(column_sums.data(), picture, rows.first[y], rows.end[y], samples);
       (bgr ? write_row_means<true> : write_row_means<false>)(column_sums.data(), columns, *row_means, target);
-      continue;
-    }
-    // Taller or wider blocks: 64-bit sums over passes of at most kRowsPerPass rows.
-    sums.assign(std::size_t{w} * 3, 0);
-    for (std::uint64_t pass = rows.first[y]; pass < rows.end[y]; pass += kRowsPerPass) {
-      sum_rows(column_sums.data(), picture, pass, std::min<std::uint64_t>(rows.end[y], pass + kRowsPerPass), samples);
-      for (std::uint32_t x = 0; x < w; ++x) {
-        std::uint64_t r = 0, g = 0, b = 0;
-        for (std::uint32_t column = columns.first[x]; column < columns.end[x]; ++column) {
-          const std::uint16_t* pixel = column_sums.data() + std::size_t{column} * 4;
-          r += pixel[red];
-          g += pixel[1];
-          b += pixel[blue];
-        }
-        sums[std::size_t{x} * 3] += r;
-        sums[std::size_t{x} * 3 + 1] += g;
-        sums[std::size_t{x} * 3 + 2] += b;
-      }
-    }
-    for (std::uint32_t x = 0; x < w; ++x) {
-      const BlockMean& mean = row_means->of_column[x];
-      for (std::size_t c = 0; c < 3; ++c) target[std::size_t{x} * 3 + c] = mean(sums[std::size_t{x} * 3 + c]);
+    } else {
+      (bgr ? write_row_means_in_passes<true> : write_row_means_in_passes<false>)(
+          picture, columns, rows.first[y], rows.end[y], *row_means, column_sums.data(), samples, sums, target);
     }
   }
 }
