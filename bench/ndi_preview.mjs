@@ -54,6 +54,18 @@
 // "ndi" 1.32 (0.87) + 0.73 (0.38), "ndiGrid1" 1.10 (0.72) + 0.76 (0.40);
 // LOWEST=640x360 "ndi" 0.95 (0.52) + 0.77 (0.39), "ndiGrid1" 1.07 (0.71)
 // + 0.72 (0.37): between runs of one build these move by about 0.1.
+// The release preset builds at -O2, where the widening copy of a block's first
+// row had stayed scalar (the -O3 micro benchmark had hidden it); widened in
+// vector registers, on the same machine (30 s a mode): LOWEST=640x360 "ndi"
+// 0.87 (0.44) + 0.79 (0.41) = 1.66, "ndiGrid1" 0.92 (0.54) + 0.71 (0.37) =
+// 1.63; full size "ndi" 1.24 (0.76) + 0.83 (0.44) = 2.08, "ndiGrid1" 0.90
+// (0.55) + 0.73 (0.37) = 1.63 (1.86 before). Where "ndi" at LOWEST=640x360
+// goes, measured with the Worker's steps switched off by a temporary change:
+// receiving every message but decoding none 0.92 (the NDI threads 0.45),
+// decoding and converting but drawing nothing 1.34-1.37, everything
+// 1.61-1.63. Drawing is the engine's software compositing and the window's
+// repaint (0.25); decoding is the engine's JPEG decoder threads (~0.18) and
+// its per-picture decoder in the Worker, with the conversion ~0.08.
 
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
