@@ -60,10 +60,13 @@ test('"NDI" starts the view with a channel, the peaking level, layout 0 and a he
   await view('ndi');
   await page.waitForSelector('.rack.ndi-mode .ndi-stage');
   assert.deepEqual((await text('.ndi-message-title')), 'LOOKING FOR NDI SOURCES…');
-  // A slow page may already have sent its first heartbeat: that is checked below.
-  const started = await wait_for('the start', async () => {
-    const calls = (await sent()).filter(([command]) => command !== 'ndi_alive');
-    return calls.length >= 3 && calls;
+  // A slow page may already have sent its first heartbeat: that is checked
+  // below. The stand-in hands each call over once, so a look that comes
+  // between the three calls keeps what it saw.
+  const started = [];
+  await wait_for('the start', async () => {
+    started.push(...(await sent()).filter(([command]) => command !== 'ndi_alive'));
+    return started.length >= 3;
   });
   assert.deepEqual(started.map(([command]) => command).sort(), ['ndi_set_layout', 'ndi_set_peaking', 'ndi_start']);
   assert.match(started.find(([command]) => command === 'ndi_start')[1].onFrame, /^__CHANNEL__:\d+$/);
