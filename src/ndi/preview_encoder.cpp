@@ -99,24 +99,26 @@ struct BlockMeans {
 };
 
 // The sums of one block's red, green and blue over its columns' sums, each
-// column four samples in the picture's byte order.
-template <typename Sum, std::size_t Red, std::size_t Blue>
+// column four samples in the picture's byte order. The byte order is a
+// template argument so that the channel offsets are constants.
+template <typename Sum, bool Bgr>
 std::array<Sum, 3> block_sums(const std::uint16_t* column_sums, std::uint32_t first, std::uint32_t end) {
+  constexpr std::size_t red = Bgr ? 2 : 0;
+  constexpr std::size_t blue = Bgr ? 0 : 2;
   const std::uint16_t* pixel = column_sums + std::size_t{first} * 4;
   const std::uint16_t* const last = column_sums + std::size_t{end} * 4;
-  std::array<Sum, 3> sums{pixel[Red], pixel[1], pixel[Blue]};
+  std::array<Sum, 3> sums{pixel[red], pixel[1], pixel[blue]};
   for (pixel += 4; pixel < last; pixel += 4) {
-    sums[0] += pixel[Red];
+    sums[0] += pixel[red];
     sums[1] += pixel[1];
-    sums[2] += pixel[Blue];
+    sums[2] += pixel[blue];
   }
   return sums;
 }
 
 // One target row whose blocks fit a single pass of column sums and the
 // multiplied mean: each pixel's mean straight from the column sums, in
-// 32-bit sums (at most 255 x 2^16). The byte order is a template argument so
-// that the channel offsets are constants.
+// 32-bit sums (at most 255 x 2^16).
 template <bool Bgr>
 void write_row_means(const std::uint16_t* column_sums, const BlockMap& columns, const BlockMeans& means,
                      std::uint8_t* __restrict target) {
@@ -124,7 +126,7 @@ void write_row_means(const std::uint16_t* column_sums, const BlockMap& columns, 
   const std::uint32_t* end = columns.end.data();
   const BlockMean* mean = means.of_column.data();
   for (std::size_t x = 0, width = columns.first.size(); x < width; ++x, target += 3) {
-    const auto sums = block_sums<std::uint32_t, Bgr ? 2 : 0, Bgr ? 0 : 2>(column_sums, first[x], end[x]);
+    const auto sums = block_sums<std::uint32_t, Bgr>(column_sums, first[x], end[x]);
     const BlockMean block = mean[x];
     target[0] = block.multiplied(sums[0]);
     target[1] = block.multiplied(sums[1]);
@@ -143,7 +145,7 @@ void write_row_means_in_passes(const PreviewPicture& picture, const BlockMap& co
   for (std::uint64_t pass = first_row; pass < end_row; pass += kRowsPerPass) {
     sum_rows(column_sums, picture, pass, std::min<std::uint64_t>(end_row, pass + kRowsPerPass), samples);
     for (std::size_t x = 0; x < width; ++x) {
-      const auto block = block_sums<std::uint64_t, Bgr ? 2 : 0, Bgr ? 0 : 2>(column_sums, columns.first[x], columns.end[x]);
+      const auto block = block_sums<std::uint64_t, Bgr>(column_sums, columns.first[x], columns.end[x]);
       for (std::size_t c = 0; c < 3; ++c) sums[x * 3 + c] += block[c];
     }
   }
