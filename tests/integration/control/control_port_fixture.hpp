@@ -38,8 +38,15 @@ class ControlPortApp : public ::testing::Test {
   }
 
   control::ControlStatus status() { return control::control_status_snapshot(*app_.state().control_server); }
+  // The count of clients, and the "control-status" event emitted just after
+  // the count changes.
   bool clients_become(std::uint64_t count) {
-    return eventually([&] { return status().clients == count; }, std::chrono::seconds(20));
+    return eventually(
+        [&] {
+          const auto events = app_.shell().events_named("control-status");
+          return status().clients == count && !events.empty() && events.back().payload["clients"] == count;
+        },
+        std::chrono::seconds(20));
   }
 
   // Connects and reads the ten lines of the greeting.
