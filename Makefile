@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: deps build run test check-layers test-debug test-asan test-tsan test-fuzz fuzz bench clean
+.PHONY: deps build run test check-layers test-page test-asan test-tsan test-fuzz fuzz bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -14,21 +14,25 @@ build: deps
 run: build
 	./build/release/tavrin
 
-test: deps check-layers test-debug test-asan test-tsan test-fuzz
+test: deps check-layers test-asan test-page test-tsan test-fuzz
 
 # No file in src/ includes a header from a layer above its own.
 check-layers:
 	python3 scripts/check-layers
 
-test-debug:
-	cmake --preset debug >/dev/null
-	cmake --build --preset debug
-	ctest --preset debug
-
+# The unit, integration and network-namespace suites under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
 test-asan:
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan
+
+# The page's own tests and the end-to-end tests, on the debug build of the
+# application. (`ctest --preset debug` after a full debug build runs every suite.)
+test-page:
+	cmake --preset debug >/dev/null
+	cmake --build --preset page
+	ctest --preset page
 
 # The async toolkit, the channel engine and the tally sources under
 # ThreadSanitizer.

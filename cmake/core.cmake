@@ -5,6 +5,11 @@ file(GLOB_RECURSE TAVRIN_CORE_SOURCES CONFIGURE_DEPENDS
 list(FILTER TAVRIN_CORE_SOURCES EXCLUDE REGEX "/src/shell/|/src/main\\.cpp$")
 
 add_library(tavrin_core STATIC ${TAVRIN_CORE_SOURCES})
+# The two Beast clients are the slowest objects by far: each compiles alone, so
+# that no batch waits for them.
+set_source_files_properties(
+  ${PROJECT_SOURCE_DIR}/src/net/http_client.cpp ${PROJECT_SOURCE_DIR}/src/net/websocket_client.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(tavrin_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(tavrin_core PUBLIC
   BOOST_ASIO_NO_DEPRECATED

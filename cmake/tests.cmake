@@ -10,6 +10,10 @@ add_library(tavrin_peers STATIC ${TAVRIN_PEER_SOURCES})
 target_include_directories(tavrin_peers PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(tavrin_peers PUBLIC tavrin_core GTest::gtest GTest::gmock)
 target_precompile_headers(tavrin_peers REUSE_FROM tavrin_core)
+# The stand-ins built on Beast compile alone, as the core's Beast clients do.
+set_source_files_properties(
+  ${PROJECT_SOURCE_DIR}/tests/peers/obs_server.cpp ${PROJECT_SOURCE_DIR}/tests/peers/ws_peer_connection.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 include(${CMAKE_CURRENT_LIST_DIR}/ndi_stand_in.cmake)
 
 foreach(label unit integration netns)
@@ -56,7 +60,7 @@ endforeach()
 # four jobs, so that a few cores never draw more than two applications at once.
 if(TARGET tavrin)
   add_test(NAME web_page COMMAND ${NPM_PROGRAM} run --silent test:web WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-  set_tests_properties(web_page PROPERTIES LABELS unit TIMEOUT 900 PROCESSORS 4)
+  set_tests_properties(web_page PROPERTIES LABELS web TIMEOUT 900 PROCESSORS 4)
 
   add_executable(tavrin_e2e_app ${PROJECT_SOURCE_DIR}/tests/e2e/stand_in_core.cpp)
   target_link_libraries(tavrin_e2e_app PRIVATE tavrin_shell)
@@ -69,6 +73,11 @@ if(TARGET tavrin)
       LABELS e2e TIMEOUT 900 PROCESSORS 4
       ENVIRONMENT "TAVRIN_EXE=$<TARGET_FILE:tavrin>;TAVRIN_E2E_APP=$<TARGET_FILE:tavrin_e2e_app>")
   endforeach()
+  # What the page's tests run: `make test` builds only these in the debug tree,
+  # since the sanitizer tree runs the other suites.
+  add_custom_target(page_test_programs)
+  add_dependencies(page_test_programs tavrin tavrin_e2e_app
+    tavrin_ndi_stand_in tavrin_ndi_stand_in_no_cpu tavrin_ndi_stand_in_no_connect tavrin_recorder_stand_in)
   # Its key presses go to real file dialogs, which a starved machine opens and
   # closes late: it runs alone.
   set_tests_properties(e2e_show_files PROPERTIES RUN_SERIAL TRUE)

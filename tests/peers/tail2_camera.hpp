@@ -25,6 +25,9 @@
 
 namespace tavrin::test {
 
+// Where the camera answers with its settings, the card's state among them.
+inline const std::string kSettingInfo = "/camera/sdk/setting_info";
+
 class Tail2Camera : public PeerRecords {
  public:
   using Answer = CannedAnswer;

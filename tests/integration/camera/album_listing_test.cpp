@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::Tail2Camera;
 
-const std::string kSettingInfo = "/camera/sdk/setting_info";
+using test::kSettingInfo;
 const std::string kAlbumInfo = "/camera/album/info";
 
 class AlbumListing : public ::testing::Test {

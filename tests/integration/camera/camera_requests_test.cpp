@@ -18,7 +18,7 @@ using test::Tail2Camera;
 
 constexpr auto kShortTimeout = 300ms;
 const std::string kRecordControl = "/camera/sdk/record/control";
-const std::string kSettingInfo = "/camera/sdk/setting_info";
+using test::kSettingInfo;
 
 class CameraRequests : public ::testing::Test {
  protected:

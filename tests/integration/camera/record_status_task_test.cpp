@@ -20,7 +20,7 @@ using channel::ChannelState;
 using channel::test::ChannelFixture;
 using test::Tail2Camera;
 
-const std::string kSettingInfo = "/camera/sdk/setting_info";
+using test::kSettingInfo;
 
 // A Tail 2 channel whose record-status task runs against the stand-in.
 struct Tail2Channel {

@@ -28,7 +28,8 @@
 #include <string_view>
 #include <vector>
 
-namespace tavrin::channel {
+// A namespace of its own: the enumerators brought in below stay in this file.
+namespace tavrin::channel::capability_table_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -316,4 +317,4 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CapabilityTable,
                          });
 
 }  // namespace
-}  // namespace tavrin::channel
+}  // namespace tavrin::channel::capability_table_test

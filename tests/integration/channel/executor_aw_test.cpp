@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace tavrin::channel {
+// A namespace of its own: the enumerators brought in below stay in this file.
+namespace tavrin::channel::executor_aw_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -171,4 +172,4 @@ TEST(ExecutorOnAw, ManualRbWhiteBalanceIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace tavrin::channel
+}  // namespace tavrin::channel::executor_aw_test

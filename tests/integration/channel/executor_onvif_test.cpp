@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace tavrin::channel {
+// A namespace of its own: the enumerators brought in below stay in this file.
+namespace tavrin::channel::executor_onvif_test {
 namespace {
 
 using desk::ProtocolKind;
@@ -129,4 +130,4 @@ TEST(ExecutorOnOnvif, WithoutASessionBacklightIsStoredButNotPublished) {
 }
 
 }  // namespace
-}  // namespace tavrin::channel
+}  // namespace tavrin::channel::executor_onvif_test

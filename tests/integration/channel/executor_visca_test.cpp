@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace tavrin::channel {
+// A namespace of its own: the enumerators brought in below stay in this file.
+namespace tavrin::channel::executor_visca_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -277,4 +278,4 @@ TEST(ExecutorOnVisca, ACamcorderSessionTakesEveryAction) {
 }
 
 }  // namespace
-}  // namespace tavrin::channel
+}  // namespace tavrin::channel::executor_visca_test

@@ -47,7 +47,7 @@ std::size_t count_of(const HcropCamera& camera, const std::string& command) {
   return static_cast<std::size_t>(std::count(all.begin(), all.end(), command));
 }
 
-bool has_session(ChannelFixture& channel) {
+bool has_hcrop_session(ChannelFixture& channel) {
   return channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<bool> {
     co_return static_cast<bool>(runtime->hcrop_session);
   }(channel.runtime()));
@@ -70,7 +70,7 @@ TEST(HcropSession, PortZeroReachesTheCamcorderAndPollsTheEightSettingsInOrder) {
   channel.run(connect_channel_session(channel.runtime()));
   ASSERT_TRUE(eventually([&] { return count_of(camera, "$NdFil:?") >= 2; }));
   ASSERT_TRUE(eventually([&] { return channel.state().diagnostics.repliesReceived >= 2; }));
-  EXPECT_TRUE(has_session(channel));
+  EXPECT_TRUE(has_hcrop_session(channel));
   channel.run(disconnect_channel_session(channel.runtime()));
 
   // The opening's own controls come first; then the rounds, each in order.
@@ -103,7 +103,7 @@ TEST(HcropSession, ThreeSilentRoundsLogOutAndRetry) {
   ChannelFixture channel(camcorder("127.0.0.1", camera.port()), 3, timing);
   channel.run(connect_channel_session(channel.runtime()));
   ASSERT_TRUE(eventually([&] { return has_published(channel, ChannelStatus::Failed, "No reply"); }));
-  EXPECT_FALSE(has_session(channel));
+  EXPECT_FALSE(has_hcrop_session(channel));
   // The log-out may still be on its way to the camera.
   ASSERT_TRUE(eventually([&] { return count_of(camera, "$Connect:=Off") >= 1; }));
   auto sent = commands(camera);
@@ -154,7 +154,7 @@ TEST(HcropSession, AStalledCameraStillLetsADisconnectFinish) {
   timing.hcrop.link.write = std::chrono::minutes(10);
   ChannelFixture channel(camcorder("127.0.0.1", camera.port()), 3, timing);
   channel.run(connect_channel_session(channel.runtime()));
-  ASSERT_TRUE(eventually([&] { return has_session(channel); }));
+  ASSERT_TRUE(eventually([&] { return has_hcrop_session(channel); }));
   auto session = channel.run([](std::shared_ptr<ChannelRuntime> runtime)
                                  -> boost::asio::awaitable<std::shared_ptr<transport::HcropSession>> {
     co_return runtime->hcrop_session;
@@ -165,7 +165,7 @@ TEST(HcropSession, AStalledCameraStillLetsADisconnectFinish) {
   // and the run below would fail on its own limit.
   tavrin::test::run_async(channel.executor(), disconnect_channel_session(channel.runtime()), std::chrono::seconds(20));
   EXPECT_EQ(channel.state().status, ChannelStatus::Offline);
-  EXPECT_FALSE(has_session(channel));
+  EXPECT_FALSE(has_hcrop_session(channel));
   const bool connected = channel.run([](std::shared_ptr<transport::HcropSession> session)
                                          -> boost::asio::awaitable<bool> {
     co_return (*co_await session->connection.lock()).has_value();

@@ -12,7 +12,6 @@ namespace {
 
 using transport::ViscaInquiryKind;
 
-const auto kBrightnessInquiry = hex_bytes("81 09 04 4D FF");
 const auto kContrastInquiry = hex_bytes("81 09 04 A2 FF");
 
 bool holds(const std::vector<ViscaCamera::Bytes>& packets, const ViscaCamera::Bytes& packet) {

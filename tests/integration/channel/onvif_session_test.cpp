@@ -37,7 +37,7 @@ std::size_t count_of(const OnvifDevice& device, const std::string& operation) {
   return static_cast<std::size_t>(std::count(all.begin(), all.end(), operation));
 }
 
-bool has_session(ChannelFixture& channel) {
+bool has_onvif_session(ChannelFixture& channel) {
   return channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<bool> {
     co_return static_cast<bool>(runtime->onvif_session);
   }(channel.runtime()));
@@ -50,7 +50,7 @@ TEST(OnvifSession, WithoutImagingGoesOnlineAndPollsOnlyThePosition) {
   ChannelFixture channel(onvif_camera(device), 2, quick_channel_timing());
   channel.run(connect_channel_session(channel.runtime()));
   ASSERT_TRUE(eventually([&] { return channel.state().diagnostics.repliesReceived >= 3; }));
-  EXPECT_TRUE(has_session(channel));
+  EXPECT_TRUE(has_onvif_session(channel));
   channel.run(disconnect_channel_session(channel.runtime()));
 
   const auto requests = device.requests();
@@ -76,7 +76,7 @@ TEST(OnvifSession, WithoutImagingGoesOnlineAndPollsOnlyThePosition) {
   EXPECT_FALSE(state.diagnostics.feedback.contains("Exposure"));
   EXPECT_GE(state.diagnostics.repliesReceived, 3u);
   EXPECT_GT(state.diagnostics.lastReplyAt.value_or(0), 1'600'000'000'000u);
-  EXPECT_FALSE(has_session(channel)) << "a disconnect clears the session";
+  EXPECT_FALSE(has_onvif_session(channel)) << "a disconnect clears the session";
 }
 
 TEST(OnvifSession, ReadsTheImagingSettingsOfTheFirstVideoSource) {
@@ -169,7 +169,7 @@ TEST(OnvifSession, OnlyFourFailedPositionsInARowEndTheSession) {
     EXPECT_EQ(state.diagnostics.requestsFailed, 7u);
     break;
   }
-  EXPECT_FALSE(has_session(channel));
+  EXPECT_FALSE(has_onvif_session(channel));
   // The retry: the camera is asked for its services again.
   ASSERT_TRUE(eventually([&] { return count_of(device, "GetCapabilities") >= 2; }));
   channel.run(disconnect_channel_session(channel.runtime()));

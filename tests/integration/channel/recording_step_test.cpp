@@ -8,7 +8,8 @@
 #include <atomic>
 #include <string>
 
-namespace tavrin::channel {
+// A namespace of its own: the enumerators brought in below stay in this file.
+namespace tavrin::channel::recording_step_test {
 namespace {
 
 using desk::ProtocolKind;
@@ -118,4 +119,4 @@ TEST(Tail2Recording, ACameraThatDoesNotAnswerIsNamedInLastError) {
 }
 
 }  // namespace
-}  // namespace tavrin::channel
+}  // namespace tavrin::channel::recording_step_test

@@ -19,7 +19,6 @@ namespace {
 
 using transport::ViscaInquiryKind;
 
-const auto kBrightnessInquiry = hex_bytes("81 09 04 4D FF");
 
 ViscaCamera::Bytes brightness_packet(int value) {
   const auto packet = transport::build_visca_brightness(value);

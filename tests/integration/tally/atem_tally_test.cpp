@@ -11,6 +11,7 @@ namespace tavrin::tally {
 namespace {
 
 using test::AtemSwitcher;
+using test::has_states;
 using test::TallyRig;
 using Bytes = AtemSwitcher::Bytes;
 constexpr auto Off = TallyState::Off;
@@ -43,10 +44,6 @@ std::vector<std::string> status_changes(const std::vector<std::string>& statuses
   for (const auto& status : statuses)
     if (out.empty() || out.back() != status) out.push_back(status);
   return out;
-}
-
-bool has_states(const std::vector<TallySnapshot>& all, const TallyStates& states) {
-  return !all.empty() && all.back().states == states;
 }
 
 class AtemTally : public testing::Test {

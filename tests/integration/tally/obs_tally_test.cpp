@@ -2,6 +2,7 @@
 #include "tally/obs_session.hpp"
 #include "tally/obs_tally.hpp"
 #include "tally_rig.hpp"
+#include "support/tally_states.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -17,13 +18,9 @@ namespace {
 using nlohmann::json;
 using test::ObsSceneItem;
 using test::ObsServer;
+using test::has_states;
 using test::TallyRig;
-constexpr auto Preview = TallyState::Preview;
-constexpr auto Program = TallyState::Program;
-
-bool has_states(const std::vector<TallySnapshot>& all, const TallyStates& states) {
-  return !all.empty() && all.back().states == states;
-}
+using namespace test::tally_states;
 
 bool ever_had(const std::vector<TallySnapshot>& all, const TallyStates& states) {
   return std::ranges::any_of(all, [&](const auto& snapshot) { return snapshot.states == states; });

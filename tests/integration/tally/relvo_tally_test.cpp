@@ -6,6 +6,7 @@
 #include "support/run_async.hpp"
 #include "tally/relvo_tally.hpp"
 #include "tally_rig.hpp"
+#include "support/tally_states.hpp"
 
 #include <boost/asio/ip/address.hpp>
 #include <gtest/gtest.h>
@@ -18,9 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using boost::asio::ip::make_address;
 using net::BrowseEvents;
-constexpr auto Off = TallyState::Off;
-constexpr auto Preview = TallyState::Preview;
-constexpr auto Program = TallyState::Program;
+using namespace test::tally_states;
 
 constexpr RelvoTimings kFast{.connect_limit = 2s, .retry_pause = 150ms, .rebrowse_pause = 250ms};
 

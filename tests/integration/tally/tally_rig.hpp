@@ -24,6 +24,11 @@ inline constexpr tally::TallySourceTimings kFastTallyTimings{
     .obs = {.open_limit = std::chrono::seconds(2), .retry_pause = std::chrono::milliseconds(150)},
 };
 
+// Whether the last snapshot emitted holds `states`.
+inline bool has_states(const std::vector<tally::TallySnapshot>& all, const tally::TallyStates& states) {
+  return !all.empty() && all.back().states == states;
+}
+
 class TallyRig {
  public:
   using Clock = std::chrono::steady_clock;

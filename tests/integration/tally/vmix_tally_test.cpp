@@ -1,5 +1,6 @@
 #include "peers/vmix_mixer.hpp"
 #include "tally_rig.hpp"
+#include "support/tally_states.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -8,11 +9,10 @@
 namespace tavrin::tally {
 namespace {
 
+using test::has_states;
 using test::TallyRig;
 using test::VmixMixer;
-constexpr auto Off = TallyState::Off;
-constexpr auto Preview = TallyState::Preview;
-constexpr auto Program = TallyState::Program;
+using namespace test::tally_states;
 
 // The states of every snapshot, in order, leaving out repeats of the one before.
 std::vector<TallyStates> state_changes(const std::vector<TallySnapshot>& snapshots) {
@@ -29,10 +29,6 @@ bool subscribed(const VmixMixer& mixer, std::size_t index) {
     const auto received = mixer.received();
     return received.size() > index && received[index] == "SUBSCRIBE TALLY\r\n";
   });
-}
-
-bool has_states(const std::vector<TallySnapshot>& all, const TallyStates& states) {
-  return !all.empty() && all.back().states == states;
 }
 
 TEST(VmixTally, SubscribesOnceAndFollowsTheTallyLines) {

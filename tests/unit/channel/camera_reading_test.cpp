@@ -12,15 +12,15 @@ namespace {
 using desk::ProtocolKind;
 using Kind = transport::ViscaInquiryKind;
 
-struct Applied {
+struct ReadingApplied {
   ChannelState state;  // feedback taken out
   std::string text;    // the reading's feedback text
   ReadingEffects effects;
 };
 
-Applied apply(ChannelState state, Kind kind, std::vector<std::uint8_t> data, bool held = false,
+ReadingApplied apply(ChannelState state, Kind kind, std::vector<std::uint8_t> data, bool held = false,
               ProtocolKind protocol = ProtocolKind::GenericVisca, bool wb_manual = false) {
-  Applied out;
+  ReadingApplied out;
   out.effects = apply_camera_reading(state, kind, data, held, protocol, wb_manual);
   const auto& feedback = state.diagnostics.feedback;
   EXPECT_EQ(feedback.size(), 1u);
@@ -97,7 +97,7 @@ TEST(ApplyCameraReading, StoresWhatTheTableSaysAndSetsTheText) {
   for (const auto& c : cases) {
     ChannelState expected;
     c.changes(expected);
-    const Applied got = apply({}, c.kind, c.data, c.held);
+    const ReadingApplied got = apply({}, c.kind, c.data, c.held);
     EXPECT_EQ(got.text, c.text) << c.what;
     EXPECT_EQ(got.state, expected) << c.what;
     EXPECT_FALSE(got.effects.recording_stopped) << c.what;

@@ -15,7 +15,7 @@ using nlohmann::json;
 
 // Channel 1 an ONVIF camera, channel 2 an AW camera, channel 3 a VISCA camera;
 // none enabled, so nothing connects.
-const char* const kDeskJson = R"({"channels":[
+const char* const kProtocolsDeskJson = R"({"channels":[
   {"id":1,"protocolKind":"onvif"},
   {"id":2,"protocolKind":"panasonicAW"},
   {"id":3,"protocolKind":"genericVisca"}]})";
@@ -23,7 +23,7 @@ const char* const kDeskJson = R"({"channels":[
 class ActCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_.write_desk_json(kDeskJson);
+    app_.write_desk_json(kProtocolsDeskJson);
     app_.start();
     desk_text_ = test::read_text_file(app_.desk_json());
   }

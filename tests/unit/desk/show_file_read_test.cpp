@@ -19,26 +19,26 @@ std::string show_text(const std::string& channels = "[]", const std::string& ext
          R"(,"tally":{"kind":"none","host":"","port":8099},"viewMode":"four")" + extra + "}";
 }
 
-ShowFile read(const std::string& text) {
+ShowFile read_show(const std::string& text) {
   auto show = parse_show_file(text);
   EXPECT_TRUE(show) << show.error();
   return show ? *show : ShowFile{};
 }
 
-std::string read_error(const std::string& text) {
+std::string show_read_error(const std::string& text) {
   auto show = parse_show_file(text);
   EXPECT_FALSE(show) << text;
   return show ? std::string() : show.error();
 }
 
 ShowChannel read_channel(const std::string& channel) {
-  const ShowFile show = read(show_text("[" + channel + "]"));
+  const ShowFile show = read_show(show_text("[" + channel + "]"));
   EXPECT_EQ(show.channels.size(), 1u);
   return show.channels.empty() ? ShowChannel{} : show.channels[0];
 }
 
 TEST(ParseShowFile, RequiredKeysOnlyLeaveTheOptionalOnesAbsent) {
-  const ShowFile show = read(show_text());
+  const ShowFile show = read_show(show_text());
   EXPECT_EQ(show.version, 1u);
   EXPECT_EQ(show.savedAt, "2025-03-01T18:04:09Z");
   EXPECT_EQ(show.appVersion, "0.8.6");
@@ -49,7 +49,7 @@ TEST(ParseShowFile, RequiredKeysOnlyLeaveTheOptionalOnesAbsent) {
   EXPECT_FALSE(show.speeds);
   EXPECT_FALSE(show.cameraState);
   EXPECT_FALSE(show.presetTrackingDelay);
-  EXPECT_EQ(read(show_text("[]", R"(,"midiMap":null,"speeds":null,"cameraState":null,"presetTrackingDelay":null)")),
+  EXPECT_EQ(read_show(show_text("[]", R"(,"midiMap":null,"speeds":null,"cameraState":null,"presetTrackingDelay":null)")),
             show);
 }
 
@@ -64,7 +64,7 @@ TEST(ParseShowFile, KeysInAnyOrderWithUnknownKeysAtEveryLevel) {
       R"("midiMap":{"other":1,"bindings":{"k":{"kind":"controlChange","channel":0,"number":7}}},)"
       R"("tally":{"port":8099,"extra":"e","host":"","kind":"none"},"appVersion":"0.8.6",)"
       R"("savedAt":"2025-03-01T18:04:09Z","version":1,"x":2})";
-  EXPECT_EQ(read(shuffled), read(ordered));
+  EXPECT_EQ(read_show(shuffled), read_show(ordered));
 }
 
 TEST(ParseShowFile, ChannelValuesAndTheirDefaultsOnTheDesk) {
@@ -95,7 +95,7 @@ TEST(ParseShowFile, EnumerationNames) {
   EXPECT_EQ(kind(R"("canonCinemaEOS")"), ProtocolKind::GenericVisca);
   EXPECT_EQ(kind(R"({"panasonicHcRop":null})"), ProtocolKind::PanasonicHcRop);
   EXPECT_EQ(kind("null"), std::nullopt);
-  EXPECT_THAT(read_error(show_text(R"([{"id":1,"name":"n","host":"","port":1,"isEnabled":false,)"
+  EXPECT_THAT(show_read_error(show_text(R"([{"id":1,"name":"n","host":"","port":1,"isEnabled":false,)"
                                    R"("protocolKind":"GenericVisca"}])")),
               HasSubstr("unknown variant `GenericVisca`, expected one of `obsbotTail2`, `canonCinemaEOS`, "
                         "`genericVisca`, `panasonicAW`, `katoVision`, `onvif`, `obsbotTailAir`, `panasonicHcRop`"));
@@ -115,11 +115,11 @@ TEST(ParseShowFile, PresetRecords) {
   EXPECT_FALSE(channel.isExpRecallEnabled);
 
   for (const std::string key : {"01", "+1", "1.0", " 1", "1 ", "x"})
-    EXPECT_THAT(read_error(show_text(R"([{"id":1,"name":"n","host":"","port":1,"isEnabled":false,"presetFocus":{")" +
+    EXPECT_THAT(show_read_error(show_text(R"([{"id":1,"name":"n","host":"","port":1,"isEnabled":false,"presetFocus":{")" +
                                      key + R"(":1}}])")),
                 HasSubstr("expected key to be a number"))
         << key;
-  EXPECT_THAT(read_error(show_text(R"([{"id":1,"name":"n","host":"","port":1,"isEnabled":false,)"
+  EXPECT_THAT(show_read_error(show_text(R"([{"id":1,"name":"n","host":"","port":1,"isEnabled":false,)"
                                    R"("presetTracking":{"2147483648":true}}])")),
               HasSubstr("invalid value: integer `2147483648`, expected i32"));
 }
@@ -152,21 +152,21 @@ TEST(ParseShowFile, ErrorsNameTheProblemAndEndWithThePlace) {
       {show_text("[]", R"(,"x":)" + std::string(127, '[') + std::string(127, ']')), "recursion limit exceeded"},
   };
   for (const auto& c : cases)
-    EXPECT_THAT(read_error(c.text), AllOf(HasSubstr(c.names), ContainsRegex(" at line 1 column [0-9]+$"))) << c.text;
+    EXPECT_THAT(show_read_error(c.text), AllOf(HasSubstr(c.names), ContainsRegex(" at line 1 column [0-9]+$"))) << c.text;
 }
 
 TEST(ParseShowFile, AcceptsWhatTheFormatAllows) {
   for (const std::uint32_t version : {0u, 1u, 7u})
-    EXPECT_EQ(read(R"({"version":)" + std::to_string(version) +
+    EXPECT_EQ(read_show(R"({"version":)" + std::to_string(version) +
                    R"(,"savedAt":"","appVersion":"","channels":[],"tally":["atem","h",1],"viewMode":"x"})")
                   .version,
               version);
   const ShowChannel channel = read_channel(R"([5,"five","10.0.0.5",1259,true])");
   EXPECT_EQ(channel, (ShowChannel{.id = 5, .name = "five", .host = "10.0.0.5", .port = 1259, .isEnabled = true}));
   // 127 levels of nesting, the document's own object counted, are read.
-  read(show_text("[]", R"(,"x":)" + std::string(126, '[') + std::string(126, ']')));
+  read_show(show_text("[]", R"(,"x":)" + std::string(126, '[') + std::string(126, ']')));
   // A repeated catalogue key in the bindings keeps the later binding.
-  const ShowFile show = read(show_text(
+  const ShowFile show = read_show(show_text(
       "[]", R"(,"midiMap":{"bindings":{"k":{"kind":"note","channel":1,"number":1},"k":["controlChange",2,3]}})"));
   EXPECT_EQ(show.midiMap->bindings.at("k"), (MidiBinding{MidiBindingKind::ControlChange, 2, 3}));
 }

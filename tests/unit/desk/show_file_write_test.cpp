@@ -16,7 +16,7 @@ using ::testing::Not;
 
 // A desk that fills every record, with passwords everywhere and text that
 // needs escaping.
-Desk rich_desk() {
+Desk rich_show_desk() {
   Desk desk;
   ChannelConfig& c = desk.channels[1];
   c.name = "Wide \"left\" \\ / caméra 東京 \t\n\x01\x1f end";
@@ -60,7 +60,7 @@ std::string written(const Desk& desk) {
 
 TEST(SerializeShowFile, IsWhatPythonWritesWithSortedKeys) {
   test::TempDir dir;
-  const std::vector<std::string> texts = {written(rich_desk()), written(Desk{})};
+  const std::vector<std::string> texts = {written(rich_show_desk()), written(Desk{})};
   std::vector<std::filesystem::path> paths;
   for (const auto& text : texts) {
     paths.push_back(dir.path() / ("show" + std::to_string(paths.size()) + ".qx"));
@@ -72,20 +72,20 @@ TEST(SerializeShowFile, IsWhatPythonWritesWithSortedKeys) {
 }
 
 TEST(SerializeShowFile, CarriesNoPasswordsAndNoControlPort) {
-  const std::string text = written(rich_desk());
+  const std::string text = written(rich_show_desk());
   for (const char* absent : {"password", "secret", "\"control\"", "9999", "recordArmed\"", "expRecallEnabled\""})
     EXPECT_THAT(text, Not(HasSubstr(absent))) << absent;
 }
 
 TEST(SerializeShowFile, PresetNumbersAreSortedAsText) {
-  const std::string text = written(rich_desk());
+  const std::string text = written(rich_show_desk());
   EXPECT_THAT(text, HasSubstr("\"presetFocus\": {\n        \"1\": -20,\n        \"10\": 5,\n        \"2\": 7\n      }"));
   EXPECT_THAT(text, HasSubstr("\"presetTracking\": {\n        \"-1\": true,\n        \"10\": true,\n        \"2\": false"));
   EXPECT_THAT(text, HasSubstr("\"presetStored\": [\n        1,\n        2,\n        10\n      ]"));
 }
 
 TEST(SerializeShowFile, LeavesOutWhatTheDeskDoesNotHold) {
-  const ShowFile show = show_file_from_desk(rich_desk(), "t", "v");
+  const ShowFile show = show_file_from_desk(rich_show_desk(), "t", "v");
   EXPECT_EQ(show.channels[1].username, " operator ");
   EXPECT_EQ(show.channels[2].username, std::nullopt);  // only spaces
   EXPECT_EQ(show.channels[2].tallyKey, "");
@@ -103,7 +103,7 @@ TEST(SerializeShowFile, LeavesOutWhatTheDeskDoesNotHold) {
 }
 
 TEST(SerializeShowFile, ReadsBackToTheSameShowAndText) {
-  const ShowFile show = show_file_from_desk(rich_desk(), "2025-03-01T18:04:09Z", "0.8.6");
+  const ShowFile show = show_file_from_desk(rich_show_desk(), "2025-03-01T18:04:09Z", "0.8.6");
   const std::string text = serialize_show_file(show);
   auto read = parse_show_file(text);
   ASSERT_TRUE(read) << read.error();

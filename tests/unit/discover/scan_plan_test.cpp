@@ -6,9 +6,9 @@
 namespace tavrin::discover {
 namespace {
 
-std::uint32_t ip(const char* text) { return parse_ipv4(text).value(); }
+std::uint32_t ipv4(const char* text) { return parse_ipv4(text).value(); }
 
-InterfaceAddress iface(const char* address, std::uint8_t prefix) { return {ip(address), prefix}; }
+InterfaceAddress iface(const char* address, std::uint8_t prefix) { return {ipv4(address), prefix}; }
 
 TEST(Ipv4Text, StandardFormOnly) {
   struct Case {
@@ -99,10 +99,10 @@ TEST(ScanPlan, SkipEntriesAreTrimmedAddressesInStandardForm) {
                                "", "192.168.1.24", "10.0.0.1"});
   EXPECT_EQ(plan.hosts.size(), 253u - 3u);
   for (const char* gone : {"192.168.1.20", "192.168.1.21", "192.168.1.24"}) {
-    EXPECT_FALSE(std::ranges::binary_search(plan.hosts, ip(gone))) << gone;
+    EXPECT_FALSE(std::ranges::binary_search(plan.hosts, ipv4(gone))) << gone;
   }
   for (const char* kept : {"192.168.1.22", "192.168.1.23"}) {
-    EXPECT_TRUE(std::ranges::binary_search(plan.hosts, ip(kept))) << kept;
+    EXPECT_TRUE(std::ranges::binary_search(plan.hosts, ipv4(kept))) << kept;
   }
   EXPECT_TRUE(plan.drops(ip("10.0.0.1")));
   EXPECT_TRUE(plan.drops(ip("192.168.1.37")));

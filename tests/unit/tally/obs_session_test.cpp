@@ -1,4 +1,5 @@
 #include "tally/obs_session.hpp"
+#include "support/tally_states.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -7,8 +8,7 @@ namespace tavrin::tally {
 namespace {
 
 using nlohmann::json;
-constexpr auto Preview = TallyState::Preview;
-constexpr auto Program = TallyState::Program;
+using namespace test::tally_states;
 
 // The JSON of every text the actions send, in order.
 std::vector<json> sent(const ObsActions& actions) {

@@ -1,13 +1,12 @@
 #include "tally/vmix_lines.hpp"
+#include "support/tally_states.hpp"
 
 #include <gtest/gtest.h>
 
 namespace tavrin::tally {
 namespace {
 
-constexpr auto Off = TallyState::Off;
-constexpr auto Preview = TallyState::Preview;
-constexpr auto Program = TallyState::Program;
+using namespace test::tally_states;
 
 TEST(VmixTallyLine, Table) {
   struct Case {

@@ -9,15 +9,15 @@ namespace tavrin::transport {
 namespace {
 
 using test::OnvifDevice;
-constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+constexpr auto kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr auto kInt32Min = std::numeric_limits<std::int32_t>::min();
 
 TEST(OnvifNumbers, IntegersAcceptDecimalsRoundedAndHeldInRange) {
   const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
       {"50", 50},          {"50.0", 50},        {"7.5", 8},          {"-7.5", -8},     {"7.49", 7},
       {"+4", 4},           {"007", 7},          {"1e2", 100},        {"2.5E0", 3},     {".5", 1},
-      {"5.", 5},           {"-0.4", 0},         {"3000000000", kMax}, {"-3e9", kMin},  {"1e400", kMax},
-      {"-1e400", kMin},    {"1e-400", 0},       {"2147483647.4", kMax}, {"-2147483648", kMin},
+      {"5.", 5},           {"-0.4", 0},         {"3000000000", kInt32Max}, {"-3e9", kInt32Min},  {"1e400", kInt32Max},
+      {"-1e400", kInt32Min},    {"1e-400", 0},       {"2147483647.4", kInt32Max}, {"-2147483648", kInt32Min},
       {"", std::nullopt},  {"abc", std::nullopt}, {"inf", std::nullopt}, {"NaN", std::nullopt},
       {"0x10", std::nullopt}, {"1e", std::nullopt}, {".", std::nullopt}, {"1 2", std::nullopt},
       {"--1", std::nullopt}, {"1,5", std::nullopt},
