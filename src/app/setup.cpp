@@ -110,12 +110,12 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
   if (options.stream_audio_monitor) app.spawn(options.stream_audio_monitor(state));
   if (options.link_monitor) app.spawn(options.link_monitor(state));
 
-  // The one task that takes MIDI messages off the queue.
-  if (options.midi_input) app.spawn(options.midi_input(state, midi_queue));
-
   // A show named on the command line opens a little later; nothing waits for it.
   if (auto show = find_launch_show(arguments))
     app.spawn(open_launch_show_task(state, *show, options.launch_show_delay));
+
+  // The one task that takes MIDI messages off the queue.
+  if (options.midi_input) app.spawn(options.midi_input(state, midi_queue));
 
   // The desk's tally settings take effect; applying returns at once, so it
   // runs here rather than as a task of its own.

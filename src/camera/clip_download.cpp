@@ -20,6 +20,27 @@ using Clock = std::chrono::steady_clock;
 // What the file writer gathers before each write.
 constexpr std::size_t kWriteBuffer = 1024 * 1024;
 
+// Removes the ".part" file unless the download keeps it: also when the task
+// is ended in one of its waits, as the application's exit ends it.
+class PartRemoval {
+ public:
+  explicit PartRemoval(std::filesystem::path part) : part_(std::move(part)) {}
+  ~PartRemoval() {
+    if (!kept_) {
+      std::error_code error;
+      std::filesystem::remove(part_, error);
+    }
+  }
+  PartRemoval(const PartRemoval&) = delete;
+  PartRemoval& operator=(const PartRemoval&) = delete;
+
+  void keep() { kept_ = true; }
+
+ private:
+  std::filesystem::path part_;
+  bool kept_ = false;
+};
+
 }  // namespace
 
 boost::asio::awaitable<core::Result<std::string>> download_clip(ClipDownload download, boost::asio::thread_pool& pool,
@@ -51,6 +72,8 @@ boost::asio::awaitable<core::Result<std::string>> download_clip(ClipDownload dow
   auto creating = core::run_blocking(pool, [&] { return platform::PartFile::create(part); });
   auto created = co_await std::move(creating);
   if (!created) co_return core::fail("Could not write the file (" + created.error() + ").");
+  // Before the reservation goes: no other download can have taken the name.
+  PartRemoval removal(part);
   platform::PartFile& file = *created;
 
   std::uint64_t done = 0;
@@ -98,6 +121,7 @@ boost::asio::awaitable<core::Result<std::string>> download_clip(ClipDownload dow
       std::filesystem::remove(part, error);
     });
     co_await std::move(removing);
+    removal.keep();
     co_return core::fail(std::move(*failure));
   }
 
@@ -111,11 +135,13 @@ boost::asio::awaitable<core::Result<std::string>> download_clip(ClipDownload dow
     auto renamed = co_await std::move(renaming);
     if (renamed) break;
     if (renamed.error() != std::errc::file_exists) {
+      removal.keep();
       co_return core::fail("Could not finish the file (" + renamed.error().message() + ").");
     }
     moved.reset();
     moved.emplace(download.dir, download.path, download.preview, download.name);
   }
+  removal.keep();  // renamed: no ".part" is left
   progress(done, done);
   co_return (moved ? moved->path() : reserved.path()).string();
 }

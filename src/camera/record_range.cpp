@@ -2,6 +2,7 @@
 
 #include "camera/camera_settings.hpp"
 #include "camera/resolution_text.hpp"
+#include "core/saturating_round.hpp"
 
 #include <cmath>
 #include <map>
@@ -37,7 +38,7 @@ std::optional<float> max_record_bitrate(const nlohmann::json& range, std::uint32
     if (std::abs(fps_value->get<double>() - static_cast<double>(fps)) >= 0.01) continue;
     const auto bitrate = rate.find("bitrate_max");
     if (bitrate == rate.end() || !bitrate->is_number()) return std::nullopt;
-    return static_cast<float>(bitrate->get<double>());
+    return core::to_float(bitrate->get<double>());
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "camera/record_range.hpp"
 #include "camera/replies_together.hpp"
 #include "camera/resolution_text.hpp"
+#include "core/saturating_round.hpp"
 
 #include <optional>
 #include <vector>
@@ -50,7 +51,7 @@ asio::awaitable<core::Result<CameraStreamState>> query_camera_stream(const net::
   const Reply bitrate = co_await get_record_setting(client, host, "bitrate");
   if (bitrate && bitrate->is_object()) {
     const auto value = bitrate->find("bitrate");
-    if (value != bitrate->end() && value->is_number()) state.recordBitrate = static_cast<float>(value->get<double>());
+    if (value != bitrate->end() && value->is_number()) state.recordBitrate = core::to_float(value->get<double>());
   }
 
   const Reply range = co_await get_record_range(client, host);

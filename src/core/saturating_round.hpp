@@ -1,4 +1,4 @@
-// Turning wider numbers into 32-bit integers the way camera values are: every
+// Turning wider numbers into 32-bit ones the way camera values are: every
 // conversion saturates instead of wrapping or being undefined.
 #pragma once
 #include <algorithm>
@@ -27,6 +27,14 @@ inline std::uint32_t round_to_u32(double value) {
   if (rounded >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
     return std::numeric_limits<std::uint32_t>::max();
   return static_cast<std::uint32_t>(rounded);
+}
+
+// The 32-bit float of `value`; beyond the largest float, the infinity of its
+// sign (what a plain cast leaves undefined).
+inline float to_float(double value) {
+  if (value > static_cast<double>(std::numeric_limits<float>::max())) return std::numeric_limits<float>::infinity();
+  if (value < -static_cast<double>(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
 }
 
 // A 64-bit result of 32-bit arithmetic, clamped to the 32-bit range.

@@ -1,6 +1,5 @@
 #include "ndi/ndi_recorder.hpp"
 
-#include "core/app_log.hpp"
 #include "platform/disk_space.hpp"
 #include "platform/settings_file.hpp"
 
@@ -12,8 +11,6 @@ namespace fs = std::filesystem;
 
 constexpr auto kFileMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                            fs::perms::others_read;
-
-void report(const std::string& line) { core::log_warning(line); }
 
 }  // namespace
 
@@ -49,15 +46,13 @@ RecordingConfig NdiRecorder::change_settings(const std::function<void(RecordingC
   return settings_;
 }
 
-void NdiRecorder::save_settings_file() {
-  if (!settings_path_) return;
+core::Result<void> NdiRecorder::save_settings_file() {
+  if (!settings_path_) return {};
   std::lock_guard lock(file_mutex_);
   // What is stored now: a change stored after an earlier one is never
   // overwritten by that one's older copy.
   const RecordingConfig settings = snapshot_settings();
-  if (auto saved = platform::save_settings_file(*settings_path_, unreadable_, serialize_recording_file(settings), kFileMode);
-      !saved)
-    report("recording.json: the recording settings were not saved: " + saved.error());
+  return platform::save_settings_file(*settings_path_, unreadable_, serialize_recording_file(settings), kFileMode);
 }
 
 void NdiRecorder::spawn(boost::asio::awaitable<void> task) const {

@@ -63,8 +63,9 @@ class NdiRecorder : public std::enable_shared_from_this<NdiRecorder> {
 
   // Blocking: writes the stored settings, as they are when the file lock is
   // taken, as the whole content of the settings file, creating its folder
-  // first. Failures are reported on standard error only.
-  void save_settings_file();
+  // first (nothing without a settings path). A failure is the system's text,
+  // or why the unreadable file could not be kept; the next save tries again.
+  core::Result<void> save_settings_file();
 
   NdiEngine& engine() const { return *engine_; }
   core::EventSink& shell() const { return *shell_; }

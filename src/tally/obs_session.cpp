@@ -34,11 +34,55 @@ std::uint64_t& generation_of(ObsSession& session, ObsBus bus) {
 }
 
 // Moves the bus on: what was asked about it before no longer counts.
-void advance_bus(ObsSession& session, ObsBus bus) {
-  const std::uint64_t generation = ++generation_of(session, bus);
-  std::erase_if(session.pending_requests, [&](const auto& entry) {
-    return entry.second.bus == bus && entry.second.generation != generation;
-  });
+void advance_bus(ObsSession& session, ObsBus bus) { ++generation_of(session, bus); }
+
+bool is_current(ObsSession& session, const ObsPendingRequest& request) {
+  return request.generation == generation_of(session, request.bus);
+}
+
+ObsQuestion question_of(std::string_view request_type, ObsRequestPurpose purpose, ObsBus bus) {
+  if (purpose != ObsRequestPurpose::Current)
+    return bus == ObsBus::Program ? ObsQuestion::ProgramItems : ObsQuestion::PreviewItems;
+  if (bus == ObsBus::Program) return ObsQuestion::ProgramScene;
+  return request_type == "GetStudioModeEnabled" ? ObsQuestion::StudioMode : ObsQuestion::PreviewScene;
+}
+
+// Sends the request and enters it among the pending ones.
+void transmit(ObsSession& session, const ObsWaitingRequest& waiting, ObsActions& actions) {
+  if (session.pending_requests.size() >= kObsMaxUnanswered) {
+    session.given_up = true;
+    actions.emplace_back(ObsEndConnection{"too many requests without an answer"});
+    return;
+  }
+  ++session.request_counter;
+  std::string id = "tavrin-" + std::to_string(session.request_counter);
+  // Written straight out: the same text as a JSON tree would give, without
+  // building one for every request.
+  std::string text = R"({"op":6,"d":{"requestType":)";
+  core::append_json_string(text, waiting.type);
+  text += R"(,"requestId":)";
+  core::append_json_string(text, id);
+  if (waiting.scene) {
+    text += R"(,"requestData":{"sceneName":)";
+    core::append_json_string(text, *waiting.scene);
+    text += '}';
+  }
+  text += "}}";
+  session.asking[static_cast<std::size_t>(waiting.request.question)] = true;
+  session.pending_requests.insert_or_assign(std::move(id), waiting.request);
+  actions.emplace_back(ObsSendText{std::move(text)});
+}
+
+// Sends the question's next waiting request that its bus has not moved past,
+// unless one is in flight.
+void send_next(ObsSession& session, ObsQuestion question, ObsActions& actions) {
+  const auto slot = static_cast<std::size_t>(question);
+  auto& waiting = session.waiting[slot];
+  while (!session.given_up && !session.asking[slot] && !waiting.empty()) {
+    ObsWaitingRequest next = std::move(waiting.front());
+    waiting.pop_front();
+    if (is_current(session, next.request)) transmit(session, next, actions);
+  }
 }
 
 std::set<std::string>& sources_of(ObsSession& session, ObsBus bus) {
@@ -106,39 +150,42 @@ void handle_scene_items(ObsSession& session, const ObsPendingRequest& request, c
   compute_obs_tally_states(session, actions);
 }
 
+void use_obs_response(ObsSession& session, const ObsPendingRequest& request, const std::string& type,
+                      const json& response, ObsActions& actions) {
+  const bool current = request.purpose == ObsRequestPurpose::Current;
+
+  if (type == "GetCurrentProgramScene" || type == "GetCurrentPreviewScene") {
+    const bool program = type == "GetCurrentProgramScene";
+    const ObsBus bus = program ? ObsBus::Program : ObsBus::Preview;
+    if (!current || request.bus != bus) return;
+    const std::string* scene =
+        current_scene_name(response, program ? "currentProgramSceneName" : "currentPreviewSceneName");
+    if (scene) request_obs_scene_items(session, bus, *scene, actions);
+  } else if (type == "GetStudioModeEnabled") {
+    if (current && request.bus == ObsBus::Preview && is_true(member(response, "studioModeEnabled")))
+      ask_for_preview_scene(session, actions);
+  } else if (type == "GetSceneItemList" || type == "GetGroupSceneItemList") {
+    const json* items = member(response, "sceneItems");
+    if (items && items->is_array() && !current) handle_scene_items(session, request, *items, actions);
+  }
+}
+
 void handle_obs_response(ObsSession& session, const json& data, ObsActions& actions) {
   const std::string* type_text = text_member(data, "requestType");
   const std::string* id_text = text_member(data, "requestId");
   const std::string type = type_text ? *type_text : std::string();
   const json* response = member(data, "responseData");
 
-  if (session.unanswered > 0) --session.unanswered;
+  auto pending = session.pending_requests.find(id_text ? *id_text : std::string());
+  if (pending == session.pending_requests.end()) return;
+  const ObsPendingRequest request = pending->second;
+  session.pending_requests.erase(pending);
+  session.asking[static_cast<std::size_t>(request.question)] = false;
   // Only the answer to a request of the bus's current generation counts: one
-  // without its entry was asked before a newer request or event about its bus
-  // (or was never asked).
-  std::optional<ObsPendingRequest> request;
-  if (auto pending = session.pending_requests.find(id_text ? *id_text : std::string());
-      pending != session.pending_requests.end()) {
-    request = std::move(pending->second);
-    session.pending_requests.erase(pending);
-  }
-  if (!request || !response) return;
-  const bool current = request->purpose == ObsRequestPurpose::Current;
-
-  if (type == "GetCurrentProgramScene" || type == "GetCurrentPreviewScene") {
-    const bool program = type == "GetCurrentProgramScene";
-    const ObsBus bus = program ? ObsBus::Program : ObsBus::Preview;
-    if (!current || request->bus != bus) return;
-    const std::string* scene =
-        current_scene_name(*response, program ? "currentProgramSceneName" : "currentPreviewSceneName");
-    if (scene) request_obs_scene_items(session, bus, *scene, actions);
-  } else if (type == "GetStudioModeEnabled") {
-    if (current && request->bus == ObsBus::Preview && is_true(member(*response, "studioModeEnabled")))
-      ask_for_preview_scene(session, actions);
-  } else if (type == "GetSceneItemList" || type == "GetGroupSceneItemList") {
-    const json* items = member(*response, "sceneItems");
-    if (items && items->is_array() && !current) handle_scene_items(session, *request, *items, actions);
-  }
+  // asked before a newer request or event about its bus describes what the
+  // bus no longer shows.
+  if (response && is_current(session, request)) use_obs_response(session, request, type, *response, actions);
+  send_next(session, request.question, actions);
 }
 
 void handle_obs_event(ObsSession& session, const json& data, ObsActions& actions) {
@@ -201,31 +248,15 @@ ObsActions handle_obs_message(ObsSession& session, std::string_view text) {
 void send_obs_request(ObsSession& session, std::string_view request_type, const std::string* scene,
                       ObsRequestPurpose purpose, ObsBus bus, ObsActions& actions) {
   if (session.given_up) return;
-  // Counted both ways: answers with unknown requestIds do not make room for
-  // more entries.
-  if (session.unanswered >= kObsMaxUnanswered || session.pending_requests.size() >= kObsMaxUnanswered) {
-    session.given_up = true;
-    actions.emplace_back(ObsEndConnection{"too many requests without an answer"});
-    return;
+  const ObsQuestion question = question_of(request_type, purpose, bus);
+  auto& waiting = session.waiting[static_cast<std::size_t>(question)];
+  if (purpose != ObsRequestPurpose::GroupList) {
+    advance_bus(session, bus);
+    waiting.clear();
   }
-  if (purpose != ObsRequestPurpose::GroupList) advance_bus(session, bus);
-  ++session.request_counter;
-  ++session.unanswered;
-  std::string id = "tavrin-" + std::to_string(session.request_counter);
-  // Written straight out: the same text as a JSON tree would give, without
-  // building one for every request.
-  std::string text = R"({"op":6,"d":{"requestType":)";
-  core::append_json_string(text, request_type);
-  text += R"(,"requestId":)";
-  core::append_json_string(text, id);
-  if (scene) {
-    text += R"(,"requestData":{"sceneName":)";
-    core::append_json_string(text, *scene);
-    text += '}';
-  }
-  text += "}}";
-  session.pending_requests.insert_or_assign(std::move(id), ObsPendingRequest{purpose, bus, generation_of(session, bus)});
-  actions.emplace_back(ObsSendText{std::move(text)});
+  waiting.push_back({std::string(request_type), scene ? std::optional(*scene) : std::nullopt,
+                     ObsPendingRequest{purpose, bus, question, generation_of(session, bus)}});
+  send_next(session, question, actions);
 }
 
 void request_obs_scene_items(ObsSession& session, ObsBus bus, const std::string& scene, ObsActions& actions) {

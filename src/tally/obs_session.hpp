@@ -9,8 +9,10 @@
 #pragma once
 #include "tally/tally_snapshot.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,18 +34,32 @@ enum class ObsRequestPurpose {
 };
 
 // The most requests left without an answer before the connection is given up:
-// a peer that lets them pile up is not answering.
+// a peer that lets them pile up is not answering. With one request in flight
+// per question the session stays far below it.
 inline constexpr std::size_t kObsMaxUnanswered = 256;
 
 enum class ObsBus { Program, Preview };
 
+// What a request asks. Each has at most one request in flight; the others
+// wait for its answer.
+enum class ObsQuestion { ProgramScene, StudioMode, PreviewScene, ProgramItems, PreviewItems };
+inline constexpr std::size_t kObsQuestions = 5;
+
 struct ObsPendingRequest {
   ObsRequestPurpose purpose = ObsRequestPurpose::SceneList;
   ObsBus bus = ObsBus::Program;
+  ObsQuestion question = ObsQuestion::ProgramItems;
   // The bus's generation when it was asked (a group list shares the one of
   // the scene list that named it). Its answer counts only while the bus is
   // still at that generation.
   std::uint64_t generation = 0;
+};
+
+// A request waiting for its question's answer before it is sent.
+struct ObsWaitingRequest {
+  std::string type;
+  std::optional<std::string> scene;
+  ObsPendingRequest request;
 };
 
 struct ObsSession {
@@ -57,11 +73,13 @@ struct ObsSession {
   // describes what the bus no longer shows.
   std::uint64_t program_generation = 0;
   std::uint64_t preview_generation = 0;
-  // Requests of the buses' current generations not yet answered, by requestId;
-  // those of older generations are dropped as the bus moves on.
+  // Requests sent and not yet answered, by requestId: at most one per question.
   std::map<std::string, ObsPendingRequest> pending_requests;
-  // Requests sent and not yet matched by an answer (any answer counts).
-  std::size_t unanswered = 0;
+  // Per question: whether a request is in flight, and the requests waiting
+  // behind it. A request other than a group list replaces those waiting;
+  // group lists queue up.
+  std::array<bool, kObsQuestions> asking{};
+  std::array<std::deque<ObsWaitingRequest>, kObsQuestions> waiting;
   // Set once too many requests went unanswered: the connection is to end.
   bool given_up = false;
   std::set<std::string> program_sources;
@@ -94,12 +112,14 @@ using ObsActions = std::vector<ObsAction>;
 // that cannot be used gives none.
 ObsActions handle_obs_message(ObsSession& session, std::string_view text);
 
-// Appends the Request (op 6) with the next requestId ("tavrin-1", "tavrin-2",
-// …) and its requestData naming `scene` when there is one, and enters it among
-// the pending requests. Any request but a group list advances the bus's
-// generation first, dropping the bus's older pending requests; a group list
-// takes the bus's generation as it is. With kObsMaxUnanswered requests
-// unanswered it sends nothing and ends the connection instead.
+// Asks `request_type` with requestData naming `scene` when there is one. Any
+// request but a group list advances the bus's generation first and replaces
+// the requests waiting for its question; a group list takes the bus's
+// generation as it is and queues up. While the question has a request in
+// flight the new one waits; otherwise the Request (op 6) with the next
+// requestId ("tavrin-1", "tavrin-2", …) is appended and entered among the
+// pending requests. With kObsMaxUnanswered requests unanswered it sends
+// nothing and ends the connection instead.
 void send_obs_request(ObsSession& session, std::string_view request_type, const std::string* scene,
                       ObsRequestPurpose purpose, ObsBus bus, ObsActions& actions);
 

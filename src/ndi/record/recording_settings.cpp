@@ -10,12 +10,20 @@ namespace {
 // publishes them.
 template <typename Edit>
 core::Result<RecordingConfig> change_settings(NdiRecorder& recorder, Edit edit) {
-  if (is_ndi_recording_running(recorder)) return core::fail(kStopRecordingFirst);
-  const RecordingConfig stored = recorder.change_settings(edit);
-  recorder.save_settings_file();
+  RecordingConfig stored;
+  {
+    // Held from the check to the store: a start, which takes the settings
+    // under the same lock, runs on them either before the change or after it.
+    auto locked = recorder.lock_run();
+    if (locked.slot) return core::fail(kStopRecordingFirst);
+    stored = recorder.change_settings(edit);
+  }
+  const auto saved = recorder.save_settings_file();
   recorder.shell().emit_text("rec-config", serialize_recording_config(stored));
   emit_recording_status(recorder.shell(), build_recording_status(recorder));
   recorder.notify_desk_change();
+  // The settings are in use all the same, until the application ends.
+  if (!saved) return core::fail("Could not save the recording settings: " + saved.error());
   return stored;
 }
 

@@ -12,7 +12,9 @@ class NdiRecorder;
 
 inline constexpr const char* kStopRecordingFirst = "Stop recording before changing the recording settings.";
 
-// Stores `config` sanitised and returns what was stored.
+// Stores `config` sanitised, publishes it and returns what was stored. When
+// "recording.json" could not be written the settings are stored and published
+// all the same, and the failure says why.
 core::Result<RecordingConfig> set_recording_config(NdiRecorder& recorder, RecordingConfig config);
 
 // Sets camera `index`'s arm flag (index below 8) in the stored settings, in

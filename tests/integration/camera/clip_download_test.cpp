@@ -112,6 +112,14 @@ TEST_F(ClipDownloads, TheNameAndTheFileFollowTheWish) {
   EXPECT_EQ(download(clip(kClip, true)), saved("VID_0001_720p.MP4"));
   EXPECT_TRUE(holds_clip(dir_.path() / "VID_0001_720p.MP4", 300));
   EXPECT_EQ(download(clip(kClip, false, " ..My:Clip/1.. ")), saved("My-Clip-1.MP4"));
+  // 120 characters of three bytes each: cut between characters to fit a
+  // Linux file name with its ".part" and a number.
+  std::string wide;
+  for (int i = 0; i < 120; ++i) wide += "\xE8\xAA\x9E";
+  const std::string cut = wide.substr(0, 78 * 3);
+  EXPECT_EQ(download(clip(kClip, false, wide)), saved(cut + ".MP4"));
+  EXPECT_EQ(download(clip(kClip, false, wide)), saved(cut + " 2.MP4"));
+  EXPECT_TRUE(holds_clip(dir_.path() / (cut + " 2.MP4"), 1000));
   EXPECT_EQ(test::read_text_file(dir_.path() / "VID_0001.MP4"), "mine");
   const auto seen = reports();
   EXPECT_TRUE(std::ranges::any_of(seen, [](const Report& r) { return r.done == 300 && r.total == 300; }));

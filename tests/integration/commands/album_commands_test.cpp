@@ -3,6 +3,7 @@
 #include "peers/tail2_camera.hpp"
 #include "support/channel_strand.hpp"
 #include "support/command_app.hpp"
+#include "support/eventually.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,17 @@ TEST_F(AlbumCommands, ADownloadReportsItsProgressByCardPath) {
   EXPECT_EQ(progress.back().text, R"({"path":"100MEDIA/VID_0001.MP4","done":1000,"total":1000})");
   EXPECT_EQ(app_.rejected("album_download", {{"index", 1}, {"path", "../x"}, {"preview", false}, {"dir", "/nowhere"}}),
             kNoCard);
+}
+
+TEST_F(AlbumCommands, AnExitDuringADownloadLeavesNoPartFile) {
+  camera_.album().put("/camera/album/SD/0/100MEDIA/VID_0001.MP4", {.size = 1000, .stall_after = 600});
+  auto reply = app_.call_async("album_download", {{"index", 0}, {"path", "100MEDIA/VID_0001.MP4"}, {"preview", false},
+                                                  {"dir", app_.files().string()}});
+  const auto part = app_.files() / "VID_0001.MP4.part";
+  ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(part); }));
+  app::shut_down(app_.handle(), std::chrono::seconds(5));
+  EXPECT_FALSE(std::filesystem::exists(part));
+  EXPECT_FALSE(std::filesystem::exists(app_.files() / "VID_0001.MP4"));
 }
 
 TEST_F(AlbumCommands, TheCardChangesOnlyWhenNothingStandsInTheWay) {

@@ -205,6 +205,29 @@ TEST_F(RecordingRuns, ExitLetsEveryRecordingFinish) {
   EXPECT_EQ(finished, 2u);
 }
 
+// A change racing a start either lands before the start reads the settings
+// or is refused: a run never records on settings other than those stored.
+TEST_F(RecordingRuns, ASettingsChangeRacingAStartNeverChangesTheRunsSettings) {
+  test::RecorderStandIn program;
+  start();
+  configure({{"folderA", folder_a_.string()}, {"armed", {true}}});
+  for (int round = 1; round <= 20; ++round) {
+    json config = app_.ok("rec_get_config");
+    config["splitMinutes"] = round;
+    auto change = app_.call_async("rec_set_config", {{"config", config}});
+    auto started = app_.call_async("rec_start");
+    ASSERT_EQ(change.wait_for(30s), std::future_status::ready);
+    ASSERT_EQ(started.wait_for(30s), std::future_status::ready);
+    ASSERT_TRUE(started.get()) << round;
+    if (const auto changed = change.get(); !changed)
+      EXPECT_EQ(changed.error(), "Stop recording before changing the recording settings.");
+    const std::string log = log_text();
+    const std::string split = " split " + app_.ok("rec_get_config")["splitMinutes"].dump() + " min,";
+    EXPECT_NE(log.find(split, log.rfind("] record: starting ")), std::string::npos) << round;
+    EXPECT_EQ(app_.ok("rec_stop"), json());
+  }
+}
+
 TEST_F(RecordingRuns, ConcurrentArmsAllLand) {
   start();
   std::vector<std::future<core::Result<std::string>>> replies;

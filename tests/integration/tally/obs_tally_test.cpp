@@ -181,6 +181,12 @@ TEST(ObsTally, AnUpgradeThatNeverCompletesTimesOut) {
                                                               "OBS reconnecting…", "OBS connecting…"}));
 }
 
+// The requestId of the request at `index` of the last connection, once it is in.
+std::string request_id(const ObsServer& server, std::size_t index) {
+  const auto sent = messages(server, index + 1);
+  return sent.size() > index ? sent[index]["d"].value("requestId", "") : "";
+}
+
 TEST(ObsTally, AnswersForASceneTheProgramHasLeftAreIgnored) {
   ObsServer server;
   set_up_scenes(server);
@@ -189,28 +195,17 @@ TEST(ObsTally, AnswersForASceneTheProgramHasLeftAreIgnored) {
   ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
   const auto before = messages(server, 5).size();  // Identify, 3 requests, the group list
 
+  // The cut to Scene3 waits for the answer about Scene2, which it makes late.
   server.hold_answers();
   server.send_event("CurrentProgramSceneChanged", {{"sceneName", "Scene2"}});
   server.send_event("CurrentProgramSceneChanged", {{"sceneName", "Scene3"}});
+  server.release(request_id(server, before));
   const auto asked = messages(server, before + 2);
   ASSERT_EQ(asked.size(), before + 2);
-  const std::string scene2 = asked[before]["d"]["requestId"];
-  const std::string scene3 = asked[before + 1]["d"]["requestId"];
-
-  server.release(scene3);
+  EXPECT_EQ(asked[before + 1]["d"]["requestData"], (json{{"sceneName", "Scene3"}}));
+  server.release(asked[before + 1]["d"]["requestId"]);
   ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, {{"Cam4", Program}}); }));
-  server.release(scene2);
-  // The next event reaches the source after the late answer did.
-  server.send_event("CurrentPreviewSceneChanged", {{"sceneName", "Scene1"}});
-  ASSERT_EQ(messages(server, before + 3).size(), before + 3);
   EXPECT_FALSE(std::ranges::any_of(rig.emitted(), [](const auto& snapshot) { return snapshot.states.contains("Cam3"); }));
-  EXPECT_EQ(rig.emitted().back().states, (TallyStates{{"Cam4", Program}}));
-}
-
-// The requestId of the request at `index` of the last connection, once it is in.
-std::string request_id(const ObsServer& server, std::size_t index) {
-  const auto sent = messages(server, index + 1);
-  return sent.size() > index ? sent[index]["d"].value("requestId", "") : "";
 }
 
 TEST(ObsTally, StudioModeTurnedOffWinsOverALatePreviewAnswer) {
@@ -270,22 +265,40 @@ TEST(ObsTally, ACutRightAfterConnectingWinsOverTheFirstProgramAnswer) {
   }
 }
 
-TEST(ObsTally, APeerThatAnswersNothingEndsTheConnection) {
+// A burst of cuts while OBS is slow to answer: one scene list in flight, the
+// last cut waiting behind it, the connection kept.
+TEST(ObsTally, ABurstOfCutsEndsOnTheLastSceneWithTheConnectionKept) {
   ObsServer server;
   set_up_scenes(server);
+  server.set_scene("Scene4", {{"Cam5"}});
   TallyRig rig;
   rig.apply(desk::TallyKind::Obs, "127.0.0.1", server.port());
   ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, kScene1); }));
   const auto before = messages(server, 5).size();  // all answered
+
   server.hold_answers();
-  for (int n = 0; n < 1000; ++n)
-    server.send_event("CurrentProgramSceneChanged", {{"sceneName", "Scene" + std::to_string(n % 3 + 1)}});
-  ASSERT_TRUE(server.wait_for([&] { return server.connections() >= 2; }));
-  const auto statuses = source_statuses(rig);
-  const auto failure = std::ranges::find(statuses, "OBS reconnecting…") - 1;
-  EXPECT_EQ(*failure, "OBS: too many requests without an answer");
-  // The requests stopped at the limit.
-  EXPECT_LE(server.received().at(0).size(), before + kObsMaxUnanswered);
+  for (int n = 0; n < 999; ++n)
+    server.send_event("CurrentProgramSceneChanged", {{"sceneName", n % 2 == 0 ? "Scene2" : "Scene1"}});
+  server.set_program("Scene3");
+  server.send_event("CurrentProgramSceneChanged", {{"sceneName", "Scene3"}});
+  // A preview cut after the burst: its request is sent at once, after
+  // whatever the burst sent.
+  server.send_event("CurrentPreviewSceneChanged", {{"sceneName", "Scene4"}});
+  ASSERT_TRUE(server.wait_for([&] {
+    const auto all = server.received();
+    return !all.empty() && !all.back().empty() &&
+           all.back().back()["d"].value("requestData", json()) == json{{"sceneName", "Scene4"}};
+  }));
+  const auto asked = server.received().back();
+  ASSERT_EQ(asked.size(), before + 2);
+  EXPECT_EQ(asked[before]["d"]["requestData"], (json{{"sceneName", "Scene2"}}));
+
+  server.hold_answers(false);
+  server.release(asked[before]["d"]["requestId"]);
+  ASSERT_TRUE(rig.wait_for([](const auto& all) { return has_states(all, {{"Cam4", Program}}); }));
+  EXPECT_EQ(server.received().back().size(), before + 3);
+  EXPECT_EQ(server.connections(), 1);
+  EXPECT_EQ(source_statuses(rig).back(), "OBS connected");
 }
 
 TEST(ObsTally, ACloseIsReportedAndTheStatesStayUntilTheNextConnection) {

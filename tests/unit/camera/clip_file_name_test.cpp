@@ -18,6 +18,12 @@ class ClipFileName : public ::testing::Test {
 
 TEST_F(ClipFileName, TheWantedNameIsCleanedOrTheCardNameKept) {
   const std::string long_name = std::string(119, 'x') + " ." + std::string(9, 'y');
+  // Three bytes each: 120 of them pass the 255 bytes of a Linux file name.
+  const auto wide = [](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += "\xE8\xAA\x9E";
+    return text;
+  };
   const struct {
     std::string card_path;
     bool preview;
@@ -34,6 +40,10 @@ TEST_F(ClipFileName, TheWantedNameIsCleanedOrTheCardNameKept) {
       {"100MEDIA/VID_0001.MP4", false, long_name, std::string(119, 'x') + ".MP4"},
       {"100MEDIA/\xC3\xA9t\xC3\xA9.MP4", false, std::string(121, 'e') + "\xC3\xA9", std::string(120, 'e') + ".MP4"},
       {"100MEDIA/VID_0001.MP4", false, std::string(119, 'e') + "\xC3\xA9x", std::string(119, 'e') + "\xC3\xA9.MP4"},
+      // Cut between characters within 235 bytes (room for " 4294967295",
+      // ".MP4" and ".part"), then trimmed again.
+      {"100MEDIA/VID_0001.MP4", false, wide(120), wide(78) + ".MP4"},
+      {"100MEDIA/VID_0001.MP4", false, wide(77) + " ." + wide(2), wide(77) + ".MP4"},
       {"100MEDIA/CLIP", true, std::nullopt, "CLIP_720p"},
       {"100MEDIA/.MP4", false, std::nullopt, ".MP4"},
       {"100MEDIA/A.B.MP4", false, std::nullopt, "A.B.MP4"},

@@ -26,8 +26,10 @@ TEST(ResolutionText, HeightAndFrameRateAreReadAroundXAndP) {
 TEST(MaxRecordBitrate, TheFirstEntryWithinAHundredthOfTheRateDecides) {
   const json range = json::parse(R"({"media":{
       "1920x1080":[{"fps_value":29.97,"bitrate_max":40},"odd",{"bitrate_max":1},{"fps_value":"30"},
-                   {"fps_value":30,"bitrate_max":80.5},{"fps_value":30,"bitrate_max":99}],
-      "3840x2160":[{"fps_value":25.005,"bitrate_max":120}, {"fps_value":50}, {"fps_value":50,"bitrate_max":9}],
+                   {"fps_value":30,"bitrate_max":80.5},{"fps_value":30,"bitrate_max":99},
+                   {"fps_value":24,"bitrate_max":1e300}],
+      "3840x2160":[{"fps_value":25.005,"bitrate_max":120}, {"fps_value":50}, {"fps_value":50,"bitrate_max":9},
+                   {"fps_value":24,"bitrate_max":-1e300}],
       "1280x720":{"fps_value":25,"bitrate_max":9}}})");
   struct Case {
     std::uint32_t height, fps;
@@ -35,7 +37,10 @@ TEST(MaxRecordBitrate, TheFirstEntryWithinAHundredthOfTheRateDecides) {
   };
   for (const Case& c : {Case{1080, 30, 80.5f}, Case{2160, 25, 120.0f}, Case{2160, 50, std::nullopt},
                         Case{720, 25, std::nullopt}, Case{1080, 60, std::nullopt}, Case{480, 30, std::nullopt},
-                        Case{0, 0, std::nullopt}}) {
+                        Case{0, 0, std::nullopt},
+                        // Beyond the float range: infinity of its sign.
+                        Case{1080, 24, std::numeric_limits<float>::infinity()},
+                        Case{2160, 24, -std::numeric_limits<float>::infinity()}}) {
     EXPECT_EQ(max_record_bitrate(range, c.height, c.fps), c.expected) << c.height << "p" << c.fps;
   }
   EXPECT_EQ(max_record_bitrate(json::array(), 1080, 30), std::nullopt);

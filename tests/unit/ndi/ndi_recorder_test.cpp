@@ -26,7 +26,7 @@ class RecorderFile : public ::testing::Test {
   // Stores `settings` and writes what is stored.
   static void store(NdiRecorder& recorder, const RecordingConfig& settings) {
     recorder.change_settings([&](RecordingConfig& stored) { stored = settings; });
-    recorder.save_settings_file();
+    EXPECT_TRUE(recorder.save_settings_file());
   }
 
   test::TempDir dir_;

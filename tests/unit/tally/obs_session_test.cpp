@@ -215,8 +215,12 @@ TEST(ObsSession, SceneListsFollowEnabledItemsAndGroups) {
             (TallyStates{{"Cam1", Program}, {"Cam3", Program}, {"G1", Program}, {"Grp", Program}, {"Inner", Program}}));
 
   // A new answer to the scene replaces the set: the group's members go until
-  // its own list comes again.
-  handle_obs_message(session, event("SceneItemEnableStateChanged", {{"sceneName", "Scene"}}));
+  // its own list comes again. Asked while the inner group's list is in
+  // flight, the scene list goes out once that (now outdated) answer is in.
+  EXPECT_TRUE(sent(handle_obs_message(session, event("SceneItemEnableStateChanged", {{"sceneName", "Scene"}}))).empty());
+  const auto inner = handle_obs_message(session, items("tavrin-5", "GetGroupSceneItemList", json::array({item("I1")})));
+  EXPECT_EQ(inner.size(), 1u);
+  EXPECT_EQ(sent(inner), std::vector<json>{request("tavrin-6", "GetSceneItemList", "Scene")});
   const auto again = handle_obs_message(session, items("tavrin-6", "GetSceneItemList", json::array({item("Cam1")})));
   EXPECT_EQ(last_states(again), (TallyStates{{"Cam1", Program}}));
 }
@@ -253,7 +257,9 @@ TEST(ObsSession, ProgramWinsOverPreviewAndStudioModeOffClearsThePreview) {
 
 TEST(ObsSession, EnableChangesAskAgainForTheScenesShown) {
   auto session = on_program("Same");
+  handle_obs_message(session, items("tavrin-3", "GetSceneItemList", json::array()));
   handle_obs_message(session, event("CurrentPreviewSceneChanged", {{"sceneName", "Same"}}));
+  handle_obs_message(session, items("tavrin-4", "GetSceneItemList", json::array()));
   EXPECT_EQ(sent(handle_obs_message(session, event("SceneItemEnableStateChanged", {{"sceneName", "Same"}}))),
             (std::vector<json>{request("tavrin-5", "GetSceneItemList", "Same"),
                                request("tavrin-6", "GetSceneItemList", "Same")}));
@@ -262,23 +268,24 @@ TEST(ObsSession, EnableChangesAskAgainForTheScenesShown) {
   EXPECT_TRUE(handle_obs_message(session, event("SceneItemEnableStateChanged", {{"sceneName", "Other"}})).empty());
 }
 
-// Answers arrive out of order: one for a scene list that a later one has
-// replaced describes what the bus no longer shows, and is ignored.
+// A cut while the bus's list is in flight waits for that answer, which
+// describes what the bus no longer shows and is ignored.
 TEST(ObsSession, LateAnswersForAReplacedSceneListAreIgnored) {
   auto session = on_program("A");  // tavrin-3: the items of A
-  handle_obs_message(session, event("CurrentProgramSceneChanged", {{"sceneName", "B"}}));  // tavrin-4
+  EXPECT_TRUE(handle_obs_message(session, event("CurrentProgramSceneChanged", {{"sceneName", "B"}})).empty());
+  const auto late = handle_obs_message(session, items("tavrin-3", "GetSceneItemList", json::array({item("CamA")})));
+  EXPECT_EQ(late.size(), 1u);
+  EXPECT_EQ(sent(late), std::vector<json>{request("tavrin-4", "GetSceneItemList", "B")});
   const auto b = handle_obs_message(session, items("tavrin-4", "GetSceneItemList", json::array({item("CamB")})));
   EXPECT_EQ(last_states(b), (TallyStates{{"CamB", Program}}));
-  EXPECT_TRUE(handle_obs_message(session, items("tavrin-3", "GetSceneItemList", json::array({item("CamA")}))).empty());
 
   // A group list of a replaced scene list, even for the same scene: the group
   // may have been hidden since.
   handle_obs_message(session, event("SceneItemEnableStateChanged", {{"sceneName", "B"}}));  // tavrin-5
   handle_obs_message(session, items("tavrin-5", "GetSceneItemList", json::array({item("G", true, true)})));  // tavrin-6
-  handle_obs_message(session, event("SceneItemEnableStateChanged", {{"sceneName", "B"}}));  // tavrin-7
+  handle_obs_message(session, event("SceneItemEnableStateChanged", {{"sceneName", "B"}}));  // waits
+  handle_obs_message(session, items("tavrin-6", "GetGroupSceneItemList", json::array({item("Member")})));  // tavrin-7
   handle_obs_message(session, items("tavrin-7", "GetSceneItemList", json::array({item("G", false, true)})));
-  EXPECT_TRUE(
-      handle_obs_message(session, items("tavrin-6", "GetGroupSceneItemList", json::array({item("Member")}))).empty());
   EXPECT_TRUE(session.program_sources.empty());
 
   // A preview list still pending when studio mode is turned off.
@@ -320,45 +327,49 @@ TEST(ObsSession, LateAnswersAboutTheCurrentScenesAreIgnored) {
   ObsSession session("");
   handle_obs_message(session, R"({"op":2})");
   handle_obs_message(session, response("tavrin-1", "GetCurrentProgramScene", {{"currentProgramSceneName", "Old"}}));
-  handle_obs_message(session, event("CurrentProgramSceneChanged", {{"sceneName", "New"}}));  // tavrin-4
-  EXPECT_TRUE(handle_obs_message(session, items("tavrin-3", "GetSceneItemList", json::array({item("A")}))).empty());
+  handle_obs_message(session, event("CurrentProgramSceneChanged", {{"sceneName", "New"}}));  // waits for tavrin-3
+  EXPECT_FALSE(last_states(handle_obs_message(session, items("tavrin-3", "GetSceneItemList", json::array({item("A")})))));
   EXPECT_EQ(last_states(handle_obs_message(session, items("tavrin-4", "GetSceneItemList", json::array({item("B")})))),
             (TallyStates{{"B", Program}}));
 }
 
-// Requests a newer one has replaced leave the pending entries; a peer that
-// answers nothing ends the connection once kObsMaxUnanswered requests wait.
-TEST(ObsSession, PendingRequestsStayBoundedAndSilenceEndsTheConnection) {
+// Each question has one request in flight: a burst of cuts against a peer
+// that answers nothing sends one request, and the last cut is asked for once
+// that answer is in; a scene full of groups asks for them one by one.
+TEST(ObsSession, OneRequestInFlightPerQuestion) {
   const auto cut = [](int n) { return event("CurrentProgramSceneChanged", {{"sceneName", "S" + std::to_string(n)}}); };
-  ObsSession answered = on_program("S");  // tavrin-1 answered, tavrin-2 waiting
-  for (int n = 0; n < 1000; ++n) {
-    handle_obs_message(answered, cut(n));
-    handle_obs_message(answered, items("tavrin-" + std::to_string(answered.request_counter), "GetSceneItemList",
-                                       json::array({item("Cam")})));
-  }
-  EXPECT_EQ(answered.pending_requests.size(), 1u);
-  EXPECT_FALSE(answered.given_up);
+  ObsSession session("");
+  handle_obs_message(session, R"({"op":2})");  // tavrin-1, tavrin-2 unanswered
+  std::vector<json> asked;
+  for (int n = 0; n < 1000; ++n)
+    for (const auto& text : sent(handle_obs_message(session, cut(n)))) asked.push_back(text);
+  EXPECT_EQ(asked, std::vector<json>{request("tavrin-3", "GetSceneItemList", "S0")});
+  EXPECT_EQ(session.pending_requests.size(), 3u);
+  EXPECT_FALSE(session.given_up);
+  EXPECT_EQ(sent(handle_obs_message(session, items("tavrin-3", "GetSceneItemList", json::array({item("Cam")})))),
+            std::vector<json>{request("tavrin-4", "GetSceneItemList", "S999")});
+  // The program scene's late answer asks for nothing: the cuts came after it.
+  EXPECT_TRUE(sent(handle_obs_message(
+                       session, response("tavrin-1", "GetCurrentProgramScene", {{"currentProgramSceneName", "S"}})))
+                  .empty());
+  EXPECT_EQ(session.program_scene, "S999");
 
-  ObsSession silent("");
-  handle_obs_message(silent, R"({"op":2})");
-  std::size_t sends = 2;
-  ObsActions last;
-  for (int n = 0; n < 1000 && !silent.given_up; ++n) {
-    last = handle_obs_message(silent, cut(n));
-    sends += sent(last).size();
-    EXPECT_LE(silent.pending_requests.size(), 2u);
-  }
-  EXPECT_EQ(sends, kObsMaxUnanswered);
-  EXPECT_EQ(last, (ObsActions{ObsEndConnection{"too many requests without an answer"}}));
-  EXPECT_TRUE(handle_obs_message(silent, cut(0)).empty());
-
-  // A scene full of groups asks no more than that either.
   ObsSession groups = on_program("S");
   json list = json::array();
-  for (std::size_t n = 0; n < 2 * kObsMaxUnanswered; ++n) list.push_back(item("G" + std::to_string(n), true, true));
-  const auto asked = handle_obs_message(groups, items("tavrin-3", "GetSceneItemList", list));
-  EXPECT_EQ(groups.pending_requests.size(), kObsMaxUnanswered);  // group lists and the studio-mode request
-  EXPECT_EQ(asked.back(), ObsAction(ObsEndConnection{"too many requests without an answer"}));
+  TallyStates all;
+  for (std::size_t n = 0; n < 2 * kObsMaxUnanswered; ++n) {
+    list.push_back(item("G" + std::to_string(n), true, true));
+    all["G" + std::to_string(n)] = all["M" + std::to_string(n)] = Program;
+  }
+  auto actions = handle_obs_message(groups, items("tavrin-3", "GetSceneItemList", list));
+  for (std::size_t n = 0; n < 2 * kObsMaxUnanswered; ++n) {
+    const std::string id = "tavrin-" + std::to_string(n + 4);
+    ASSERT_EQ(sent(actions), std::vector<json>{request(id, "GetGroupSceneItemList", "G" + std::to_string(n))});
+    actions = handle_obs_message(groups, items(id, "GetGroupSceneItemList", json::array({item("M" + std::to_string(n))})));
+  }
+  EXPECT_TRUE(sent(actions).empty());
+  EXPECT_EQ(last_states(actions), all);
+  EXPECT_FALSE(groups.given_up);
 }
 
 }  // namespace
