@@ -39,7 +39,11 @@ bool Dispatcher::dispatch(Invocation invocation) const {
   auto found = commands_.find(invocation.command);
   if (found == commands_.end()) return false;
   const Entry& entry = found->second;
-  CommandCall call(std::move(invocation.command), std::move(invocation.args), app_);
+  if (!invocation.args) {
+    invocation.reply(core::fail(argument_text_rejection(invocation.command, invocation.args.error())));
+    return true;
+  }
+  CommandCall call(std::move(invocation.command), std::move(*invocation.args), app_);
   if (entry.sync) {
     invocation.reply(run_sync(entry.sync, call));
   } else {
