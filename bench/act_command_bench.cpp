@@ -55,7 +55,7 @@ struct Bench {
   std::future<core::Result<std::string>> act(const nlohmann::json& args) {
     auto reply = std::make_shared<std::promise<core::Result<std::string>>>();
     auto future = reply->get_future();
-    dispatcher.dispatch({"act", args, [reply](core::Result<std::string> result) { reply->set_value(result); }});
+    dispatcher.dispatch({"act", app::read_command_args(args.dump()), [reply](core::Result<std::string> result) { reply->set_value(result); }});
     return future;
   }
 

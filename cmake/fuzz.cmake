@@ -17,7 +17,7 @@ set(TAVRIN_READER_SOURCES
   discover/peer_name.cpp discover/probe_answers.cpp discover/probe_hit.cpp discover/ws_discovery_answer.cpp
   tally/atem_packets.cpp tally/tally_snapshot.cpp tally/vmix_lines.cpp
   tally/obs_session.cpp tally/relvo_stream.cpp
-  ndi/record/recorder_output.cpp control/control_line_framer.cpp)
+  ndi/record/recorder_output.cpp control/control_line_framer.cpp app/command_args.cpp)
 list(TRANSFORM TAVRIN_READER_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
 
 set(TAVRIN_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

@@ -1,5 +1,8 @@
-// Command arguments from the page: a parsed value read, without positions,
-// as each kind of argument the commands take.
+// Command arguments from the page: the argument text read as the bridge and
+// the page socket read it, then each value read, without positions, as each
+// kind of argument the commands take. A text the strict reader takes is JSON
+// to nlohmann too, with the same keys, each holding the same value.
+#include "app/command_args.hpp"
 #include "channel/action.hpp"
 #include "channel/action_json.hpp"
 #include "core/json_reader.hpp"
@@ -13,11 +16,11 @@ using namespace tavrin;
 namespace {
 
 template <typename T>
-void read_as(const nlohmann::json& value) {
+void read_as(std::string_view value) {
   using channel::read_json;
   using core::read_json;
   using desk::read_json;
-  core::JsonReader in = core::JsonReader::for_value(value);
+  core::JsonReader in = core::JsonReader::without_positions(value);
   T out{};
   (void)read_json(in, out);
 }
@@ -25,19 +28,30 @@ void read_as(const nlohmann::json& value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const nlohmann::json value = nlohmann::json::parse(data, data + size, nullptr, false);
-  if (value.is_discarded()) return 0;
-  read_as<bool>(value);
-  read_as<double>(value);
-  read_as<std::string>(value);
-  read_as<std::uint64_t>(value);
-  read_as<std::int32_t>(value);
-  read_as<std::uint8_t>(value);
-  read_as<std::optional<std::string>>(value);
-  read_as<std::vector<std::string>>(value);
-  read_as<desk::Speeds>(value);
-  read_as<desk::TallyConfig>(value);
-  read_as<desk::Desk>(value);
-  read_as<channel::Action>(value);
+  const std::string_view text = fuzz::as_text(data, size);
+  const auto args = app::read_command_args(text);
+  if (!args) return 0;
+  const nlohmann::json whole = nlohmann::json::parse(text, nullptr, false);
+  fuzz::require(!whole.is_discarded());
+  if (!whole.is_object()) {
+    fuzz::require(args->text() == "{}");
+    return 0;
+  }
+  for (const auto& [key, expected] : whole.items()) {
+    const auto value = args->find(key);
+    fuzz::require(value && nlohmann::json::parse(*value, nullptr, false) == expected);
+    read_as<bool>(*value);
+    read_as<double>(*value);
+    read_as<std::string>(*value);
+    read_as<std::uint64_t>(*value);
+    read_as<std::int32_t>(*value);
+    read_as<std::uint8_t>(*value);
+    read_as<std::optional<std::string>>(*value);
+    read_as<std::vector<std::string>>(*value);
+    read_as<desk::Speeds>(*value);
+    read_as<desk::TallyConfig>(*value);
+    read_as<desk::Desk>(*value);
+    read_as<channel::Action>(*value);
+  }
   return 0;
 }

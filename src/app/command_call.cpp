@@ -30,14 +30,12 @@ std::string argument_rejection(std::string_view command, std::string_view key, s
   return text;
 }
 
-CommandCall::CommandCall(std::string command, nlohmann::json args, AppHandle app)
-    : command_(std::move(command)), args_(std::move(args)), app_(std::move(app)) {}
-
-const nlohmann::json* CommandCall::find(std::string_view key) const {
-  if (!args_.is_object()) return nullptr;
-  auto it = args_.find(key);
-  return it == args_.end() ? nullptr : &*it;
+std::string argument_text_rejection(std::string_view command, std::string_view reason) {
+  return "invalid args for command `" + std::string(command) + "`: " + std::string(reason);
 }
+
+CommandCall::CommandCall(std::string command, CommandArgs args, AppHandle app)
+    : command_(std::move(command)), args_(std::move(args)), app_(std::move(app)) {}
 
 core::Result<std::shared_ptr<AppState>> CommandCall::state() const {
   if (auto state = app_.states->get()) return state;

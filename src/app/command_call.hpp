@@ -3,13 +3,13 @@
 // state, then checks a channel index, before any work.
 #pragma once
 #include "app/app_handle.hpp"
+#include "app/command_args.hpp"
 #include "core/is_optional.hpp"
 #include "core/json_reader.hpp"
 #include "core/result.hpp"
 
 #include <cstdint>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,9 +24,13 @@ inline constexpr std::string_view kNullReply = "null";
 // "invalid args `key` for command `command`: reason"
 std::string argument_rejection(std::string_view command, std::string_view key, std::string_view reason);
 
+// "invalid args for command `command`: reason", for an argument text that
+// could not be read at all.
+std::string argument_text_rejection(std::string_view command, std::string_view reason);
+
 class CommandCall {
  public:
-  CommandCall(std::string command, nlohmann::json args, AppHandle app);
+  CommandCall(std::string command, CommandArgs args, AppHandle app);
 
   const std::string& command() const { return command_; }
   const AppHandle& app() const { return app_; }
@@ -44,10 +48,8 @@ class CommandCall {
   core::Result<std::shared_ptr<AppState>> state() const;
 
  private:
-  const nlohmann::json* find(std::string_view key) const;
-
   std::string command_;
-  nlohmann::json args_;
+  CommandArgs args_;
   AppHandle app_;
 };
 
@@ -56,14 +58,14 @@ core::Result<void> check_channel_index(const AppState& state, std::uint64_t inde
 
 template <typename T>
 core::Result<T> CommandCall::arg(std::string_view key) const {
-  const nlohmann::json* value = find(key);
+  const auto value = args_.find(key);
   if (!value) {
     if constexpr (core::is_optional<T>::value) return T{};
     return core::fail(argument_rejection(command_, key,
                                          "command " + command_ + " missing required key " + std::string(key)));
   }
   using core::read_json;
-  core::JsonReader in = core::JsonReader::for_value(*value);
+  core::JsonReader in = core::JsonReader::without_positions(*value);
   T out{};
   if (auto read = read_json(in, out); !read) return core::fail(argument_rejection(command_, key, read.error()));
   return out;

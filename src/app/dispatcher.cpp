@@ -1,12 +1,6 @@
 #include "app/dispatcher.hpp"
 
-#include "core/app_log.hpp"
-
-
-#include <boost/asio/error.hpp>
-#include <boost/system/system_error.hpp>
-
-#include <exception>
+#include "core/answer_faults.hpp"
 
 namespace tavrin::app {
 namespace {
@@ -14,30 +8,16 @@ namespace {
 using Reply = std::function<void(core::Result<std::string>)>;
 
 // A handler that throws has a fault; the caller still gets its one answer.
-core::Result<std::string> unexpected_failure(const std::exception& failure) {
-  core::log_error(std::string("command failed unexpectedly: ") + failure.what());
-  return core::fail(failure.what());
-}
-
 core::Result<std::string> run_sync(const SyncCommand& handler, const CommandCall& call) {
   try {
     return handler(call);
   } catch (const std::exception& failure) {
-    return unexpected_failure(failure);
+    return core::unexpected_failure(failure);
   }
 }
 
 boost::asio::awaitable<void> run_async(boost::asio::awaitable<core::Result<std::string>> body, Reply reply) {
-  core::Result<std::string> result;
-  try {
-    result = co_await std::move(body);
-  } catch (const boost::system::system_error& failure) {
-    // Aborted at exit: nobody waits for the answer any more.
-    if (failure.code() == boost::asio::error::operation_aborted) throw;
-    result = unexpected_failure(failure);
-  } catch (const std::exception& failure) {
-    result = unexpected_failure(failure);
-  }
+  auto result = co_await core::answer_faults(std::move(body));
   reply(std::move(result));
 }
 
@@ -59,7 +39,11 @@ bool Dispatcher::dispatch(Invocation invocation) const {
   auto found = commands_.find(invocation.command);
   if (found == commands_.end()) return false;
   const Entry& entry = found->second;
-  CommandCall call(std::move(invocation.command), std::move(invocation.args), app_);
+  if (!invocation.args) {
+    invocation.reply(core::fail(argument_text_rejection(invocation.command, invocation.args.error())));
+    return true;
+  }
+  CommandCall call(std::move(invocation.command), std::move(*invocation.args), app_);
   if (entry.sync) {
     invocation.reply(run_sync(entry.sync, call));
   } else {
@@ -70,7 +54,7 @@ bool Dispatcher::dispatch(Invocation invocation) const {
     try {
       body = entry.async(std::move(call));
     } catch (const std::exception& failure) {
-      invocation.reply(unexpected_failure(failure));
+      invocation.reply(core::unexpected_failure(failure));
       return true;
     }
     app_.spawn(run_async(std::move(body), std::move(invocation.reply)));

@@ -29,9 +29,10 @@ class Dispatcher {
   void add_sync(std::string name, SyncCommand handler);
   void add_async(std::string name, AsyncCommand handler);
 
-  // False, and the reply untouched, when no command has the name. Otherwise a
-  // synchronous command has replied when this returns; an asynchronous one
-  // replies from its task. Either replies exactly once. An asynchronous
+  // False, and the reply untouched, when no command has the name. Arguments
+  // whose text could not be read are rejected at once, before the handler.
+  // Otherwise a synchronous command has replied when this returns; an
+  // asynchronous one replies from its task. Either replies exactly once. An asynchronous
   // handler is called before this returns, and what it returns is awaited on
   // its task.
   bool dispatch(Invocation invocation) const;

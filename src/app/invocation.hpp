@@ -1,17 +1,19 @@
-// One command call from the page: a name, its argument object and a reply
-// handle that is resolved or rejected exactly once.
+// One command call from the page: a name, its arguments and a reply handle
+// that is resolved or rejected exactly once.
 #pragma once
+#include "app/command_args.hpp"
 #include "core/result.hpp"
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 
 namespace tavrin::app {
 
 struct Invocation {
   std::string command;
-  nlohmann::json args;
+  // The argument object as read from the page's text (read_command_args), or
+  // why that text could not be read; the dispatcher rejects the call then.
+  core::Result<CommandArgs> args;
   // Called once: the result as compact JSON text ("null" for none), or the
   // rejection message.
   std::function<void(core::Result<std::string>)> reply;

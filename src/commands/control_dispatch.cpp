@@ -2,6 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "commands/control_commands.hpp"
+#include "core/answer_faults.hpp"
 #include "core/json_reader.hpp"
 #include "core/json_writer.hpp"
 
@@ -28,7 +29,8 @@ boost::asio::awaitable<nlohmann::json> dispatch_control_command(std::shared_ptr<
   if (!(command && command->runs_while_locked) && state->panel_locked.load())
     co_return control_result(std::move(id), core::fail("The Tavrin panel is locked"));
   if (!command) co_return control_result(std::move(id), core::fail("Unknown command \"" + name + "\""));
-  auto running = command->body(*state, *request);
+  // A body that throws still gets its line an answer.
+  auto running = core::answer_faults(command->body(*state, *request));
   const auto outcome = co_await std::move(running);
   co_return control_result(std::move(id), outcome);
 }

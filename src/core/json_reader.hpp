@@ -62,8 +62,11 @@ class JsonReader {
   explicit JsonReader(std::string_view text);
   explicit JsonReader(const char* text) : JsonReader(std::string_view(text)) {}
   JsonReader(std::string&&) = delete;
-  // Reads a value that is already parsed (command arguments); errors carry no position.
+  // Reads a value that is already parsed; errors carry no position.
   static JsonReader for_value(const nlohmann::json& value) { return JsonReader(value, 0); }
+  // Reads `text`, which must outlive the reader, with errors that carry no
+  // position (command arguments, whose texts name no place).
+  static JsonReader without_positions(std::string_view text) { return JsonReader(text, false); }
   JsonReader(const JsonReader&) = delete;
   JsonReader& operator=(const JsonReader&) = delete;
 
@@ -100,6 +103,8 @@ class JsonReader {
   // A reader of the same text that stands at `mark`; its errors give places in
   // the whole text. This reader must outlive it.
   JsonReader reader_at(Mark mark) const;
+  // The text from `mark` to where reading stands.
+  std::string_view text_since(Mark mark) const { return text_.substr(mark.offset, pos_ - mark.offset); }
 
   // Any JSON value, checked and dropped.
   Result<void> skip_value();
@@ -153,6 +158,7 @@ class JsonReader {
   };
 
   JsonReader(const nlohmann::json& value, int);
+  JsonReader(std::string_view text, bool positions) : text_(text), positions_(positions) {}
   JsonReader(const JsonReader& whole, Mark mark);
   std::optional<char> peek_past_space();
   std::string message_at(std::size_t offset, std::string_view message) const;

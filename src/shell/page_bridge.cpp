@@ -74,9 +74,8 @@ void PageBridge::invoke(const QString& command, const QString& args, int call_id
   if (auto allowed = context::check_command(name, {label, from}, source_); !allowed)
     return answer(call_id, core::fail(allowed.error()));
   // Arguments that are not a JSON object count as absent for every key.
-  nlohmann::json parsed = nlohmann::json::parse(args.toStdString(), nullptr, false);
-  if (!parsed.is_object()) parsed = nlohmann::json::object();
-  if (!handler_({name, std::move(parsed), reply_for(call_id)}))
+  auto read = app::read_command_args(args.toStdString());
+  if (!handler_({name, std::move(read), reply_for(call_id)}))
     answer(call_id, core::fail(app::command_not_found_text(name)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/dispatcher.hpp"
 #include "context/window_permissions.hpp"
+#include "core/json_reader.hpp"
 #include "shell/main_thread.hpp"
 
 #include <QHostAddress>
@@ -65,6 +66,37 @@ std::optional<RequestHead> read_request_head(const QByteArray& head) {
       read.origin = lines[i].mid(colon + 1).trimmed();
   }
   return read;
+}
+
+// The parts of a text message the socket acts on, as far as they were read.
+struct PageMessage {
+  std::optional<nlohmann::json> channel;
+  std::optional<nlohmann::json> call;
+  std::optional<nlohmann::json> command;
+  std::optional<core::Result<app::CommandArgs>> args;
+};
+
+// Reads a text message into `message`; false when it is not one JSON object
+// (what was read before the fault stays in `message`). Other keys are skipped.
+bool read_page_message(std::string_view text, PageMessage& message) {
+  core::JsonReader in = core::JsonReader::without_positions(text);
+  auto read = in.read_map([&message](std::string key, core::JsonReader& value) -> core::Result<void> {
+    if (key == "args") {
+      message.args = app::read_command_args(value);
+      if (!*message.args) return core::fail(message.args->error());
+      return {};
+    }
+    std::optional<nlohmann::json>* field = key == "channel" ? &message.channel
+                                           : key == "call"  ? &message.call
+                                           : key == "command" ? &message.command
+                                                              : nullptr;
+    if (!field) return value.skip_value();
+    auto read_value = value.read_value();
+    if (!read_value) return core::fail(std::move(read_value.error()));
+    *field = std::move(*read_value);
+    return {};
+  });
+  return read && in.finish();
 }
 
 }  // namespace
@@ -149,7 +181,7 @@ struct PageSocketServer::State {
   void take_upgrades();
   void receive_text(const std::shared_ptr<PageConnection>& connection, const QString& text);
   void take_call(const std::shared_ptr<PageConnection>& connection, std::uint64_t id, std::string command,
-                 nlohmann::json args);
+                 core::Result<app::CommandArgs> args);
   void name_channel(const std::shared_ptr<PageConnection>& connection, std::uint64_t channel);
   void drop(const std::shared_ptr<PageConnection>& connection);
   // Any thread: queues a binary message for the connection that named `channel`.
@@ -228,29 +260,32 @@ void PageSocketServer::State::take_upgrades() {
 // {"channel": id} names the connection's frame channel; the same text comes
 // back once messages for it are taken. {"call": id, "command": name, "args":
 // {...}} runs a command; its reply comes back as {"reply": id, "value": …} or
-// {"reply": id, "error": text}. Anything else is ignored.
+// {"reply": id, "error": text}. Anything else is ignored. The text is read
+// with the strict reader, the arguments as the bridge reads them: arguments
+// that cannot be read still reach the dispatcher, which rejects the call,
+// when the call's id and name came before them.
 void PageSocketServer::State::receive_text(const std::shared_ptr<PageConnection>& connection, const QString& text) {
-  nlohmann::json message = nlohmann::json::parse(text.toStdString(), nullptr, false);
-  if (!message.is_object()) return;
-  const auto channel = message.find("channel");
-  if (channel != message.end()) {
-    if (!channel->is_number_unsigned() || channel->get<std::uint64_t>() > 9007199254740991ULL) return;
-    name_channel(connection, channel->get<std::uint64_t>());
+  const std::string utf8 = text.toStdString();
+  PageMessage message;
+  const bool whole = read_page_message(utf8, message);
+  if (message.channel) {
+    const nlohmann::json& channel = *message.channel;
+    if (!whole || !channel.is_number_unsigned() || channel.get<std::uint64_t>() > 9007199254740991ULL) return;
+    name_channel(connection, channel.get<std::uint64_t>());
     send_text_now(*connection->socket, text);
     return;
   }
-  const auto call = message.find("call");
-  const auto command = message.find("command");
-  if (call == message.end() || !call->is_number_unsigned() || command == message.end() || !command->is_string())
+  if (!message.call || !message.call->is_number_unsigned() || !message.command || !message.command->is_string())
     return;
+  const bool unreadable_args = message.args && !*message.args;
+  if (!whole && !unreadable_args) return;
   // Arguments that are not a JSON object count as absent for every key.
-  nlohmann::json args = message.value("args", nlohmann::json::object());
-  if (!args.is_object()) args = nlohmann::json::object();
-  take_call(connection, call->get<std::uint64_t>(), command->get<std::string>(), std::move(args));
+  take_call(connection, message.call->get<std::uint64_t>(), message.command->get<std::string>(),
+            std::move(message.args).value_or(app::CommandArgs{}));
 }
 
 void PageSocketServer::State::take_call(const std::shared_ptr<PageConnection>& connection, std::uint64_t id,
-                                        std::string command, nlohmann::json args) {
+                                        std::string command, core::Result<app::CommandArgs> args) {
   // Runs on whichever thread gives the reply; the text goes out on the socket thread.
   auto reply = [connection, queue = queue, id](core::Result<std::string> result) {
     std::string text = R"({"reply":)" + std::to_string(id);

@@ -108,7 +108,13 @@ void answer_scripted(const app::Invocation& call, const Answer& answer) {
 }
 
 bool handle(app::Invocation call) {
-  const auto& args = call.args;
+  // The real core's dispatcher rejects arguments it could not read; here
+  // they are a tree.
+  if (!call.args) {
+    call.reply(core::fail(call.args.error()));
+    return true;
+  }
+  const nlohmann::json args = nlohmann::json::parse(call.args->text());
   if (call.command == "echo") {
     call.reply(args.dump());
   } else if (call.command == "mark") {
@@ -122,23 +128,23 @@ bool handle(app::Invocation call) {
     call.reply(marks.dump());
     marks = nlohmann::json::array();
   } else if (call.command == "echo_later") {
-    elsewhere([call] { call.reply(call.args.dump()); });
+    elsewhere([call, args] { call.reply(args.dump()); });
   } else if (call.command == "fail_later") {
-    elsewhere([call] { call.reply(core::fail(call.args.value("text", std::string()))); });
+    elsewhere([call, args] { call.reply(core::fail(args.value("text", std::string()))); });
   } else if (call.command == "emit") {
-    elsewhere([call] {
-      the_shell->emit(call.args.at("event").get<std::string>(), call.args.at("payload"));
+    elsewhere([call, args] {
+      the_shell->emit(args.at("event").get<std::string>(), args.at("payload"));
       call.reply("null");
     });
   } else if (call.command == "send_frames") {
     // Binary messages to a page channel from another thread: message i of
     // sizes[i] bytes holds (i * 31 + j) & 255 at byte j. Replies whether
     // each was accepted.
-    elsewhere([call] {
-      const auto channel = core::parse_page_channel(call.args.at("channel").get<std::string>());
+    elsewhere([call, args] {
+      const auto channel = core::parse_page_channel(args.at("channel").get<std::string>());
       nlohmann::json accepted = nlohmann::json::array();
       std::size_t i = 0;
-      for (const auto& size : call.args.at("sizes")) {
+      for (const auto& size : args.at("sizes")) {
         std::vector<std::uint8_t> bytes(size.get<std::size_t>());
         for (std::size_t j = 0; j < bytes.size(); ++j) bytes[j] = static_cast<std::uint8_t>((i * 31 + j) & 255);
         accepted.push_back(channel && the_shell->send_to_channel(*channel, bytes));
@@ -152,10 +158,10 @@ bool handle(app::Invocation call) {
     // "streams", a picture of "size" bytes (the stream, r in 4 bytes
     // little-endian, then (r + j) & 255 at byte j), then the 5-byte message
     // [9, r in 4 bytes] in order. Replies how many were refused.
-    elsewhere([call] {
-      const auto channel = core::parse_page_channel(call.args.at("channel").get<std::string>());
-      const auto rounds = call.args.at("rounds").get<std::uint32_t>();
-      const auto size = call.args.at("size").get<std::size_t>();
+    elsewhere([call, args] {
+      const auto channel = core::parse_page_channel(args.at("channel").get<std::string>());
+      const auto rounds = args.at("rounds").get<std::uint32_t>();
+      const auto size = args.at("size").get<std::size_t>();
       int refused = 0;
       std::vector<std::uint8_t> bytes;
       auto send = [&](std::optional<std::uint8_t> stream, std::uint32_t round) {
@@ -168,7 +174,7 @@ bool handle(app::Invocation call) {
         refused += accepted ? 0 : 1;
       };
       for (std::uint32_t round = 0; round < rounds; ++round) {
-        for (const auto& stream : call.args.at("streams")) send(stream.get<std::uint8_t>(), round);
+        for (const auto& stream : args.at("streams")) send(stream.get<std::uint8_t>(), round);
         send(std::nullopt, round);
       }
       call.reply(std::to_string(refused));
@@ -177,10 +183,10 @@ bool handle(app::Invocation call) {
     // The given messages (base64) to a page channel, from another thread, as
     // the core's NDI engine sends pictures and levels. Replies whether each
     // was accepted.
-    elsewhere([call] {
-      const auto channel = core::parse_page_channel(call.args.at("channel").get<std::string>());
+    elsewhere([call, args] {
+      const auto channel = core::parse_page_channel(args.at("channel").get<std::string>());
       nlohmann::json accepted = nlohmann::json::array();
-      for (const auto& message : call.args.at("messages")) {
+      for (const auto& message : args.at("messages")) {
         const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(message.get<std::string>()));
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
         accepted.push_back(channel && the_shell->send_to_channel(*channel, {data, static_cast<std::size_t>(bytes.size())}));
@@ -189,15 +195,15 @@ bool handle(app::Invocation call) {
     });
   } else if (call.command == "open_window" || call.command == "close_window") {
     // Windows are the main thread's; calls may come from the page socket's.
-    QMetaObject::invokeMethod(qApp, [call] {
-      const auto label = QString::fromStdString(call.args.at("label").get<std::string>());
+    QMetaObject::invokeMethod(qApp, [call, args] {
+      const auto label = QString::fromStdString(args.at("label").get<std::string>());
       if (call.command == "close_window") {
         if (auto* window = the_shell->find_window(label)) window->close();
       } else {
         the_shell->open_window({
             .label = label,
-            .fragment = QString::fromStdString(call.args.value("fragment", std::string())),
-            .title = QString::fromStdString(call.args.value("title", std::string("Window"))),
+            .fragment = QString::fromStdString(args.value("fragment", std::string())),
+            .title = QString::fromStdString(args.value("title", std::string("Window"))),
             .size = {640, 640},
             .minimum_size = {560, 520},
         });

@@ -88,7 +88,8 @@ class CommandApp {
     auto promise = std::make_shared<std::promise<core::Result<std::string>>>();
     auto reply = promise->get_future();
     EXPECT_TRUE(dispatcher_.dispatch(
-        {std::move(command), std::move(args), [promise](core::Result<std::string> r) { promise->set_value(r); }}));
+        {std::move(command), app::read_command_args(args.dump()),
+         [promise](core::Result<std::string> r) { promise->set_value(r); }}));
     return reply;
   }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class RecordingShell : public app::Shell {
 
   bool emit_text(std::string_view event, std::string_view payload_json) override {
     std::lock_guard lock(mutex_);
+    if (auto fault = emit_faults_.find(event); fault != emit_faults_.end()) throw std::runtime_error(fault->second);
     events_.push_back({std::string(event), nlohmann::json::parse(payload_json), std::string(payload_json)});
     return !fail_emits_;
   }
@@ -80,6 +82,16 @@ class RecordingShell : public app::Shell {
     fail_emits_ = fail;
   }
 
+  // Makes every later emit of `event` throw `what` (none: stop), as a fault
+  // of the shell would.
+  void throw_on_emit(std::string event, std::optional<std::string> what) {
+    std::lock_guard lock(mutex_);
+    if (what)
+      emit_faults_.insert_or_assign(std::move(event), std::move(*what));
+    else
+      emit_faults_.erase(event);
+  }
+
   // Makes install_menu fail with `error`.
   void fail_menu(std::string error) {
     std::lock_guard lock(mutex_);
@@ -95,6 +107,7 @@ class RecordingShell : public app::Shell {
   mutable std::mutex mutex_;
   std::vector<Event> events_;
   bool fail_emits_ = false;
+  std::map<std::string, std::string, std::less<>> emit_faults_;
   std::optional<std::string> menu_error_;
   int recording_windows_opened_ = 0;
   std::map<std::size_t, std::string> clips_windows_;

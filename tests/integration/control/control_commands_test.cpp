@@ -1,7 +1,9 @@
 // The control port's commands and pushes, over real loopback sockets.
 #include "integration/control/control_port_fixture.hpp"
+#include "control/control_connection.hpp"
 #include "peers/vmix_mixer.hpp"
 
+#include <set>
 #include <span>
 
 namespace tavrin::test {
@@ -102,6 +104,30 @@ TEST_F(ControlPortApp, WhileLockedRunsOnlyTheCommandsMeantForThat) {
     EXPECT_EQ(next_result(*client), R"({"error":"The Tavrin panel is locked","id":null,"ok":false,"type":"result"})")
         << name;
   }
+}
+
+// More lines than a client may have running, each with a command that throws
+// (the shell fails as the view mode is published): each gets its one answer,
+// and the lines after them still run.
+TEST_F(ControlPortApp, ACommandThatThrowsIsAnsweredOnceAndTheLinesGoOn) {
+  start();
+  auto client = greeted_client();
+  app_.shell().throw_on_emit("desk-reloaded", "the window has gone");
+  constexpr std::size_t kLines = control::kControlCommandLimit + 8;
+  for (std::size_t id = 0; id < kLines; ++id)
+    ASSERT_TRUE(client->send(R"({"cmd":"viewMode","value":"eight","id":)" + std::to_string(id) + "}\n"));
+  std::set<std::string> answered;
+  for (std::size_t reply = 0; reply < kLines; ++reply) {
+    const auto result = nlohmann::json::parse(next_result(*client));
+    EXPECT_EQ(result["ok"], false);
+    EXPECT_EQ(result["error"], "the window has gone");
+    answered.insert(result["id"].dump());
+  }
+  EXPECT_EQ(answered.size(), kLines);
+  app_.shell().throw_on_emit("desk-reloaded", std::nullopt);
+  ASSERT_TRUE(client->send(R"({"cmd":"viewMode","value":"ndi","id":"last"})" "\n"));
+  EXPECT_EQ(next_result(*client), R"({"id":"last","ok":true,"type":"result"})");
+  EXPECT_EQ(app_.desk().viewMode, "ndi");
 }
 
 TEST_F(ControlPortApp, StateGreetsEveryClientAgain) {

@@ -53,9 +53,8 @@ core::Result<std::string> invoke(const std::string& command, nlohmann::json args
   commands::register_commands(dispatcher);
   auto reply = std::make_shared<std::promise<core::Result<std::string>>>();
   auto answered = reply->get_future();
-  EXPECT_TRUE(dispatcher.dispatch({command, std::move(args), [reply](core::Result<std::string> r) {
-                                     reply->set_value(std::move(r));
-                                   }}));
+  auto reply_to = [reply](core::Result<std::string> r) { reply->set_value(std::move(r)); };
+  EXPECT_TRUE(dispatcher.dispatch({command, app::read_command_args(args.dump()), std::move(reply_to)}));
   if (answered.wait_for(60s) != std::future_status::ready) {
     std::fputs("the command did not answer\n", stderr);
     std::abort();

@@ -28,8 +28,13 @@ using namespace std::chrono_literals;
 // The one answer of an invocation.
 class Answer {
  public:
-  Invocation invocation(std::string command, json args) {
-    return {std::move(command), std::move(args), [this](core::Result<std::string> result) {
+  Invocation invocation(std::string command, const json& args) {
+    return invocation_of_text(std::move(command), args.dump());
+  }
+  // A call whose arguments are the page's text, read as the bridge and the
+  // page socket read it.
+  Invocation invocation_of_text(std::string command, std::string_view args) {
+    return {std::move(command), read_command_args(args), [this](core::Result<std::string> result) {
               ++replies_;
               promise_.set_value(std::move(result));
             }};
@@ -111,6 +116,38 @@ TEST_F(Dispatch, WrongKindIsRejectedWithTheReadersReason) {
             "invalid args `index` for command `set_selected`: invalid type: floating point `1.5`, expected u64");
   EXPECT_EQ(rejection("ndi_log", {{"line", nullptr}}),
             "invalid args `line` for command `ndi_log`: invalid type: null, expected a string");
+}
+
+// The page's argument text as the bridge and the page socket hand it over.
+TEST_F(Dispatch, TheArgumentTextIsReadStrictly) {
+  start();
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const struct {
+    std::string command;
+    std::string args;
+    std::string rejection;
+  } cases[] = {
+      {"set_locked", R"({"locked":true,"locked":false})", "invalid args for command `set_locked`: duplicate key `locked`"},
+      {"rec_set_config", R"({"config":{"format":"h264","format":"h265"}})",
+       "invalid args `config` for command `rec_set_config`: duplicate field `format`"},
+      {"get_desk", R"({"x":)" + deep + "}", "invalid args for command `get_desk`: recursion limit exceeded"},
+      {"set_locked", deep, "invalid args for command `set_locked`: recursion limit exceeded"},
+      {"set_locked", R"({"locked":true} {})", "invalid args for command `set_locked`: trailing characters"},
+      {"set_locked", R"({"locked":true)", "invalid args for command `set_locked`: EOF while parsing an object"},
+  };
+  for (const auto& c : cases) {
+    Answer answer;
+    ASSERT_TRUE(dispatcher_.dispatch(answer.invocation_of_text(c.command, c.args)));
+    EXPECT_EQ(answer.get(), core::Result<std::string>(core::fail(c.rejection))) << c.args.substr(0, 60);
+  }
+  // Refused before any work.
+  EXPECT_TRUE(app_.shell->events_named("locked").empty());
+
+  Answer spaced;
+  const std::string_view text = " {\n \"locked\" : true ,\"other\":[{}]}\t";
+  ASSERT_TRUE(dispatcher_.dispatch(spaced.invocation_of_text("set_locked", text)));
+  EXPECT_EQ(spaced.get(), "null");
+  EXPECT_TRUE(app_.states->get()->panel_locked.load());
 }
 
 TEST_F(Dispatch, IndexPastTheLastChannelIsRejectedAfterTheArguments) {
@@ -245,17 +282,10 @@ TEST_F(Dispatch, AHandlerThatThrowsStillAnswersOnce) {
 
 TEST(CommandCallArguments, EveryKindReadsItsJson) {
   test::TestApp app;
-  const CommandCall call("cmd",
-                         {{"i", 7},
-                          {"b", false},
-                          {"s", "text"},
-                          {"n", nullptr},
-                          {"i32", -2147483648},
-                          {"u32", 4294967295u},
-                          {"u8", 255},
-                          {"f", 2.5},
-                          {"list", {"a", "b"}}},
-                         app.handle());
+  const json args = {{"i", 7},         {"b", false},          {"s", "text"},
+                     {"n", nullptr},    {"i32", -2147483648},  {"u32", 4294967295u},
+                     {"u8", 255},       {"f", 2.5},            {"list", {"a", "b"}}};
+  const CommandCall call("cmd", *read_command_args(args.dump()), app.handle());
   EXPECT_EQ(call.arg<std::uint64_t>("i"), 7u);
   EXPECT_EQ(call.arg<bool>("b"), false);
   EXPECT_EQ(call.arg<std::string>("s"), "text");
