@@ -111,10 +111,11 @@ test('the 2×2 grid of cameras 5–8: 16:9 cells, the recording marks and their 
   // Idle: a dot arms its camera and the selection stays.
   const selected = await page.locator('.ndi-thumb.selected').getAttribute('data-camera');
   await page.locator('.ndi-thumb[data-camera="6"] .ndi-rec-dot').click();
-  await wait_for('the arming', async () => {
+  const arming = await wait_for('the arming', async () => {
     const calls = await recorded_calls(page, ['rec_set_armed']);
-    return calls.length > 0 && assert.deepEqual(calls, [['rec_set_armed', { index: 6, armed: true }]]) === undefined;
+    return calls.length > 0 && calls;
   });
+  assert.deepEqual(arming, [['rec_set_armed', { index: 6, armed: true }]]);
   assert.equal(await page.locator('.ndi-thumb.selected').getAttribute('data-camera'), selected);
 
   const armed = Array.from({ length: 8 }, (_, index) => index === 4 || index === 5);

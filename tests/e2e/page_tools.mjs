@@ -66,6 +66,18 @@ export async function start_counting_server() {
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**
+ * Resizes the window `window_id` on the X server `x` (start_xvfb) so that its
+ * page is `width` × `height` (the menu bar above it keeps its height), and
+ * waits until the page has that size.
+ */
+export async function size_page(x, window_id, page, width, height) {
+  const window_height = Number(x.tool('xwininfo', ['-id', window_id]).match(/Height: (\d+)/)[1]);
+  const menu_bar = window_height - (await page.evaluate(() => innerHeight));
+  x.tool('xdotool', ['windowsize', window_id, String(width), String(height + menu_bar)]);
+  await page.waitForFunction(([width, height]) => innerWidth === width && innerHeight === height, [width, height]);
+}
+
+/**
  * The main page over a plain DevTools connection of its own, without
  * Playwright: Playwright holds every new window at start for its debugger,
  * which stalls a page whose window.open the shell refuses.

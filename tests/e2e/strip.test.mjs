@@ -138,6 +138,33 @@ test('a Tail 2 strip copies only to Tail 2 channels, after the "Copy Settings" c
   assert.equal(await menu.inputValue(), '');
 });
 
+// The page's clock as the meters read it (performance.now() and the display
+// frames' time): 'hold' stops it, 'advance' moves a held clock on by `ms`,
+// 'run' lets it run on from where it stands.
+const page_clock = (operation, ms = 0) =>
+  app.page.evaluate(
+    ([operation, ms]) => {
+      if (!window.page_clock) {
+        const real_now = performance.now.bind(performance);
+        const real_frame = requestAnimationFrame.bind(window);
+        const clock = { held: null, offset: 0 };
+        const now = () => (clock.held === null ? real_now() + clock.offset : clock.held);
+        performance.now = now;
+        window.requestAnimationFrame = (callback) => real_frame(() => callback(now()));
+        window.page_clock = {
+          hold: () => (clock.held = now()),
+          advance: (by) => (clock.held += by),
+          run: () => {
+            clock.offset = now() - real_now();
+            clock.held = null;
+          },
+        };
+      }
+      window.page_clock[operation](ms);
+    },
+    [operation, ms],
+  );
+
 // Sends "ndi-levels" with `entries` (channel index → entry) and null elsewhere.
 const levels = (entries) => emit('ndi-levels', Array.from({ length: 8 }, (_, index) => entries[index] ?? null));
 
@@ -164,48 +191,47 @@ const meter = (index) =>
       mono: element.classList.contains('mono'),
       lanes,
       connected: element.isConnected,
-      at: performance.now(),
     };
   }, index);
 
 test('"ndi-levels" draws strip 03\'s meter, a null entry keeps it, and a second later it is quiet and falling', async () => {
-  const sent_at = await app.page.evaluate(() => performance.now());
+  await page_clock('hold');
   await levels({ 2: { channels: 2, peak: [255, 128], rms: [230, 100] } });
   const drawn = await wait_for('the drawn levels', async () => {
     const reading = await meter(2);
     return reading.lanes[0].fill > 0 && reading;
   });
   assert.equal(await app.page.locator(`${strip(2)} .strip-meter`).getAttribute('title'), "Audio in this camera's NDI stream");
-  // Read within the second the levels are held (a loaded machine may read later,
-  // when the bars already fall).
-  if (drawn.at - sent_at < 1000) {
-    assert.ok(Math.abs(drawn.lanes[0].fill - 90.2) < 1, `left fill ${drawn.lanes[0].fill}`);
-    assert.ok(Math.abs(drawn.lanes[1].fill - 39.2) < 1, `right fill ${drawn.lanes[1].fill}`);
-    assert.deepEqual([drawn.lanes[0].hot, drawn.lanes[1].hot], [true, false]);
-    assert.equal(drawn.lanes[0].tick, 100);
-    assert.equal(drawn.quiet, false);
-  }
+  // The clock stands still: the levels are drawn as they came.
+  assert.ok(Math.abs(drawn.lanes[0].fill - 90.2) < 1, `left fill ${drawn.lanes[0].fill}`);
+  assert.ok(Math.abs(drawn.lanes[1].fill - 39.2) < 1, `right fill ${drawn.lanes[1].fill}`);
+  assert.deepEqual([drawn.lanes[0].hot, drawn.lanes[1].hot], [true, false]);
+  assert.equal(drawn.lanes[0].tick, 100);
+  assert.equal(drawn.quiet, false);
 
-  // An event with null for camera 3, heard once strip 01 draws its entry: within
-  // the second after the first, strip 03 still draws its levels.
+  // Half a second later an event with null for camera 3, heard once strip 01
+  // draws its entry: strip 03 still draws its levels.
+  await page_clock('advance', 500);
   await levels({ 0: { channels: 2, peak: [10, 10], rms: [10, 10] } });
   await wait_for('strip 01 drawn', async () => (await meter(0)).lanes[0].fill > 0);
   const kept = await meter(2);
-  if (await app.page.evaluate((since) => performance.now() - since < 500, drawn.at)) {
-    assert.equal(kept.quiet, false);
-    assert.equal(kept.lanes[0].fill, drawn.lanes[0].fill);
-  }
+  assert.equal(kept.quiet, false);
+  assert.equal(kept.lanes[0].fill, drawn.lanes[0].fill);
+
+  await page_clock('run');
   await app.page.waitForFunction(() => document.querySelector('.strip[data-index="2"] .strip-meter').classList.contains('quiet'));
   await wait_for('the falling bar', async () => (await meter(2)).lanes[0].fill < drawn.lanes[0].fill);
 });
 
 test('a one-channel stream draws one lane until it goes stale', async () => {
+  await page_clock('hold');
   await levels({ 7: { channels: 1, peak: [200, 0], rms: [150, 0] } });
   const mono = await wait_for('the mono meter', async () => {
     const reading = await meter(7);
     return reading.mono && reading;
   });
   assert.deepEqual(mono.lanes.map((lane) => lane.drawn), [true, false]);
+  await page_clock('run');
   await wait_for('the stale meter', async () => (await meter(7)).quiet);
   const stale = await meter(7);
   assert.equal(stale.mono, false);
@@ -213,6 +239,7 @@ test('a one-channel stream draws one lane until it goes stale', async () => {
 });
 
 test('strip 06\'s meter draws nothing in the 1–4 view and does not jump when back in view', async () => {
+  await page_clock('hold');
   await levels({ 5: { channels: 2, peak: [200, 200], rms: [200, 200] } });
   await wait_for('strip 06 drawn', async () => (await meter(5)).lanes[0].fill > 0);
   // Leaves the view in the same task as the reading, so no frame comes between.
@@ -221,6 +248,7 @@ test('strip 06\'s meter draws nothing in the 1–4 view and does not jump when b
     document.querySelector('.view-group [data-mode="four"]').click();
     return Number.parseFloat(fill.style.width);
   });
+  await page_clock('run');
   assert.equal((await meter(5)).connected, false);
   // Well past stale: a meter that kept stepping would have fallen.
   await pause(1500);

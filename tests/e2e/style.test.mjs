@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, beforeEach, test } from 'node:test';
 import { remove_home, start_app, start_xvfb } from './harness.mjs';
-import { inject_page_modules } from './page_tools.mjs';
+import { inject_page_modules, size_page } from './page_tools.mjs';
 
 let x;
 let app;
@@ -203,3 +203,20 @@ test('the window asks the window manager for the dark frame', async () => {
   const variant = execFileSync('xprop', ['-id', id, '_GTK_THEME_VARIANT'], { env }).toString();
   assert.match(variant, /_GTK_THEME_VARIANT\(UTF8_STRING\) = "dark"/);
 });
+
+// The settings dialog keeps within the modal width whatever the window's width.
+for (const width of [1440, 1920]) {
+  test(`in a ${width} px wide window the settings dialog is at most 1280 wide and its channel table fits in it`, async () => {
+    const { page } = app;
+    const window_id = x.tool('xdotool', ['search', '--name', '^Tavrin$']).split('\n')[0];
+    await size_page(x, window_id, page, width, 1000);
+    await page.evaluate(() => document.getElementById('test-area').remove());
+    await page.locator('.toolbar button', { hasText: 'Settings' }).click();
+    const dialog = await page.locator('.modal.settings').boundingBox();
+    assert.ok(dialog.width <= 1280, `the dialog is ${dialog.width} wide`);
+    const table = await page.locator('.settings-table').evaluate((e) => ({ scrollWidth: e.scrollWidth, clientWidth: e.clientWidth }));
+    assert.ok(table.scrollWidth <= table.clientWidth, `the table scrolls: ${JSON.stringify(table)}`);
+    await page.keyboard.press('Escape');
+    await page.locator('.modal-overlay').waitFor({ state: 'detached' });
+  });
+}

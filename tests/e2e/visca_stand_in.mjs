@@ -109,20 +109,21 @@ export async function start_visca_stand_in({ answers = {}, port = 0 } = {}) {
 
 /**
  * A fresh home for the application whose desk has channel 01 enabled as a
- * VISCA camera over raw UDP at the stand-in on `port`.
+ * VISCA camera over raw UDP at the stand-in on `port`, of the protocol kind
+ * `protocolKind` (one that speaks VISCA).
  */
-export function home_with_visca_channel(port) {
-  return home_with_visca_channels([port]);
+export function home_with_visca_channel(port, { protocolKind = 'genericVisca' } = {}) {
+  return home_with_visca_channels([port], { protocolKind });
 }
 
 /** A home whose desk has one raw-UDP VISCA channel per port, in order. */
-export function home_with_visca_channels(ports) {
+export function home_with_visca_channels(ports, { protocolKind = 'genericVisca' } = {}) {
   const home = make_home();
   const folder = path.join(home, 'config', 'com.kelmworks.tavrin2');
   mkdirSync(folder, { recursive: true });
   const channels = ports.map((port, i) => ({
     id: i + 1, name: ports.length === 1 ? 'VISCA' : `VISCA ${i + 1}`, host: '127.0.0.1', port, isEnabled: true,
-    protocolKind: 'genericVisca', viscaTransport: 'rawUDP',
+    protocolKind, viscaTransport: 'rawUDP',
   }));
   writeFileSync(path.join(folder, 'desk.json'), JSON.stringify({ channels }));
   return home;

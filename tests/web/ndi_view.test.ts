@@ -115,12 +115,21 @@ function rig({ enabled = [0, 1, 2, 3, 4, 5, 6, 7], mode = 'ndi' as ViewMode, sto
   enabled.forEach((index) => Object.assign(store.desk.channels[index], { isEnabled: true, host: `10.0.0.${index + 1}` }));
   const recording = new RecordingStore(native);
   recording.config = stored_config();
-  const shell = { registerCallback: () => 7, unregisterCallback: () => {} } as unknown as ShellInterface;
-  let channel = 6;
+  // The shell's callback registry: ids from 7 on, and the ones still registered.
+  const registered = new Set<number>();
+  let next_callback = 6;
+  const shell = {
+    registerCallback: () => {
+      next_callback += 1;
+      registered.add(next_callback);
+      return next_callback;
+    },
+    unregisterCallback: (id: number) => registered.delete(id),
+  } as unknown as ShellInterface;
   const pictures = new FakePictures();
   const view = new NdiView(store, recording, {
     storage,
-    make_channel: () => Object.assign(new PageChannel(shell), { id: ++channel }),
+    make_channel: () => new PageChannel(shell),
     pictures: (canvases, events) => Object.assign(pictures, { canvases, events }),
   });
   const rack = document.body.appendChild(document.createElement('main'));
@@ -128,7 +137,7 @@ function rig({ enabled = [0, 1, 2, 3, 4, 5, 6, 7], mode = 'ndi' as ViewMode, sto
   store.subscribe(() => view.draw());
   const thumb = (index: number): HTMLElement => view.thumbnails.querySelector<HTMLElement>(`[data-camera="${index}"]`)!;
   const text = (selector: string): string | null | undefined => view.stage.querySelector(selector)?.textContent;
-  return { native, store, recording, view, thumb, text, storage, pictures };
+  return { native, store, recording, view, thumb, text, storage, pictures, registered };
 }
 
 describe('start and stop', () => {
@@ -157,6 +166,17 @@ describe('start and stop', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(native.calls_of('ndi_start')).toEqual([{ onFrame: '__CHANNEL__:7' }, { onFrame: '__CHANNEL__:8' }]);
     expect(native.calls_of('ndi_set_layout')).toHaveLength(2);
+  });
+
+  it('each start registers one channel callback and its stop unregisters it: none left after ten', async () => {
+    const { view, registered } = rig();
+    for (let run = 0; run < 10; run += 1) {
+      view.start();
+      await settle();
+      expect(registered.size).toBe(1);
+      view.stop();
+    }
+    expect(registered.size).toBe(0);
   });
 
   it('a rejected start says NDI is not available, with the native text', async () => {

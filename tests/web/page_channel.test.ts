@@ -46,6 +46,14 @@ describe('PageChannel', () => {
     expect(unregistered).toEqual([41]);
   });
 
+  it('its owner closes it: unregistered once, whatever follows', () => {
+    const { channel, unregistered } = channel_with_log();
+    channel.close();
+    channel.close();
+    channel.receive({ index: 0, end: true });
+    expect(unregistered).toEqual([41]);
+  });
+
   it('stands for its callback id in command arguments', () => {
     const { channel } = channel_with_log();
     expect(JSON.stringify({ onFrame: channel })).toBe('{"onFrame":"__CHANNEL__:41"}');

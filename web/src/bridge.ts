@@ -113,7 +113,7 @@ export type ChannelDelivery = { index: number; message: unknown } | { index: num
 /**
  * The page's end of a shell channel. The shell may deliver out of order; the
  * handler sees every message once, in index order, and the channel
- * unregisters itself after the last one.
+ * unregisters itself after the last one, or when its owner closes it.
  */
 export class PageChannel {
   onmessage: (message: unknown) => void = () => {};
@@ -121,6 +121,7 @@ export class PageChannel {
   #next = 0;
   #held = new Map<number, unknown>();
   #end: number | undefined;
+  #closed = false;
   #shell: ShellInterface;
 
   constructor(shellInterface: ShellInterface = shell()) {
@@ -130,7 +131,7 @@ export class PageChannel {
 
   receive(delivery: ChannelDelivery): void {
     if ('end' in delivery) {
-      if (delivery.index === this.#next) this.#close();
+      if (delivery.index === this.#next) this.close();
       else this.#end = delivery.index;
       return;
     }
@@ -146,7 +147,7 @@ export class PageChannel {
       this.onmessage(message);
       this.#next += 1;
     }
-    if (this.#next === this.#end) this.#close();
+    if (this.#next === this.#end) this.close();
   }
 
   /** In a command's arguments the channel stands for its callback id. */
@@ -154,7 +155,10 @@ export class PageChannel {
     return `__CHANNEL__:${this.id}`;
   }
 
-  #close(): void {
+  /** Unregisters the channel's callback once; nothing sent to it afterwards is heard. */
+  close(): void {
+    if (this.#closed) return;
+    this.#closed = true;
     this.#shell.unregisterCallback(this.id);
   }
 }

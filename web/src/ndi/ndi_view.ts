@@ -84,6 +84,8 @@ export class NdiView implements RackNdiView {
   #heartbeat: ReturnType<typeof setInterval> | undefined;
   #report: ReturnType<typeof setInterval> | undefined;
   #unlisten: (() => void) | undefined;
+  // The channel handed to the native side by the latest start.
+  #channel: PageChannel | undefined;
   // Counts the starts, so that what a stopped run set going finds it is over.
   #run = 0;
   #sizing: Sizing | undefined;
@@ -159,6 +161,7 @@ export class NdiView implements RackNdiView {
     const native = this.#store.native;
     try {
       const channel = this.#make_channel();
+      this.#channel = channel;
       await this.#pictures.open(channel.id);
       if (run !== this.#run) return;
       await call(native, 'ndi_start', { onFrame: channel });
@@ -182,6 +185,9 @@ export class NdiView implements RackNdiView {
     this.#unlisten?.();
     this.#unlisten = undefined;
     call(this.#store.native, 'ndi_stop').catch(() => {});
+    // The channel's callback goes with its run: the native side ends a channel without telling the page.
+    this.#channel?.close();
+    this.#channel = undefined;
     this.#pictures.close();
     this.#streams = null;
   }

@@ -95,7 +95,7 @@ function zoom_group(redraw: RedrawList, store: PtzStore, drive: PtzDrive): HTMLE
 }
 
 function speed_column(redraw: RedrawList, store: PtzStore): HTMLElement {
-  const speeds = column('speed-column');
+  const speeds = column('speed-column bar-flexible');
   for (const { axis, caption, tint } of SPEEDS) {
     speeds.append(
       LabeledSlider(redraw, {
@@ -129,7 +129,7 @@ function track_delay_group(redraw: RedrawList, store: PtzStore): HTMLElement {
     value,
     IconButton(redraw, { symbol: '+', size: 26, disabled: () => delay() >= max, onClick: () => store.set_preset_tracking_delay(delay() + step) }),
   );
-  const group = column('track-delay-group');
+  const group = column('track-delay-group bar-flexible');
   group.append(CompactCaption(redraw, { full: 'Track Delay — after a preset recall', short: 'Track Delay', fitScreen: () => store.fitScreen }), stepper);
   return group;
 }

@@ -80,7 +80,7 @@ function quick_setup_group(redraw: RedrawList, store: PanelStore): HTMLElement {
     buttons.append(fixed_width(button, QUICK_SETUP_WIDTH));
   }
   const caption = compact_caption(redraw, store, 'Quick Setup — flicker + 180° shutter, all online cameras', 'Quick Setup');
-  return captioned('quick-setup', caption, buttons);
+  return captioned('quick-setup bar-flexible', caption, buttons);
 }
 
 function camera_state_group(redraw: RedrawList, store: PanelStore): HTMLElement {
@@ -103,7 +103,7 @@ function camera_state_group(redraw: RedrawList, store: PanelStore): HTMLElement 
   });
   const body = row('record-buttons');
   body.append(fixed_width(save, CAMERA_STATE_WIDTH), fixed_width(recall, CAMERA_STATE_WIDTH), info);
-  return captioned('camera-state', compact_caption(redraw, store, 'Camera State — all online cameras', 'Camera State'), body);
+  return captioned('camera-state bar-flexible', compact_caption(redraw, store, 'Camera State — all online cameras', 'Camera State'), body);
 }
 
 function readouts(redraw: RedrawList, store: PanelStore): HTMLElement {
