@@ -10,6 +10,7 @@ add_library(tavrin_core STATIC ${TAVRIN_CORE_SOURCES})
 set_source_files_properties(
   ${PROJECT_SOURCE_DIR}/src/net/http_client.cpp ${PROJECT_SOURCE_DIR}/src/net/websocket_client.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+tavrin_compile_in_batches(tavrin_core)
 target_include_directories(tavrin_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(tavrin_core PUBLIC
   BOOST_ASIO_NO_DEPRECATED

@@ -23,6 +23,7 @@ list(TRANSFORM TAVRIN_READER_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
 set(TAVRIN_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 
 add_library(tavrin_readers STATIC ${TAVRIN_READER_SOURCES})
+tavrin_compile_in_batches(tavrin_readers)
 target_include_directories(tavrin_readers PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(tavrin_readers PUBLIC BOOST_ASIO_NO_DEPRECATED)
 target_compile_options(tavrin_readers PUBLIC ${TAVRIN_FUZZ_SANITIZERS} -fsanitize=fuzzer-no-link)

@@ -14,6 +14,7 @@ target_precompile_headers(tavrin_peers REUSE_FROM tavrin_core)
 set_source_files_properties(
   ${PROJECT_SOURCE_DIR}/tests/peers/obs_server.cpp ${PROJECT_SOURCE_DIR}/tests/peers/ws_peer_connection.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+tavrin_compile_in_batches(tavrin_peers)
 include(${CMAKE_CURRENT_LIST_DIR}/ndi_stand_in.cmake)
 
 foreach(label unit integration netns)
@@ -36,6 +37,7 @@ foreach(label unit integration netns)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE tavrin_peers GTest::gtest_main)
     target_precompile_headers(${target} REUSE_FROM tavrin_core)
+    tavrin_compile_in_batches(${target})
     # Tests find the scripts beside them and the npm packages through
     # TAVRIN_SOURCE_DIR, and the stand-in NDI runtime through
     # TAVRIN_NDI_STAND_IN_DIR: environment values keep the checkout's path out
