@@ -11,8 +11,11 @@ target_include_directories(tavrin_peers PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(tavrin_peers PUBLIC tavrin_core GTest::gtest GTest::gmock)
 target_precompile_headers(tavrin_peers REUSE_FROM tavrin_core)
 # The stand-ins built on Beast compile alone, as the core's Beast clients do.
+# So does the shared NDI log: it registers a test environment, which only the
+# programs that use the file may link.
 set_source_files_properties(
   ${PROJECT_SOURCE_DIR}/tests/peers/obs_server.cpp ${PROJECT_SOURCE_DIR}/tests/peers/ws_peer_connection.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/shared_ndi_log.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 tavrin_compile_in_batches(tavrin_peers)
 include(${CMAKE_CURRENT_LIST_DIR}/ndi_stand_in.cmake)
