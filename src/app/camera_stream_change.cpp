@@ -50,7 +50,8 @@ bool changes_card_recording(const camera::StreamChange& change) {
 
 boost::asio::awaitable<bool> records_to_card(AppState& state, std::size_t index) {
   if (index >= state.channels.size()) co_return false;
-  co_return state.channels[index]->published.get().isRecording;
+  const auto channel = co_await channel::live_channel_state(state.channels[index]);
+  co_return channel.isRecording;
 }
 
 }  // namespace

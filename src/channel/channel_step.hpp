@@ -44,11 +44,19 @@ struct AwCommands {
   std::optional<ReadingKind> reading;
 };
 
-// ONVIF requests in order, each outcome recorded.
+// ONVIF requests in order, each outcome recorded, as one job of the channel's
+// send queue.
 using OnvifRequest = std::function<boost::asio::awaitable<core::Result<void>>(const transport::OnvifSession&)>;
 struct OnvifRequests {
   std::vector<OnvifRequest> requests;
 };
+
+// A request of the session with the values it takes after the session.
+template <typename... Params, typename... Values>
+OnvifRequest onvif_request(boost::asio::awaitable<core::Result<void>> (*call)(const transport::OnvifSession&, Params...),
+                           Values... values) {
+  return [call, values...](const transport::OnvifSession& session) { return call(session, values...); };
+}
 
 // One camcorder control; its outcome is not looked at.
 struct HcropControl {

@@ -31,11 +31,11 @@ using transport::ViscaInquiryKind;
 constexpr std::int64_t kLowestIso = 100;
 constexpr std::int64_t kHighestIso = 6400;
 boost::asio::awaitable<void> apply_onvif_iso(std::shared_ptr<ChannelRuntime> runtime,
-                                             const transport::OnvifSession& session, std::int32_t iso) {
+                                             std::shared_ptr<transport::OnvifSession> session, std::int32_t iso) {
   co_await store_state_field(runtime, &ChannelState::iso, iso);
   std::string fragment = transport::onvif_gain_fragment(onvif_gain_for_iso(iso));
-  const auto outcome = co_await transport::onvif_set_imaging_settings(session, std::move(fragment));
-  co_await record_step_outcome(runtime, outcome);
+  OnvifRequests gain{{onvif_request(transport::onvif_set_imaging_settings, std::move(fragment))}};
+  co_await send_onvif_requests(runtime, std::move(session), std::move(gain));
   co_await publish_channel_state(std::move(runtime));
 }
 
@@ -96,8 +96,8 @@ std::int32_t normalized_iso(std::int32_t iso) {
 
 boost::asio::awaitable<void> apply_iso(std::shared_ptr<ChannelRuntime> runtime, std::int32_t iso) {
   const std::int32_t normalized = normalized_iso(iso);
-  if (const auto session = co_await current_onvif_session(runtime)) {
-    co_await apply_onvif_iso(runtime, *session, normalized);
+  if (auto session = co_await current_onvif_session(runtime)) {
+    co_await apply_onvif_iso(runtime, std::move(session), normalized);
     co_return;
   }
   runtime->requested_iso = static_cast<std::uint32_t>(normalized);
@@ -124,10 +124,10 @@ boost::asio::awaitable<void> apply_rb_gain(std::shared_ptr<ChannelRuntime> runti
   const auto range = rb_gain_range(config.protocolKind);
   const std::int32_t gain = std::clamp(value, range.lowest, range.highest);
   co_await store_state_field(runtime, red ? &ChannelState::rbRed : &ChannelState::rbBlue, gain);
-  if (const auto session = co_await current_onvif_session(runtime)) {
+  if (auto session = co_await current_onvif_session(runtime)) {
     std::string fragment = red ? transport::onvif_cr_gain_fragment(gain) : transport::onvif_cb_gain_fragment(gain);
-    const auto outcome = co_await transport::onvif_set_imaging_settings(*session, std::move(fragment));
-    co_await record_step_outcome(runtime, outcome);
+    OnvifRequests gains{{onvif_request(transport::onvif_set_imaging_settings, std::move(fragment))}};
+    co_await send_onvif_requests(runtime, std::move(session), std::move(gains));
     co_await publish_channel_state(runtime);
     co_return;
   }

@@ -1,6 +1,7 @@
 #include "channel/state_publication.hpp"
 
 #include "channel/camera_reading.hpp"
+#include "channel/on_strand.hpp"
 #include "transport/visca/visca_link.hpp"
 
 #include <algorithm>
@@ -13,6 +14,11 @@ boost::asio::awaitable<ChannelState> snapshot_channel_state(std::shared_ptr<Chan
   copy.convergingShutter = runtime->converging_shutter;
   if (runtime->visca_link) copy.diagnostics.staleReplies = runtime->visca_link->stale_replies();
   co_return copy;
+}
+
+boost::asio::awaitable<ChannelState> live_channel_state(std::shared_ptr<ChannelRuntime> runtime) {
+  auto snapshot = snapshot_channel_state(runtime);
+  return on_strand(runtime, std::move(snapshot));
 }
 
 boost::asio::awaitable<void> publish_channel_state(std::shared_ptr<ChannelRuntime> runtime) {

@@ -20,6 +20,11 @@ namespace tavrin::channel {
 // `runtime->published` instead.
 boost::asio::awaitable<ChannelState> snapshot_channel_state(std::shared_ptr<ChannelRuntime> runtime);
 
+// The same copy for a caller on another executor, taken on the strand: it
+// holds what the channel's work has stored, published or not yet, for a
+// check that guards an action. The caller resumes on its own executor.
+boost::asio::awaitable<ChannelState> live_channel_state(std::shared_ptr<ChannelRuntime> runtime);
+
 // Takes a snapshot, stores it as the published state and hands it with the
 // channel's index to the emitter.
 boost::asio::awaitable<void> publish_channel_state(std::shared_ptr<ChannelRuntime> runtime);

@@ -40,9 +40,10 @@ boost::asio::awaitable<void> send_aw(std::shared_ptr<ChannelRuntime> runtime, st
   }
 }
 
-boost::asio::awaitable<void> send_onvif(std::shared_ptr<ChannelRuntime> runtime,
-                                        std::shared_ptr<transport::OnvifSession> session, OnvifRequests requests) {
-  if (!session) co_return;
+// The exchanges of one action's ONVIF requests, a job of the channel's send
+// queue.
+boost::asio::awaitable<void> exchange_onvif(std::shared_ptr<ChannelRuntime> runtime,
+                                            std::shared_ptr<transport::OnvifSession> session, OnvifRequests requests) {
   for (auto& request : requests.requests) {
     const auto outcome = co_await request(*session);
     co_await record_step_outcome(runtime, outcome);
@@ -51,12 +52,20 @@ boost::asio::awaitable<void> send_onvif(std::shared_ptr<ChannelRuntime> runtime,
 
 }  // namespace
 
+boost::asio::awaitable<void> send_onvif_requests(std::shared_ptr<ChannelRuntime> runtime,
+                                                 std::shared_ptr<transport::OnvifSession> session,
+                                                 OnvifRequests requests) {
+  if (!session) co_return;
+  auto exchange = exchange_onvif(runtime, std::move(session), std::move(requests));
+  co_await runtime->sends.run(std::move(exchange));
+}
+
 boost::asio::awaitable<bool> send_step(std::shared_ptr<ChannelRuntime> runtime, const StepLinks& links,
                                        StepSend send) {
   if (auto* visca = std::get_if<ViscaCommand>(&send)) co_return co_await send_visca(std::move(runtime), std::move(*visca));
   if (auto* aw = std::get_if<AwCommands>(&send)) co_await send_aw(std::move(runtime), links.aw, std::move(*aw));
   if (auto* onvif = std::get_if<OnvifRequests>(&send))
-    co_await send_onvif(std::move(runtime), links.onvif, std::move(*onvif));
+    co_await send_onvif_requests(std::move(runtime), links.onvif, std::move(*onvif));
   if (std::holds_alternative<HcropControl>(send)) co_await send_unrecorded(links, std::move(send));
   co_return false;
 }

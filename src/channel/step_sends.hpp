@@ -18,6 +18,14 @@ namespace tavrin::channel {
 boost::asio::awaitable<bool> send_step(std::shared_ptr<ChannelRuntime> runtime, const StepLinks& links,
                                        StepSend send);
 
+// Sends the ONVIF requests one after another, each outcome recorded, as one
+// job of the channel's send queue: they leave once the exchanges queued before
+// them have ended (answered or timed out), and the next job waits for their
+// end. Without a session nothing is sent.
+boost::asio::awaitable<void> send_onvif_requests(std::shared_ptr<ChannelRuntime> runtime,
+                                                 std::shared_ptr<transport::OnvifSession> session,
+                                                 OnvifRequests requests);
+
 // Records a command's outcome (lastError, requestsFailed). Does not publish.
 template <typename T>
 boost::asio::awaitable<void> record_step_outcome(std::shared_ptr<ChannelRuntime> runtime,

@@ -53,15 +53,13 @@ boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runti
   const Gains gains = co_await enter_manual_mode(*runtime, kind);
   co_await publish_channel_state(runtime);
 
-  if (const auto session = co_await current_onvif_session(runtime)) {
-    const auto mode = co_await transport::onvif_set_wb_mode(*session, false);
-    co_await record_step_outcome(runtime, mode);
-    std::string red_fragment = transport::onvif_cr_gain_fragment(gains.red);
-    const auto red = co_await transport::onvif_set_imaging_settings(*session, std::move(red_fragment));
-    co_await record_step_outcome(runtime, red);
-    std::string blue_fragment = transport::onvif_cb_gain_fragment(gains.blue);
-    const auto blue = co_await transport::onvif_set_imaging_settings(*session, std::move(blue_fragment));
-    co_await record_step_outcome(runtime, blue);
+  if (auto session = co_await current_onvif_session(runtime)) {
+    OnvifRequests manual{{onvif_request(transport::onvif_set_wb_mode, false),
+                          onvif_request(transport::onvif_set_imaging_settings,
+                                        transport::onvif_cr_gain_fragment(gains.red)),
+                          onvif_request(transport::onvif_set_imaging_settings,
+                                        transport::onvif_cb_gain_fragment(gains.blue))}};
+    co_await send_onvif_requests(runtime, std::move(session), std::move(manual));
     co_await publish_channel_state(runtime);
     co_return;
   }

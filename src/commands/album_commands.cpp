@@ -53,7 +53,7 @@ boost::asio::awaitable<core::Result<std::string>> album_camera_host(app::AppStat
   auto host = co_await album_host(state, index);
   if (!host) co_return host;
   if (index < state.channels.size()) {
-    const auto channel = state.channels[index]->published.get();
+    const auto channel = co_await channel::live_channel_state(state.channels[index]);
     if (channel.isRecording) co_return core::fail("Stop the camera's recording first.");
   }
   co_return host;

@@ -23,7 +23,7 @@ boost::asio::awaitable<void> run_link_monitor_task(std::shared_ptr<app::AppState
         continue;
       }
       const bool due = !measured[index] || timing.time.now() - *measured[index] >= timing.due_after;
-      const auto cached = state->channels.at(index)->published.get();
+      const auto cached = co_await channel::live_channel_state(state->channels.at(index));
       if (cached.isRecording || ndi::is_armed_in_ndi_recording(*state->recorder, index) || !due) continue;
       auto link = co_await camera::measure_camera_link(*state->http_client, std::move(*host));
       if (link) {

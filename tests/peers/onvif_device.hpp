@@ -31,6 +31,9 @@ class OnvifDevice {
 
   void answer(const std::string& operation, Answer answer);
   std::vector<Received> requests() const;
+  // The same requests as they came over the wire, with when each arrived and
+  // when its answer was written.
+  std::vector<HttpPeerRequest> exchanges() const { return peer_.requests(); }
   std::string host() const { return "127.0.0.1"; }
   std::uint16_t port() const { return peer_.port(); }
   // "http://127.0.0.1:<port>/onvif/<service>"

@@ -20,13 +20,6 @@ using transport::OnvifSession;
 
 constexpr int kFastestZoomDrive = 7;
 
-// A request of the session with the values it takes after the session.
-template <typename... Params, typename... Values>
-OnvifRequest request(boost::asio::awaitable<core::Result<void>> (*call)(const OnvifSession&, Params...),
-                     Values... values) {
-  return [call, values...](const OnvifSession& session) { return call(session, values...); };
-}
-
 ChannelStep requests(std::vector<OnvifRequest> list, std::function<void(ChannelState&)> store = {}) {
   ChannelStep step;
   step.store = std::move(store);
@@ -36,16 +29,16 @@ ChannelStep requests(std::vector<OnvifRequest> list, std::function<void(ChannelS
 
 // A continuous move at the velocities, or a stop when they are all 0.
 ChannelStep move(double pan, double tilt, double zoom) {
-  if (pan == 0.0 && tilt == 0.0 && zoom == 0.0) return requests({request(transport::onvif_stop)});
-  return requests({request(transport::onvif_continuous_move, pan, tilt, zoom)});
+  if (pan == 0.0 && tilt == 0.0 && zoom == 0.0) return requests({onvif_request(transport::onvif_stop)});
+  return requests({onvif_request(transport::onvif_continuous_move, pan, tilt, zoom)});
 }
 
 ChannelStep set_exposure_auto(const PlanInput& input, bool automatic) {
-  std::vector<OnvifRequest> list{request(transport::onvif_set_exposure_mode, automatic)};
+  std::vector<OnvifRequest> list{onvif_request(transport::onvif_set_exposure_mode, automatic)};
   // A manual switch sets the gain that goes with the cached ISO.
   if (!automatic)
-    list.push_back(request(transport::onvif_set_imaging_settings,
-                           transport::onvif_gain_fragment(onvif_gain_for_iso(input.state.iso))));
+    list.push_back(onvif_request(transport::onvif_set_imaging_settings,
+                                 transport::onvif_gain_fragment(onvif_gain_for_iso(input.state.iso))));
   return requests(std::move(list), store_field(&ChannelState::exposureAuto, automatic));
 }
 
@@ -61,7 +54,7 @@ ChannelStep set_wb_mode(std::int32_t mode) {
   if (mode == kManualRbWbMode) return manual_wb_step();
   if (mode < 0 || mode > 6) return publish_step();
   // Only the automatic mode has a request of its own.
-  ChannelStep step = mode == 0 ? requests({request(transport::onvif_set_wb_mode, true)}) : nothing_step();
+  ChannelStep step = mode == 0 ? requests({onvif_request(transport::onvif_set_wb_mode, true)}) : nothing_step();
   step.store = store_field(&ChannelState::wbMode, mode);
   step.remember = [](ChannelRuntime& runtime) { runtime.wb_manual = false; };
   return step;
@@ -77,7 +70,7 @@ using PictureRequest = boost::asio::awaitable<core::Result<void>> (*)(const Onvi
 // A 0..100 picture value, stored as it is and sent on the camera's scale.
 ChannelStep picture(std::int32_t ChannelState::*field, PictureRequest call, std::int32_t value) {
   const std::int32_t clamped = std::clamp(value, 0, 100);
-  return requests({request(call, onvif_scale_15(clamped))}, store_field(field, clamped));
+  return requests({onvif_request(call, onvif_scale_15(clamped))}, store_field(field, clamped));
 }
 
 ChannelStep zoom_drive(const ZoomDrive& drive) {
@@ -99,7 +92,7 @@ ChannelStep plan_onvif_action(const Action& action, const PlanInput& input) {
     case ActionType::SetExposureAuto:
       return set_exposure_auto(input, on);
     case ActionType::SetBacklight:
-      return requests({request(transport::onvif_set_backlight, on)}, store_field(&ChannelState::backlight, on));
+      return requests({onvif_request(transport::onvif_set_backlight, on)}, store_field(&ChannelState::backlight, on));
     case ActionType::SetShutter:
       return set_shutter(input, number);
     case ActionType::NudgeShutter:
@@ -107,11 +100,11 @@ ChannelStep plan_onvif_action(const Action& action, const PlanInput& input) {
       return set_shutter(input, input.state.shutterCode + (on ? -1 : 1));
     case ActionType::SetExposureTime: {
       const std::int32_t time = std::clamp(number, 5, 21);
-      return requests({request(transport::onvif_set_exposure_time, time)}, store_field(&ChannelState::exposureTime, time));
+      return requests({onvif_request(transport::onvif_set_exposure_time, time)}, store_field(&ChannelState::exposureTime, time));
     }
     case ActionType::SetIris: {
       const std::int32_t iris = std::clamp(number, 0, 13);
-      return requests({request(transport::onvif_set_iris, iris)}, store_field(&ChannelState::iris, iris));
+      return requests({onvif_request(transport::onvif_set_iris, iris)}, store_field(&ChannelState::iris, iris));
     }
     case ActionType::SetIso:
       return iso_step(number);
@@ -138,7 +131,7 @@ ChannelStep plan_onvif_action(const Action& action, const PlanInput& input) {
       return picture(&ChannelState::sharpness, transport::onvif_set_sharpness, number);
     case ActionType::SetZoom: {
       const double ratio = std::clamp(action_ratio(action), 1.0, 12.0);
-      return requests({request(transport::onvif_absolute_zoom, (ratio - 1.0) / 11.0)},
+      return requests({onvif_request(transport::onvif_absolute_zoom, (ratio - 1.0) / 11.0)},
                       store_field(&ChannelState::zoomRatio, ratio));
     }
     case ActionType::ZoomDrive:
@@ -146,13 +139,13 @@ ChannelStep plan_onvif_action(const Action& action, const PlanInput& input) {
     case ActionType::DrivePanTilt:
       return drive_pan_tilt(action_record<DrivePanTilt>(action));
     case ActionType::Home:
-      return requests({request(transport::onvif_goto_home)});
+      return requests({onvif_request(transport::onvif_goto_home)});
     case ActionType::RecallPreset:
-      return requests({request(transport::onvif_goto_preset, number)}, store_preset_recalled(number));
+      return requests({onvif_request(transport::onvif_goto_preset, number)}, store_preset_recalled(number));
     case ActionType::StorePreset:
-      return requests({request(transport::onvif_set_preset, number)});
+      return requests({onvif_request(transport::onvif_set_preset, number)});
     case ActionType::ClearPreset:
-      return requests({request(transport::onvif_remove_preset, number)}, store_preset_cleared(number));
+      return requests({onvif_request(transport::onvif_remove_preset, number)}, store_preset_cleared(number));
     case ActionType::SetAiTracking:
       return stored_step(store_field(&ChannelState::aiTracking, on));
     case ActionType::SetTrackMode:

@@ -1,5 +1,6 @@
 // The action executor on ONVIF cameras: each action's SOAP operations as the
 // stand-in device receives them.
+#include "channel/channel_entry.hpp"
 #include "integration/channel/executor_channel.hpp"
 #include "integration/channel/onvif_channel.hpp"
 #include "peers/onvif_device.hpp"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,6 +121,58 @@ TEST(ExecutorOnOnvif, TheGainIsSentAfterAFailedModeAndTheLastFailureStays) {
   EXPECT_EQ(state.diagnostics.requestsFailed, 2u);
   EXPECT_EQ(state.lastError, "Camera refused: No exposure control");
   EXPECT_EQ(channel.published().size(), 1u);
+}
+
+// Two actions entering back to back while the camera holds its answer to the
+// first: the second's request reaches the camera only after that answer, or
+// after the first has timed out, so a stop cannot overtake its drive nor an
+// older slider value land after a newer one.
+TEST(ExecutorOnOnvif, AnActionsRequestWaitsForTheExchangeOfTheActionBefore) {
+  using namespace std::chrono_literals;
+  const Action drive = test::act(DrivePanTilt, channel::DrivePanTilt{"left", 24, 23});
+  const Action stop = test::act(DrivePanTilt, channel::DrivePanTilt{"stop", 24, 23});
+  struct Case {
+    const char* name;
+    Action first;
+    Action second;
+    const char* held;  // the first's operation, answered late
+    bool silent;       // its answer never comes: the first times out
+    std::pair<std::string, std::string> bodies;  // a piece of each request's body, in order
+  };
+  const Case cases[] = {
+      {"a drive and its stop", drive, stop, "ContinuousMove", false, {"ContinuousMove", "tptz:Stop"}},
+      {"two slider values", test::act(SetBrightness, 20), test::act(SetBrightness, 80), "SetImagingSettings", false,
+       {"<tt:Brightness>3<", "<tt:Brightness>12<"}},
+      {"a drive that times out and its stop", drive, stop, "ContinuousMove", true, {"ContinuousMove", "tptz:Stop"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnvifChannel channel(c.silent ? transport::OnvifRequestTiming{.head = 300ms, .answer = 300ms}
+                                  : transport::OnvifRequestTiming{});
+    OnvifDevice::Answer late{.body = OnvifDevice::envelope("<" + std::string(c.held) + "Response/>"), .delay = 300ms};
+    channel.device.answer(c.held, c.silent ? OnvifDevice::Answer{.silent = true} : late);
+    auto first = enter_channel(channel.runtime(), execute_action(channel.runtime(), c.first));
+    auto second = enter_channel(channel.runtime(), execute_action(channel.runtime(), c.second));
+    channel.run(std::move(first));
+    channel.run(std::move(second));
+
+    const auto sent = channel.sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[0].body.find(c.bodies.first), std::string::npos) << sent[0].body;
+    EXPECT_NE(sent[1].body.find(c.bodies.second), std::string::npos) << sent[1].body;
+    const ChannelState state = channel.state();
+    if (c.silent) {
+      // The time-out was recorded before the second's answer cleared it.
+      EXPECT_EQ(state.diagnostics.requestsFailed, 1u);
+      EXPECT_EQ(state.lastError, std::nullopt);
+    } else {
+      const auto exchanges = channel.device.exchanges();
+      const auto& answered = exchanges.at(channel.connect_requests);
+      ASSERT_TRUE(answered.answered.has_value());
+      EXPECT_GE(exchanges.at(channel.connect_requests + 1).arrived, *answered.answered);
+      EXPECT_EQ(state.diagnostics.requestsFailed, 0u);
+    }
+  }
 }
 
 TEST(ExecutorOnOnvif, WithoutASessionBacklightIsStoredButNotPublished) {

@@ -1,5 +1,6 @@
 #include "channel/channel_session.hpp"
 #include "channel/action_executor.hpp"
+#include "channel/channel_entry.hpp"
 #include "channel/hcrop/hcrop_readings.hpp"
 #include "channel/state_publication.hpp"
 #include "integration/channel/channel_camera_fixture.hpp"
@@ -283,6 +284,23 @@ TEST_F(HcropActions, ADragIsCountedAndSendsTheCameraNothing) {
   act({ActionType::NudgeShutter, true});
   ASSERT_TRUE(eventually([&] { return !commands(camera, opening).empty(); }));
   EXPECT_EQ(commands(camera, opening), std::vector<std::string>{"$ShtFix:+1"});
+}
+
+// Actions entering back to back: each control reaches the camera whole and in
+// the order the actions came, so a stop cannot overtake its drive nor an older
+// value land after a newer one.
+TEST_F(HcropActions, ControlsOfActionsEnteringBackToBackReachTheCameraInThatOrder) {
+  const Action actions[] = {{ActionType::ZoomDrive, ZoomDrive{1, 8}},
+                            {ActionType::ZoomDrive, ZoomDrive{0, 8}},
+                            {ActionType::SetRedGain, std::int32_t{5}},
+                            {ActionType::SetRedGain, std::int32_t{-5}}};
+  std::vector<boost::asio::awaitable<void>> entered;
+  for (const Action& action : actions)
+    entered.push_back(enter_channel(channel.runtime(), execute_action_on(channel.runtime(), {.hcrop = session}, action)));
+  for (auto& waiting : entered) channel.run(std::move(waiting));
+  ASSERT_TRUE(eventually([&] { return commands(camera, opening).size() >= std::size(actions); }));
+  EXPECT_EQ(commands(camera, opening),
+            (std::vector<std::string>{"$ZmSpd:=8", "$ZmSpd:=0", "$RGain:=5", "$RGain:=-5"}));
 }
 
 TEST_F(HcropActions, AFocusStepRunsTheMotorBriefly) {

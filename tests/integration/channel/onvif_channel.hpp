@@ -18,19 +18,20 @@ namespace tavrin::channel::test {
 
 // A channel whose ONVIF session has found the stand-in device's services.
 struct OnvifChannel : ChannelFixture {
-  OnvifChannel() : ChannelFixture({}, 2) {
+  explicit OnvifChannel(transport::OnvifRequestTiming timing = {}) : ChannelFixture({}, 2) {
     set_protocol_kind(*this, desk::ProtocolKind::Onvif);
     for (const char* operation : {"SetImagingSettings", "ContinuousMove", "Stop", "AbsoluteMove", "GotoHomePosition",
                                   "GotoPreset", "SetPreset", "RemovePreset"})
       device.answer(operation,
                     {.body = tavrin::test::OnvifDevice::envelope("<" + std::string(operation) + "Response/>")});
     const bool connected =
-        run([](std::shared_ptr<ChannelRuntime> runtime, std::uint16_t port) -> boost::asio::awaitable<bool> {
-          auto session = std::make_shared<transport::OnvifSession>("127.0.0.1", port);
+        run([](std::shared_ptr<ChannelRuntime> runtime, std::uint16_t port,
+               transport::OnvifRequestTiming timing) -> boost::asio::awaitable<bool> {
+          auto session = std::make_shared<transport::OnvifSession>("127.0.0.1", port, timing);
           if (!co_await transport::onvif_connect(*session)) co_return false;
           runtime->onvif_session = std::move(session);
           co_return true;
-        }(runtime(), device.port()));
+        }(runtime(), device.port(), timing));
     EXPECT_TRUE(connected);
     connect_requests = device.requests().size();
   }

@@ -1,5 +1,6 @@
 // The clips window's commands through the dispatcher, against a stand-in
 // Tail 2 on channel 1.
+#include "channel/channel_session.hpp"
 #include "peers/tail2_camera.hpp"
 #include "support/channel_strand.hpp"
 #include "support/command_app.hpp"
@@ -102,6 +103,23 @@ TEST_F(AlbumCommands, TheCardChangesOnlyWhenNothingStandsInTheWay) {
   EXPECT_EQ(app_.rejected("album_delete", {{"index", 0}, {"paths", {"100MEDIA/A.MP4"}}}),
             "Stop the camera's recording first.");
   EXPECT_EQ(album_requests(), 0u);
+}
+
+// A recording start stores isRecording before its request to the camera ends,
+// and publishes only then: the guards read the stored value. Without a
+// session no poll pass publishes it meanwhile.
+TEST_F(AlbumCommands, WhileARecordingStartIsUnderWayTheCardAndItsRecordingSettingsStay) {
+  const auto& channel = app_.state().channels[0];
+  test::run_on_strand(channel, channel::disconnect_channel_session(channel));
+  camera_.answer("PUT", "/camera/sdk/record/control", {.silent = true});
+  auto starting = app_.call_async("act", {{"index", 0}, {"action", {{"type", "setRecording"}, {"value", true}}}});
+  ASSERT_TRUE(camera_.wait_for([&] { return camera_.count("PUT", "/camera/sdk/record/control") == 1; }));
+  EXPECT_EQ(app_.rejected("album_format", {{"index", 0}}), "Stop the camera's recording first.");
+  EXPECT_EQ(app_.rejected("stream_set", {{"index", 0}, {"change", {{"type", "recordQuality"}, {"height", 2160}}}}),
+            "the camera is recording to its card — stop it first.");
+  EXPECT_EQ(album_requests(), 0u);
+  EXPECT_EQ(camera_.count("PUT", "/camera/sdk/record/resolution"), 0u);
+  EXPECT_TRUE(starting.get());
 }
 
 TEST_F(AlbumCommands, FormatAndDeleteSendOneRequestEach) {
