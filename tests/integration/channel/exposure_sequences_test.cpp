@@ -481,6 +481,9 @@ TEST(OnvifImaging, IsoAndTheManualGainsGoOutAsImagingSettings) {
   for (const std::int32_t iso : {6400, 100, 1600}) channel.run(apply_iso(channel.runtime(), iso));
   channel.run(apply_rb_gain(channel.runtime(), true, 300));
   channel.run(apply_wb_mode(channel.runtime()));
+  // Every exchange of the sequences has ended here; a poll still waiting for
+  // its answer is cancelled by the disconnect and records that.
+  const auto error_after_sequences = channel.state().lastError;
   channel.run(disconnect_channel_session(channel.runtime()));
 
   std::vector<std::string> settings;
@@ -498,7 +501,7 @@ TEST(OnvifImaging, IsoAndTheManualGainsGoOutAsImagingSettings) {
   // The poll keeps the cached gains current: only the order is certain here.
   EXPECT_TRUE(settings[5].starts_with("<tt:WhiteBalance><tt:CrGain>")) << settings[5];
   EXPECT_TRUE(settings[6].starts_with("<tt:WhiteBalance><tt:CbGain>")) << settings[6];
-  EXPECT_EQ(channel.state().lastError, std::nullopt);
+  EXPECT_EQ(error_after_sequences, std::nullopt);
   EXPECT_EQ(channel.read_field(&ChannelRuntime::requested_iso), 800u) << "an ONVIF request is not an OSC one";
 }
 
