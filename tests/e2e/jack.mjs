@@ -3,6 +3,7 @@
 // times a second. Each program dies with the test (parent-death signal) and is
 // ended by its id within a bounded wait.
 import { spawn, spawnSync } from 'node:child_process';
+import { within } from './page_tools.mjs';
 
 function start(args) {
   const child = spawn('setpriv', ['--pdeathsig', 'KILL', ...args], { stdio: 'ignore' });
@@ -11,7 +12,7 @@ function start(args) {
     async stop() {
       if (child.exitCode !== null || child.signalCode !== null) return;
       child.kill('SIGTERM');
-      const ended = await Promise.race([exited.then(() => true), new Promise((resolve) => setTimeout(resolve, 10000, false))]);
+      const ended = await within(exited.then(() => true), 10000, false);
       if (!ended) {
         child.kill('SIGKILL');
         await exited;

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { remove_home, STAND_IN_APP, start_app, start_xvfb, wait_for } from './harness.mjs';
 import { x_keys } from './x_keys.mjs';
-import { pause, recorded_calls, script_stand_in_core, settle } from './page_tools.mjs';
+import { pause, recorded_calls, script_stand_in_core, settle, within } from './page_tools.mjs';
 
 let x;
 let app;
@@ -105,19 +105,19 @@ test('shortcut keys reach the page, which runs them; other windows hand them to 
     assert.deepEqual(await settle(recording, 'window.__TAVRIN__.call("menu:run", {})'), {
       error: 'menu:run: the argument id is missing or of the wrong type',
     });
-    assert.equal(await Promise.race([app.exited.then(() => 'ended'), pause(500).then(() => 'running')]), 'running');
+    assert.equal(await within(app.exited.then(() => 'ended'), 500, 'running'), 'running');
 
     // Closing the main window leaves the process running with the recording window.
     assert.deepEqual(await settle(recording, "window.__TAVRIN__.invoke('close_window', {label: 'main'})"), { value: null });
     await pause(1500);
     assert.equal(find_windows('Tavrin').length, 0);
-    assert.equal(await Promise.race([app.exited.then(() => 'ended'), pause(500).then(() => 'running')]), 'running');
+    assert.equal(await within(app.exited.then(() => 'ended'), 500, 'running'), 'running');
     press(recording_id, ['ctrl+8']);
     await wait_for('the event without the main window', async () => (await seen(recording)).menu.length >= 2);
 
     // ...until that window closes too.
     void settle(recording, "window.__TAVRIN__.invoke('close_window', {label: 'recording'})").catch(() => {});
-    const result = await Promise.race([app.exited, pause(20000).then(() => 'still running')]);
+    const result = await within(app.exited, 20000, 'still running');
     assert.deepEqual(result, { code: 0, signal: null });
     assert.match(app.output(), /exit handling ran/);
   } finally {
@@ -136,7 +136,7 @@ test('File > Exit ends the process with code 0 after the exit handling', async (
     x_tool('xdotool', ['mousemove', '--window', main_id, '12', '10', 'click', '1']);
     await pause(500);
     x_tool('xdotool', ['key', 'Up', 'Return']);
-    const result = await Promise.race([app.exited, pause(20000).then(() => 'still running')]);
+    const result = await within(app.exited, 20000, 'still running');
     assert.deepEqual(result, { code: 0, signal: null }, app.output());
     assert.match(app.output(), /exit handling ran/);
   } finally {

@@ -66,6 +66,22 @@ export async function start_counting_server() {
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**
+ * What `promise` resolves to, or `otherwise` if it has not settled after `ms`.
+ * The timer ends with the race, so that it never keeps the test process alive.
+ */
+export async function within(promise, ms, otherwise) {
+  let timer;
+  const late = new Promise((resolve) => {
+    timer = setTimeout(resolve, ms, otherwise);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/**
  * Resizes the window `window_id` on the X server `x` (start_xvfb) so that its
  * page is `width` × `height` (the menu bar above it keeps its height), and
  * waits until the page has that size.

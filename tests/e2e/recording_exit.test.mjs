@@ -8,7 +8,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFi
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { EXECUTABLE, make_home, remove_home, start_app, start_xvfb, wait_for, write_desk_json } from './harness.mjs';
-import { pause, settle } from './page_tools.mjs';
+import { pause, settle, within } from './page_tools.mjs';
 
 const STAND_INS = path.join(path.dirname(EXECUTABLE), 'ndi-stand-in');
 
@@ -62,7 +62,7 @@ test('File > Exit lets both recording cameras finish their files, then ends with
     x.tool('xdotool', ['mousemove', '--window', main_id, '12', '10', 'click', '1']);
     await pause(500);
     x.tool('xdotool', ['key', 'Up', 'Return']);
-    const result = await Promise.race([app.exited, pause(60000).then(() => 'still running')]);
+    const result = await within(app.exited, 60000, 'still running');
     assert.deepEqual(result, { code: 0, signal: null }, app.output());
 
     // Both were told to quit and finished before the process ended.
