@@ -4,8 +4,8 @@
 // as VISCA packets, and the strip shows what comes back.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { remove_home, start_app, wait_for } from './harness.mjs';
-import { home_with_visca_channel, start_visca_stand_in } from './visca_stand_in.mjs';
+import { wait_for } from './harness.mjs';
+import { start_visca_channel_app, stop_visca_channel_app } from './visca_stand_in.mjs';
 
 const CONTRAST_INQUIRY = '81 09 04 A2 FF';
 // The direct contrast value 100 (0x64), in the nibbles of its low byte.
@@ -16,19 +16,9 @@ let camera;
 let app;
 before(async () => {
   // The camera reads contrast 50 (0x32) until told otherwise.
-  camera = await start_visca_stand_in({ answers: { [CONTRAST_INQUIRY]: [0x00, 0x00, 0x03, 0x02] } });
-  app = await start_app({ home: home_with_visca_channel(camera.port, { protocolKind: 'katoVision' }) });
-  await app.page.waitForFunction(() => document.querySelector('.strip[data-index="0"] .status-dot')?.dataset.status === 'online', null, {
-    timeout: 30000,
-  });
+  ({ camera, app } = await start_visca_channel_app({ answers: { [CONTRAST_INQUIRY]: [0x00, 0x00, 0x03, 0x02] }, protocolKind: 'katoVision' }));
 });
-after(async () => {
-  if (app) {
-    await app.stop();
-    remove_home(app.home);
-  }
-  await camera?.close();
-});
+after(() => stop_visca_channel_app({ camera, app }));
 
 const strip = '.strip[data-index="0"]';
 const control = (id) => app.page.locator(`${strip} [data-control="${id}"]`);

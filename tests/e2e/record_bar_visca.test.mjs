@@ -4,9 +4,9 @@
 // Ctrl+Shift+E rolls the armed cameras.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { remove_home, start_app, wait_for } from './harness.mjs';
+import { wait_for } from './harness.mjs';
 import { pause } from './page_tools.mjs';
-import { home_with_visca_channel, start_visca_stand_in } from './visca_stand_in.mjs';
+import { start_visca_channel_app, stop_visca_channel_app } from './visca_stand_in.mjs';
 
 const FLICKER_50HZ = '81 01 04 23 01 FF';
 const MANUAL = '81 01 04 39 03 FF';
@@ -16,19 +16,9 @@ const RECORD_INQUIRY = '81 09 04 66 FF';
 let camera;
 let app;
 before(async () => {
-  camera = await start_visca_stand_in({ answers: { [RECORD_INQUIRY]: [0x01] } });
-  app = await start_app({ home: home_with_visca_channel(camera.port) });
-  await app.page.waitForFunction(() => document.querySelector('.strip[data-index="0"] .status-dot')?.dataset.status === 'online', null, {
-    timeout: 30000,
-  });
+  ({ camera, app } = await start_visca_channel_app({ answers: { [RECORD_INQUIRY]: [0x01] } }));
 });
-after(async () => {
-  if (app) {
-    await app.stop();
-    remove_home(app.home);
-  }
-  await camera?.close();
-});
+after(() => stop_visca_channel_app({ camera, app }));
 
 test('"25p": flicker, manual exposure, then the shutter only once the late exposure-mode reply came', async () => {
   camera.delay(MANUAL, 500);

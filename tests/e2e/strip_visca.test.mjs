@@ -5,8 +5,8 @@
 // with a syntax error, as a camera does an inquiry it lacks.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { remove_home, start_app, wait_for } from './harness.mjs';
-import { home_with_visca_channel, start_visca_stand_in } from './visca_stand_in.mjs';
+import { wait_for } from './harness.mjs';
+import { start_visca_channel_app, stop_visca_channel_app } from './visca_stand_in.mjs';
 
 const SHUTTER_INQUIRY = '81 09 04 4A FF';
 const MANUAL = '81 01 04 39 03 FF';
@@ -15,24 +15,15 @@ let camera;
 let app;
 before(async () => {
   // The camera reads 1/60 (code 30 = 0x1E) until told otherwise.
-  camera = await start_visca_stand_in({ answers: { [SHUTTER_INQUIRY]: [0x00, 0x00, 0x01, 0x0e] } });
-  app = await start_app({ home: home_with_visca_channel(camera.port) });
-  await app.page.waitForSelector('.rack .strip');
+  ({ camera, app } = await start_visca_channel_app({ answers: { [SHUTTER_INQUIRY]: [0x00, 0x00, 0x01, 0x0e] } }));
 });
-after(async () => {
-  if (app) {
-    await app.stop();
-    remove_home(app.home);
-  }
-  await camera?.close();
-});
+after(() => stop_visca_channel_app({ camera, app }));
 
 const strip = '.strip[data-index="0"]';
 const shutter = (selector) => app.page.locator(`${strip} [data-control="shutter"] ${selector}`);
 
 test('Manual, then Shutter ▲: the camera gets the exposure-mode and shutter packets, and the strip shows its read-back', async () => {
   const { page } = app;
-  await page.waitForFunction((s) => document.querySelector(`${s} .status-dot`)?.dataset.status === 'online', strip, { timeout: 30000 });
   await wait_for('the first read-back', async () => (await shutter('.stepper-value').textContent()) === '1/60');
   const up = shutter('.icon-button >> nth=0');
   assert.equal(await up.isDisabled(), true);
@@ -69,7 +60,6 @@ const rows = () =>
 
 test('a refused inquiry is struck through, the answered one reads its text, and Replies grows with each poll', async () => {
   const { page } = app;
-  await page.waitForFunction((s) => document.querySelector(`${s} .status-dot`)?.dataset.status === 'online', strip, { timeout: 30000 });
   await page.click(`${strip} .tab-data`);
   await wait_for('a refused reading', async () => (await rows()).Backlight?.unsupported);
   const first = await rows();

@@ -9,7 +9,7 @@
 import dgram from 'node:dgram';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { make_home } from './harness.mjs';
+import { make_home, remove_home, start_app } from './harness.mjs';
 
 const ACK = Buffer.from([0x90, 0x41, 0xff]);
 const COMPLETION = Buffer.from([0x90, 0x51, 0xff]);
@@ -127,4 +127,27 @@ export function home_with_visca_channels(ports, { protocolKind = 'genericVisca' 
   }));
   writeFileSync(path.join(folder, 'desk.json'), JSON.stringify({ channels }));
   return home;
+}
+
+/**
+ * A camera stand-in with `answers` and the application with channel 01 on it
+ * (of the protocol kind `protocolKind`), once the channel's strip shows it
+ * online: {camera, app}.
+ */
+export async function start_visca_channel_app({ answers, protocolKind } = {}) {
+  const camera = await start_visca_stand_in({ answers });
+  const app = await start_app({ home: home_with_visca_channel(camera.port, { protocolKind }) });
+  await app.page.waitForFunction(() => document.querySelector('.strip[data-index="0"] .status-dot')?.dataset.status === 'online', null, {
+    timeout: 30000,
+  });
+  return { camera, app };
+}
+
+/** Stops what start_visca_channel_app started, as far as it got. */
+export async function stop_visca_channel_app({ camera, app }) {
+  if (app) {
+    await app.stop();
+    remove_home(app.home);
+  }
+  await camera?.close();
 }
