@@ -3,12 +3,20 @@
 // its read-back, publish, take the send lock, check the ticket) up to the
 // moment the packet arrives at a bare socket standing in for the camera. The
 // camera's answer is not part of the time: it is sent only after the clock
-// has stopped, so that the next action finds the link free. Also, at the
-// channel's own timing, when the read-back of a changed value arrives.
+// has stopped, so that the next action finds the link free. Beside it, the
+// floor: the same datagram sent by a bare post to an idle thread, with none
+// of the channel's code. Also, at the channel's own timing, when the
+// read-back of a changed value arrives.
 #include <benchmark/benchmark.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/post.hpp>
 
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "channel/channel_runtime.hpp"
@@ -17,6 +25,7 @@
 #include "core/runtime.hpp"
 #include "support/bench_camera.hpp"
 #include "support/bench_report.hpp"
+#include "transport/visca/visca_commands.hpp"
 
 namespace {
 
@@ -24,6 +33,34 @@ using namespace tavrin;
 using namespace tavrin::bench_support;
 
 constexpr int kActions = 10000;
+
+// The floor under BM_ActionToPacket: kActions brightness packets, each posted
+// from this thread to an idle thread that sends it, timed from the post to
+// its arrival.
+void BM_PostToPacketFloor(benchmark::State& state) {
+  namespace net = boost::asio;
+  BareCamera camera;
+  net::io_context context;
+  auto idle = net::make_work_guard(context);
+  net::ip::udp::socket socket(context, net::ip::udp::v4());
+  socket.connect(net::ip::udp::endpoint(net::ip::make_address("127.0.0.1"), camera.port()));
+  std::thread sender([&context] { context.run(); });
+  for (auto _ : state) {
+    std::vector<Clock::duration> times;
+    times.reserve(kActions);
+    for (int i = 0; i < kActions; ++i) {
+      const auto packet = transport::build_visca_brightness(i % 101);
+      const auto started = Clock::now();
+      net::post(context, [&socket, packet] { socket.send(net::buffer(packet.bytes().data(), packet.size())); });
+      camera.receive();
+      times.push_back(Clock::now() - started);
+    }
+    report(state, std::move(times));
+  }
+  idle.reset();
+  sender.join();
+}
+BENCHMARK(BM_PostToPacketFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // kActions brightness actions, each timed from its start to its packet.
 void BM_ActionToPacket(benchmark::State& state) {
