@@ -32,7 +32,7 @@ test-asan:
 test-page:
 	cmake --preset debug >/dev/null
 	cmake --build --preset page
-	ctest --preset page
+	ctest --preset page -j $$(( $$(nproc) > 4 ? $$(nproc) : 4 ))
 
 # The async toolkit, the channel engine and the tally sources under
 # ThreadSanitizer.

@@ -62,7 +62,8 @@ endforeach()
 # of tests/e2e/. Each browser test takes seconds on a quiet machine; the wide
 # limits are for a machine with few cores running every test at once. A browser
 # test runs the application, its web engine and a test browser: it counts as
-# four jobs, so that a few cores never draw more than two applications at once.
+# two jobs, and `make test` gives the page's tests one job per core (at least
+# four): one application runs per two cores, and two at once on a smaller machine.
 if(TARGET tavrin)
   add_test(NAME web_page COMMAND ${NPM_PROGRAM} run --silent test:web WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(web_page PROPERTIES LABELS web TIMEOUT 900 PROCESSORS 4)
@@ -75,7 +76,7 @@ if(TARGET tavrin)
     get_filename_component(name ${test} NAME_WE)
     add_test(NAME e2e_${name} COMMAND ${NODE_PROGRAM} --test ${test} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     set_tests_properties(e2e_${name} PROPERTIES
-      LABELS e2e TIMEOUT 900 PROCESSORS 4
+      LABELS e2e TIMEOUT 900 PROCESSORS 2
       ENVIRONMENT "TAVRIN_EXE=$<TARGET_FILE:tavrin>;TAVRIN_E2E_APP=$<TARGET_FILE:tavrin_e2e_app>")
   endforeach()
   # What the page's tests run: `make test` builds only these in the debug tree,
