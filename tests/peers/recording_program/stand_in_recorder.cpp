@@ -102,11 +102,13 @@ class StandIn {
     log({{"event", "start"}, {"argv", argv_}});
     if (!behaviour_.value("neverStart", false)) {
       append_to_file(4096);
+      // Logged before it is reported: what the application does on the report
+      // (a quit to the previous part, say) then always comes later in the log.
+      log({{"event", "started"}});
       emit("<record_started filename=\"" + escaped(args_.output + ".mov") +
            "\" frame_rate_n=\"" + std::to_string(behaviour_.value("rateN", 30000)) + "\" frame_rate_d=\"" +
            std::to_string(behaviour_.value("rateD", 1001)) + "\" xres=\"" + std::to_string(behaviour_.value("xres", 1920)) +
            "\" yres=\"" + std::to_string(behaviour_.value("yres", 1080)) + "\"/>\n");
-      log({{"event", "started"}});
       for (const Json& extra : behaviour_.value("extra", Json::array())) emit(extra.get<std::string>());
     }
     const auto started = Clock::now();
