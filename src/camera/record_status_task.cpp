@@ -42,23 +42,22 @@ boost::asio::awaitable<void> refresh_card(const net::HttpClient& client, const s
   auto runtime = channel.lock();
   if (!card || !runtime) co_return;
   runtime->state.card = *card;
-  co_await channel::publish_channel_state(std::move(runtime));
+  channel::publish_channel_state(*runtime);
 }
 
 // Stores one status message and publishes the state: only the seconds while
 // the recording reading is held, else both; the notifier hears of a
 // recording that stopped.
-boost::asio::awaitable<void> store_record_status(std::shared_ptr<ChannelRuntime> runtime, RecordStatus status) {
-  bool held = false;
-  held = channel::is_reading_suppressed(runtime->reading_control, channel::ReadingKind::Record);
+void store_record_status(ChannelRuntime& runtime, RecordStatus status) {
+  const bool held = channel::is_reading_suppressed(runtime.reading_control, channel::ReadingKind::Record);
   bool stopped = false;
-  runtime->state.recordSeconds = status.seconds;
+  runtime.state.recordSeconds = status.seconds;
   if (!held) {
-    stopped = runtime->state.isRecording && !status.recording;
-    runtime->state.isRecording = status.recording;
+    stopped = runtime.state.isRecording && !status.recording;
+    runtime.state.isRecording = status.recording;
   }
-  if (stopped && runtime->recording_stopped_notifier) runtime->recording_stopped_notifier(runtime->index);
-  co_await channel::publish_channel_state(std::move(runtime));
+  if (stopped && runtime.recording_stopped_notifier) runtime.recording_stopped_notifier(runtime.index);
+  channel::publish_channel_state(runtime);
 }
 
 // Reads the status socket until it closes or fails, or the channel is gone.
@@ -72,9 +71,10 @@ boost::asio::awaitable<void> follow_status_socket(net::WebSocketConnection& sock
     const std::string text = message->binary ? core::decode_utf8_lossy(message->payload) : std::move(message->payload);
     const auto status = read_record_status(text);
     if (!status) continue;
-    auto runtime = channel.lock();
-    if (!runtime) co_return;
-    co_await store_record_status(std::move(runtime), *status);
+    if (auto runtime = channel.lock())
+      store_record_status(*runtime, *status);
+    else
+      co_return;
     if (Clock::now() - card_asked >= timing.card_reread) {
       card_asked = Clock::now();
       co_await refresh_card(client, host, channel, timing);

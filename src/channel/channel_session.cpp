@@ -37,7 +37,7 @@ boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtim
   runtime->iso_stepping = false;
   runtime->state.status = ChannelStatus::Offline;
   runtime->state.statusDetail.clear();
-  co_await publish_channel_state(std::move(runtime));
+  publish_channel_state(*runtime);
 }
 
 }  // namespace
@@ -79,7 +79,8 @@ boost::asio::awaitable<void> set_channel_status(std::shared_ptr<ChannelRuntime> 
   runtime->state.status = status;
   if (status == ChannelStatus::Failed && !detail.empty()) runtime->state.lastError = detail;
   runtime->state.statusDetail = std::move(detail);
-  if (changed) co_await publish_channel_state(std::move(runtime));
+  if (changed) publish_channel_state(*runtime);
+  co_return;
 }
 
 boost::asio::awaitable<void> auto_connect_channels(std::vector<std::shared_ptr<ChannelRuntime>> runtimes) {

@@ -36,7 +36,7 @@ boost::asio::awaitable<void> apply_onvif_iso(std::shared_ptr<ChannelRuntime> run
   std::string fragment = transport::onvif_gain_fragment(onvif_gain_for_iso(iso));
   OnvifRequests gain{{onvif_request(transport::onvif_set_imaging_settings, std::move(fragment))}};
   co_await send_onvif_requests(runtime, std::move(session), std::move(gain));
-  co_await publish_channel_state(std::move(runtime));
+  publish_channel_state(*runtime);
 }
 
 // The camera's gain is stepped towards the ISO; a stepping already running
@@ -57,34 +57,17 @@ boost::asio::awaitable<void> apply_aw_rb_gain(std::shared_ptr<ChannelRuntime> ru
                                            : (red ? "OSG:39:" : "OSG:3A:") + transport::format_aw_pedestal(gain);
   co_await send_aw_command(runtime, std::move(target), std::move(command),
                            red ? ViscaInquiryKind::RedGain : ViscaInquiryKind::BlueGain);
-  co_await publish_channel_state(std::move(runtime));
+  publish_channel_state(*runtime);
 }
 
-// The exchange of an R/B gain send, a job of the channel's send queue.
-boost::asio::awaitable<void> exchange_rb_gain(std::shared_ptr<ChannelRuntime> runtime,
-                                              std::shared_ptr<transport::ViscaLink> link, transport::ViscaPacket packet,
-                                              ReadingKind reading, std::uint64_t ticket) {
-  if (!is_newest_send(*runtime, reading, ticket)) co_return;
-  const auto reply = co_await transport::send_visca_command(std::move(link), std::move(packet));
-  transport::ViscaResult<void> outcome;
-  if (!reply) outcome = std::unexpected(reply.error());
-  co_await record_error_reply(std::move(runtime), outcome);
-}
-
-// One packet, one exchange, the newest of its gain only; the reading is
-// neither suppressed nor read back.
+// One packet, the newest of its gain only; the reading is neither suppressed
+// nor read back.
 boost::asio::awaitable<void> send_visca_rb_gain(std::shared_ptr<ChannelRuntime> runtime, desk::ProtocolKind kind,
                                                 bool red, std::int32_t value) {
   const std::int32_t byte = transport::clamp_rb_gain_for_protocol(kind, value);
-  const auto packet = red ? transport::build_visca_red_gain(byte) : transport::build_visca_blue_gain(byte);
+  auto packet = red ? transport::build_visca_red_gain(byte) : transport::build_visca_blue_gain(byte);
   const ReadingKind reading = red ? ViscaInquiryKind::RedGain : ViscaInquiryKind::BlueGain;
-  const std::uint64_t ticket = take_send_ticket(*runtime, reading);
-  auto link = co_await take_visca_link(runtime);
-  if (!link) co_return;
-  co_await hold_polling_until(runtime, runtime->timing.send.poll_hold_after_send);
-  co_await publish_channel_state(runtime);
-  auto exchange = exchange_rb_gain(runtime, std::move(link), packet, reading, ticket);
-  co_await runtime->sends.run(std::move(exchange));
+  return send_unsuppressed_command(std::move(runtime), std::move(packet), reading);
 }
 
 }  // namespace
@@ -128,7 +111,7 @@ boost::asio::awaitable<void> apply_rb_gain(std::shared_ptr<ChannelRuntime> runti
     std::string fragment = red ? transport::onvif_cr_gain_fragment(gain) : transport::onvif_cb_gain_fragment(gain);
     OnvifRequests gains{{onvif_request(transport::onvif_set_imaging_settings, std::move(fragment))}};
     co_await send_onvif_requests(runtime, std::move(session), std::move(gains));
-    co_await publish_channel_state(runtime);
+    publish_channel_state(*runtime);
     co_return;
   }
   co_await send_visca_rb_gain(std::move(runtime), config.protocolKind, red, gain);

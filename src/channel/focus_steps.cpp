@@ -19,8 +19,8 @@ boost::asio::awaitable<void> apply_focus_auto(std::shared_ptr<ChannelRuntime> ru
   if (auto target = co_await current_link(runtime)) {
     std::string command = automatic ? "OAF:1" : "OAF:0";
     const auto outcome = co_await transport::aw_camera_command(*target, std::move(command));
-    co_await record_step_outcome(runtime, outcome);
-    co_await publish_channel_state(std::move(runtime));
+    record_step_outcome(*runtime, outcome);
+    publish_channel_state(*runtime);
     co_return;
   }
   co_await send_single_command(transport::build_visca_focus_mode(automatic), runtime, ReadingKind::FocusMode);

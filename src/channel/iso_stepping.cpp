@@ -61,7 +61,7 @@ boost::asio::awaitable<void> iso_stepping_task(std::shared_ptr<ChannelRuntime> r
   runtime->iso_target.reset();
   co_await hold_reading(runtime, ViscaInquiryKind::Gain, runtime->timing.sequences.hold_after_sequence);
   runtime->iso_stepping = false;
-  co_await publish_channel_state(std::move(runtime));
+  publish_channel_state(*runtime);
 }
 
 }  // namespace tavrin::channel

@@ -50,7 +50,7 @@ boost::asio::awaitable<void> delayed_requery_task(std::shared_ptr<ChannelRuntime
   co_await core::sleep_for(delay);
   co_await query_camera_reading(runtime, reading, true);
   co_await hold_reading(runtime, reading, runtime->timing.send.hold_after_requery);
-  co_await publish_channel_state(std::move(runtime));
+  publish_channel_state(*runtime);
 }
 
 boost::asio::awaitable<void> hold_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,

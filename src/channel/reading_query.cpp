@@ -39,24 +39,23 @@ boost::asio::awaitable<void> record_answer(std::shared_ptr<ChannelRuntime> runti
   co_return;
 }
 
-boost::asio::awaitable<void> record_failure(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
-                                            ViscaError error) {
-  ++runtime->unanswered_inquiries;
+void record_failure(ChannelRuntime& runtime, ReadingKind reading, ViscaError error) {
+  ++runtime.unanswered_inquiries;
   if (error.kind == ViscaError::Kind::NoReply) {
     bool unsupported = false;
     {
-      auto& strikes = runtime->reading_failures.strikes[reading];
-      if (strikes.count == 0 || strikes.answers_then != runtime->reading_failures.answers) {
+      auto& strikes = runtime.reading_failures.strikes[reading];
+      if (strikes.count == 0 || strikes.answers_then != runtime.reading_failures.answers) {
         ++strikes.count;
-        strikes.answers_then = runtime->reading_failures.answers;
+        strikes.answers_then = runtime.reading_failures.answers;
       }
       unsupported = strikes.count >= kMissedAnswersUnsupported;
-      if (unsupported) runtime->reading_failures.unsupported.insert(reading);
+      if (unsupported) runtime.reading_failures.unsupported.insert(reading);
     }
-    if (unsupported) co_await mark_reading_unsupported(runtime, reading);
+    if (unsupported) mark_reading_unsupported(runtime, reading);
   }
-  ++runtime->state.diagnostics.requestsFailed;
-  runtime->state.lastError = transport::format_visca_error(error);
+  ++runtime.state.diagnostics.requestsFailed;
+  runtime.state.lastError = transport::format_visca_error(error);
 }
 
 }  // namespace
@@ -94,19 +93,19 @@ boost::asio::awaitable<void> query_camera_reading(std::shared_ptr<ChannelRuntime
     const ViscaError error = reply.error();
     if (error.kind == ViscaError::Kind::Camera && error.code == kSyntaxError) {
       runtime->reading_failures.unsupported.erase(reading);  // the camera's own word: kept by a new session
-      co_await mark_reading_unsupported(std::move(runtime), reading);
+      mark_reading_unsupported(*runtime, reading);
       co_return;
     }
-    co_await record_failure(std::move(runtime), reading, error);
+    record_failure(*runtime, reading, error);
     co_return;
   }
   auto* completion = std::get_if<transport::ViscaCompletion>(&*reply);
   if (!completion) {
-    co_await record_failure(std::move(runtime), reading, ViscaError::malformed());
+    record_failure(*runtime, reading, ViscaError::malformed());
     co_return;
   }
   co_await record_answer(runtime, reading, completion->payload, round_trip);
-  co_await describe_camera_reading(std::move(runtime), reading, std::move(completion->payload), force);
+  describe_camera_reading(*runtime, reading, completion->payload, force);
 }
 
 }  // namespace tavrin::channel

@@ -29,7 +29,7 @@ boost::asio::awaitable<void> record_on_tail2(std::shared_ptr<ChannelRuntime> run
     std::optional<CardStatus> card = runtime->state.card;
     if (card && !card->present) {
       co_await refuse_recording(runtime, start, std::string(kNoCard));
-      co_return co_await publish_channel_state(runtime);
+      co_return publish_channel_state(*runtime);
     }
   }
   {
@@ -41,7 +41,7 @@ boost::asio::awaitable<void> record_on_tail2(std::shared_ptr<ChannelRuntime> run
   auto outcome = co_await camera::set_camera_recording(camera::camera_http_client(), std::move(host), start,
                                                       runtime->timing.recording.request);
   if (!outcome) co_await refuse_recording(runtime, start, std::move(outcome.error()));
-  co_await publish_channel_state(runtime);
+  publish_channel_state(*runtime);
 }
 
 boost::asio::awaitable<void> record_on_tail_air(std::shared_ptr<ChannelRuntime> runtime, bool start) {

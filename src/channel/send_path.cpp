@@ -24,11 +24,10 @@ boost::asio::awaitable<void> hold_polling_until(std::shared_ptr<ChannelRuntime> 
   co_return;
 }
 
-boost::asio::awaitable<void> record_error_reply(std::shared_ptr<ChannelRuntime> runtime,
-                                                std::expected<void, transport::ViscaError> outcome) {
+void record_error_reply(ChannelRuntime& runtime, const std::expected<void, transport::ViscaError>& outcome) {
   std::optional<std::string> error;
   if (!outcome) error = transport::format_visca_error(outcome.error());
-  co_await record_command_result(std::move(runtime), std::move(error));
+  record_command_result(runtime, std::move(error));
 }
 
 namespace {
@@ -40,8 +39,27 @@ boost::asio::awaitable<void> exchange_command(std::shared_ptr<ChannelRuntime> ru
                                               std::vector<transport::ViscaPacket> packets,
                                               std::optional<ReadingKind> reading, std::uint64_t ticket) {
   if (reading && !is_newest_send(*runtime, *reading, ticket)) co_return;
-  auto outcome = co_await transport::send_visca_sequence(std::move(link), std::move(packets));
-  co_await record_error_reply(std::move(runtime), std::move(outcome));
+  const auto outcome = co_await transport::send_visca_sequence(std::move(link), std::move(packets));
+  record_error_reply(*runtime, outcome);
+}
+
+// What a command send does with the reading it changes.
+enum class ReadingCare : bool { LeftToPoll, Suppressed };
+
+// Takes a ticket of the reading, holds the poll, suppresses the reading when
+// asked, publishes, and queues the exchange.
+boost::asio::awaitable<void> send_command(std::shared_ptr<ChannelRuntime> runtime,
+                                          std::vector<transport::ViscaPacket> packets,
+                                          std::optional<ReadingKind> reading, ReadingCare care) {
+  auto link = co_await take_visca_link(runtime);
+  if (!link) co_return;
+  std::uint64_t ticket = 0;
+  if (reading) ticket = take_send_ticket(*runtime, *reading);
+  co_await hold_polling_until(runtime, runtime->timing.send.poll_hold_after_send);
+  if (reading && care == ReadingCare::Suppressed) co_await suppress_reading_for_send(runtime, *reading);
+  publish_channel_state(*runtime);
+  auto exchange = exchange_command(runtime, std::move(link), std::move(packets), reading, ticket);
+  co_await runtime->sends.run(std::move(exchange));
 }
 
 }  // namespace
@@ -49,15 +67,13 @@ boost::asio::awaitable<void> exchange_command(std::shared_ptr<ChannelRuntime> ru
 boost::asio::awaitable<void> send_camera_command(std::shared_ptr<ChannelRuntime> runtime,
                                                  std::vector<transport::ViscaPacket> packets,
                                                  std::optional<ReadingKind> reading) {
-  auto link = co_await take_visca_link(runtime);
-  if (!link) co_return;
-  std::uint64_t ticket = 0;
-  if (reading) ticket = take_send_ticket(*runtime, *reading);
-  co_await hold_polling_until(runtime, runtime->timing.send.poll_hold_after_send);
-  if (reading) co_await suppress_reading_for_send(runtime, *reading);
-  co_await publish_channel_state(runtime);
-  auto exchange = exchange_command(runtime, std::move(link), std::move(packets), reading, ticket);
-  co_await runtime->sends.run(std::move(exchange));
+  return send_command(std::move(runtime), std::move(packets), reading, ReadingCare::Suppressed);
+}
+
+boost::asio::awaitable<void> send_unsuppressed_command(std::shared_ptr<ChannelRuntime> runtime,
+                                                 transport::ViscaPacket packet, ReadingKind reading) {
+  std::vector<transport::ViscaPacket> packets{std::move(packet)};
+  return send_command(std::move(runtime), std::move(packets), reading, ReadingCare::LeftToPoll);
 }
 
 namespace {
@@ -75,7 +91,7 @@ boost::asio::awaitable<void> exchange_until_answered(std::shared_ptr<ChannelRunt
     const bool unanswered = !outcome && outcome.error().kind == transport::ViscaError::Kind::NoReply;
     if (!unanswered || attempt >= attempts) break;
   }
-  co_await record_error_reply(std::move(runtime), std::move(outcome));
+  record_error_reply(*runtime, outcome);
 }
 
 // Sends the packet as above, then publishes. Without a link it does nothing
@@ -87,7 +103,7 @@ boost::asio::awaitable<bool> send_and_publish(std::shared_ptr<ChannelRuntime> ru
   co_await hold_polling_until(runtime, poll_hold);
   auto exchange = exchange_until_answered(runtime, std::move(link), std::move(packet), attempts);
   co_await runtime->sends.run(std::move(exchange));
-  co_await publish_channel_state(std::move(runtime));
+  publish_channel_state(*runtime);
   co_return true;
 }
 

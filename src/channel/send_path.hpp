@@ -33,8 +33,7 @@ boost::asio::awaitable<void> hold_polling_until(std::shared_ptr<ChannelRuntime> 
 
 // Records a command's outcome: success clears lastError; a failure counts in
 // requestsFailed and its text becomes lastError. Does not publish.
-boost::asio::awaitable<void> record_error_reply(std::shared_ptr<ChannelRuntime> runtime,
-                                                std::expected<void, transport::ViscaError> outcome);
+void record_error_reply(ChannelRuntime& runtime, const std::expected<void, transport::ViscaError>& outcome);
 
 // Sends the packets as one command, each waiting for the camera's completion
 // and stopping at the first failure. `reading` names what the command changes:
@@ -42,6 +41,11 @@ boost::asio::awaitable<void> record_error_reply(std::shared_ptr<ChannelRuntime> 
 boost::asio::awaitable<void> send_camera_command(std::shared_ptr<ChannelRuntime> runtime,
                                                  std::vector<transport::ViscaPacket> packets,
                                                  std::optional<ReadingKind> reading);
+
+// Sends one packet as a command of `reading` that leaves the reading to the
+// poll: dropped as above when overtaken, but neither suppressed nor read back.
+boost::asio::awaitable<void> send_unsuppressed_command(std::shared_ptr<ChannelRuntime> runtime,
+                                                 transport::ViscaPacket packet, ReadingKind reading);
 
 // Sends a command that must get through (a stop): sent again at once while the
 // camera does not answer, up to the timing's number of attempts. It changes

@@ -98,7 +98,7 @@ boost::asio::awaitable<void> shutter_convergence_task(std::shared_ptr<ChannelRun
   }
   co_await hold_reading(runtime, ViscaInquiryKind::Shutter, runtime->timing.sequences.hold_after_sequence);
   runtime->converging_shutter = false;
-  co_await publish_channel_state(std::move(runtime));
+  publish_channel_state(*runtime);
 }
 
 }  // namespace tavrin::channel

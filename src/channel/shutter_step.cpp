@@ -26,7 +26,7 @@ boost::asio::awaitable<void> apply_shutter(std::shared_ptr<ChannelRuntime> runti
   // The running convergence reads the new target after its pass.
   if (std::exchange(runtime->converging_shutter, true)) co_return;
   runtime->reading_control.suppressed.insert(transport::ViscaInquiryKind::Shutter);
-  co_await publish_channel_state(runtime);
+  publish_channel_state(*runtime);
   co_await start_shutter_convergence(std::move(runtime));
 }
 

@@ -7,38 +7,42 @@
 #include <algorithm>
 
 namespace tavrin::channel {
+namespace {
 
-boost::asio::awaitable<ChannelState> snapshot_channel_state(std::shared_ptr<ChannelRuntime> runtime) {
-  expect_on_strand(*runtime);
-  ChannelState copy = runtime->state;
-  copy.convergingShutter = runtime->converging_shutter;
-  if (runtime->visca_link) copy.diagnostics.staleReplies = runtime->visca_link->stale_replies();
-  co_return copy;
+boost::asio::awaitable<ChannelState> snapshot_on_strand(std::shared_ptr<ChannelRuntime> runtime) {
+  co_return snapshot_channel_state(*runtime);
+}
+
+}  // namespace
+
+ChannelState snapshot_channel_state(const ChannelRuntime& runtime) {
+  expect_on_strand(runtime);
+  ChannelState copy = runtime.state;
+  copy.convergingShutter = runtime.converging_shutter;
+  if (runtime.visca_link) copy.diagnostics.staleReplies = runtime.visca_link->stale_replies();
+  return copy;
 }
 
 boost::asio::awaitable<ChannelState> live_channel_state(std::shared_ptr<ChannelRuntime> runtime) {
-  auto snapshot = snapshot_channel_state(runtime);
+  auto snapshot = snapshot_on_strand(runtime);
   return on_strand(runtime, std::move(snapshot));
 }
 
-boost::asio::awaitable<void> publish_channel_state(std::shared_ptr<ChannelRuntime> runtime) {
-  ChannelState snapshot = co_await snapshot_channel_state(runtime);
-  runtime->published.set(snapshot);
-  runtime->emitter(runtime->index, std::move(snapshot));
+void publish_channel_state(ChannelRuntime& runtime) {
+  ChannelState snapshot = snapshot_channel_state(runtime);
+  runtime.published.set(snapshot);
+  runtime.emitter(runtime.index, std::move(snapshot));
 }
 
-boost::asio::awaitable<void> record_command_result(std::shared_ptr<ChannelRuntime> runtime,
-                                                   std::optional<std::string> error) {
-  if (error) ++runtime->state.diagnostics.requestsFailed;
-  runtime->state.lastError = std::move(error);
-  co_return;
+void record_command_result(ChannelRuntime& runtime, std::optional<std::string> error) {
+  if (error) ++runtime.state.diagnostics.requestsFailed;
+  runtime.state.lastError = std::move(error);
 }
 
-boost::asio::awaitable<void> mark_reading_unsupported(std::shared_ptr<ChannelRuntime> runtime, ReadingKind kind) {
+void mark_reading_unsupported(ChannelRuntime& runtime, ReadingKind kind) {
   const std::string name(transport::visca_inquiry_name(kind));
-  auto& unsupported = runtime->state.diagnostics.unsupported;
+  auto& unsupported = runtime.state.diagnostics.unsupported;
   if (std::find(unsupported.begin(), unsupported.end(), name) == unsupported.end()) unsupported.push_back(name);
-  co_return;
 }
 
 bool is_reading_suppressed(const ReadingControl& control, ReadingKind kind, std::chrono::steady_clock::time_point now) {
@@ -47,21 +51,14 @@ bool is_reading_suppressed(const ReadingControl& control, ReadingKind kind, std:
   return hold != control.holds.end() && now < hold->second;
 }
 
-boost::asio::awaitable<void> describe_camera_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind kind,
-                                                     std::vector<std::uint8_t> data, bool force) {
-  bool held = false;
-  if (!force) {
-    held = is_reading_suppressed(runtime->reading_control, kind);
-  }
-  const desk::ProtocolKind protocol = runtime->config.protocolKind;
-  ReadingEffects effects;
-  {
-    const bool wb_manual = runtime->wb_manual;
-    effects = apply_camera_reading(runtime->state, kind, data, held, protocol, wb_manual);
-    if (effects.wb_manual != wb_manual) runtime->wb_manual = effects.wb_manual;
-  }
-  if (effects.recording_stopped) runtime->recording_stopped_notifier(runtime->index);
-  co_return;
+void describe_camera_reading(ChannelRuntime& runtime, ReadingKind kind, const std::vector<std::uint8_t>& data,
+                             bool force) {
+  const bool held = !force && is_reading_suppressed(runtime.reading_control, kind);
+  const bool wb_manual = runtime.wb_manual;
+  const ReadingEffects effects =
+      apply_camera_reading(runtime.state, kind, data, held, runtime.config.protocolKind, wb_manual);
+  if (effects.wb_manual != wb_manual) runtime.wb_manual = effects.wb_manual;
+  if (effects.recording_stopped) runtime.recording_stopped_notifier(runtime.index);
 }
 
 }  // namespace tavrin::channel

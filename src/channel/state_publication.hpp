@@ -18,7 +18,7 @@ namespace tavrin::channel {
 // convergingShutter from the runtime's flag and staleReplies from the current
 // VISCA link (0 without one). On the strand; other threads read
 // `runtime->published` instead.
-boost::asio::awaitable<ChannelState> snapshot_channel_state(std::shared_ptr<ChannelRuntime> runtime);
+ChannelState snapshot_channel_state(const ChannelRuntime& runtime);
 
 // The same copy for a caller on another executor, taken on the strand: it
 // holds what the channel's work has stored, published or not yet, for a
@@ -26,16 +26,15 @@ boost::asio::awaitable<ChannelState> snapshot_channel_state(std::shared_ptr<Chan
 boost::asio::awaitable<ChannelState> live_channel_state(std::shared_ptr<ChannelRuntime> runtime);
 
 // Takes a snapshot, stores it as the published state and hands it with the
-// channel's index to the emitter.
-boost::asio::awaitable<void> publish_channel_state(std::shared_ptr<ChannelRuntime> runtime);
+// channel's index to the emitter. On the strand.
+void publish_channel_state(ChannelRuntime& runtime);
 
 // Records one camera command's outcome: success clears lastError; an error
 // counts in requestsFailed and becomes lastError.
-boost::asio::awaitable<void> record_command_result(std::shared_ptr<ChannelRuntime> runtime,
-                                                   std::optional<std::string> error);
+void record_command_result(ChannelRuntime& runtime, std::optional<std::string> error);
 
 // Adds the reading's name to the unsupported list unless it is there already.
-boost::asio::awaitable<void> mark_reading_unsupported(std::shared_ptr<ChannelRuntime> runtime, ReadingKind kind);
+void mark_reading_unsupported(ChannelRuntime& runtime, ReadingKind kind);
 
 // Whether poll answers leave the reading alone: it is suppressed, or its
 // hold-off deadline lies after `now`.
@@ -45,7 +44,7 @@ bool is_reading_suppressed(const ReadingControl& control, ReadingKind kind,
 // Applies one VISCA reading reply (its value bytes) to the state; `force`
 // stores the value even while the reading is held. Calls the recording-stopped
 // notifier when the camera reports that it stopped recording.
-boost::asio::awaitable<void> describe_camera_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind kind,
-                                                     std::vector<std::uint8_t> data, bool force);
+void describe_camera_reading(ChannelRuntime& runtime, ReadingKind kind, const std::vector<std::uint8_t>& data,
+                             bool force);
 
 }  // namespace tavrin::channel

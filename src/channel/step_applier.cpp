@@ -26,12 +26,12 @@ boost::asio::awaitable<void> apply_step(std::shared_ptr<ChannelRuntime> runtime,
   if (step.interacting) co_await set_interacting(runtime, *step.interacting);
   bool published = false;
   if (step.refusal)
-    co_await record_command_result(runtime, std::move(step.refusal));
+    record_command_result(*runtime, std::move(step.refusal));
   else
     published = co_await send_step(runtime, links, std::move(step.send));
   if (step.follow_up) runtime->tasks->spawn(runtime->strand, follow_up_task(links, std::move(*step.follow_up)));
   if (step.sequence) co_await step.sequence(runtime, links);
-  if (step.publish && !published) co_await publish_channel_state(std::move(runtime));
+  if (step.publish && !published) publish_channel_state(*runtime);
 }
 
 }  // namespace tavrin::channel

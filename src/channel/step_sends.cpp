@@ -36,7 +36,7 @@ boost::asio::awaitable<void> send_aw(std::shared_ptr<ChannelRuntime> runtime, st
   }
   for (auto& command : commands.commands) {
     const auto answer = co_await transport::aw_command(*target, std::move(command));
-    co_await record_step_outcome(runtime, answer);
+    record_step_outcome(*runtime, answer);
   }
 }
 
@@ -46,7 +46,7 @@ boost::asio::awaitable<void> exchange_onvif(std::shared_ptr<ChannelRuntime> runt
                                             std::shared_ptr<transport::OnvifSession> session, OnvifRequests requests) {
   for (auto& request : requests.requests) {
     const auto outcome = co_await request(*session);
-    co_await record_step_outcome(runtime, outcome);
+    record_step_outcome(*runtime, outcome);
   }
 }
 

@@ -28,11 +28,10 @@ boost::asio::awaitable<void> send_onvif_requests(std::shared_ptr<ChannelRuntime>
 
 // Records a command's outcome (lastError, requestsFailed). Does not publish.
 template <typename T>
-boost::asio::awaitable<void> record_step_outcome(std::shared_ptr<ChannelRuntime> runtime,
-                                                 const core::Result<T>& outcome) {
+void record_step_outcome(ChannelRuntime& runtime, const core::Result<T>& outcome) {
   std::optional<std::string> error;
   if (!outcome) error = outcome.error();
-  return record_command_result(std::move(runtime), std::move(error));
+  record_command_result(runtime, std::move(error));
 }
 
 // Sends without looking at the outcome: a follow-up.

@@ -51,7 +51,7 @@ boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runti
   const desk::ChannelConfig config = co_await read_channel_config(runtime);
   const ProtocolKind kind = config.protocolKind;
   const Gains gains = co_await enter_manual_mode(*runtime, kind);
-  co_await publish_channel_state(runtime);
+  publish_channel_state(*runtime);
 
   if (auto session = co_await current_onvif_session(runtime)) {
     OnvifRequests manual{{onvif_request(transport::onvif_set_wb_mode, false),
@@ -60,7 +60,7 @@ boost::asio::awaitable<void> apply_wb_mode(std::shared_ptr<ChannelRuntime> runti
                           onvif_request(transport::onvif_set_imaging_settings,
                                         transport::onvif_cb_gain_fragment(gains.blue))}};
     co_await send_onvif_requests(runtime, std::move(session), std::move(manual));
-    co_await publish_channel_state(runtime);
+    publish_channel_state(*runtime);
     co_return;
   }
 

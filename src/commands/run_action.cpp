@@ -85,7 +85,7 @@ boost::asio::awaitable<void> perform_action(app::AppState& state, std::size_t in
   co_await channel::execute_action(runtime, std::move(action));
 
   if (store) {
-    const channel::ChannelState snapshot = co_await channel::snapshot_channel_state(runtime);
+    const channel::ChannelState snapshot = channel::snapshot_channel_state(*runtime);
     ChannelEdit edit = [kind, &snapshot, preset](desk::ChannelConfig& channel) {
       record_stored_preset(channel, kind, snapshot, preset);
     };

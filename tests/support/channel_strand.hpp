@@ -45,13 +45,11 @@ void write_field(const std::shared_ptr<channel::ChannelRuntime>& runtime, T chan
 
 // Changes the channel's state and publishes it, as an answer of its camera would.
 inline void change_channel_state(const std::shared_ptr<channel::ChannelRuntime>& runtime,
-                                 std::function<void(channel::ChannelState&)> change) {
-  auto task = [](std::shared_ptr<channel::ChannelRuntime> runtime,
-                 std::function<void(channel::ChannelState&)> change) -> boost::asio::awaitable<void> {
-    change(runtime->state);
-    co_await channel::publish_channel_state(std::move(runtime));
-  };
-  run_async(runtime->strand, task(runtime, std::move(change)));
+                                 const std::function<void(channel::ChannelState&)>& change) {
+  on_channel_strand(runtime, [&change](channel::ChannelRuntime& channel) {
+    change(channel.state);
+    channel::publish_channel_state(channel);
+  });
 }
 
 }  // namespace tavrin::test

@@ -46,7 +46,7 @@ boost::asio::awaitable<void> finish_pass(std::shared_ptr<ChannelRuntime> runtime
     runtime->aw_shutter_mode = values.shutter_mode;
     runtime->aw_shutter_step = values.shutter_step;
   }
-  co_await publish_channel_state(std::move(runtime));
+  publish_channel_state(*runtime);
 }
 
 }  // namespace

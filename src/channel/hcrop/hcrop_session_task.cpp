@@ -79,7 +79,7 @@ boost::asio::awaitable<bool> run_hcrop_session(std::shared_ptr<ChannelRuntime> r
     apply_hcrop_round(runtime->state, round);
     runtime->state.diagnostics.repliesReceived += 1;
     runtime->state.diagnostics.lastReplyAt = reply_time_ms();
-    co_await publish_channel_state(runtime);
+    publish_channel_state(*runtime);
     co_await core::sleep_for(timing.poll);
   }
   co_await logout_hcrop_session(session, timing.logout);

@@ -45,7 +45,7 @@ boost::asio::awaitable<int> poll_once(std::shared_ptr<ChannelRuntime> runtime,
     runtime->wb_manual = !imaging->white_balance_auto;
     apply_onvif_imaging(runtime->state, *imaging);
   }
-  co_await publish_channel_state(runtime);
+  publish_channel_state(*runtime);
   co_return position_failures;
 }
 

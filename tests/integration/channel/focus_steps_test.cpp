@@ -67,7 +67,7 @@ TEST(FocusSteps, AnAwCameraGetsTheFocusModeThroughItsCameraProgram) {
   tavrin::test::on_channel_strand(channel.runtime(), [&camera](ChannelRuntime& runtime) {
     runtime.aw_target = std::make_shared<transport::AwTarget>(camera.host(), camera.port());
   });
-  channel.run(record_command_result(channel.runtime(), "earlier"));
+  channel.on_strand([](ChannelRuntime& runtime) { record_command_result(runtime, "earlier"); });
   channel.run(apply_focus_auto(channel.runtime(), true));
   EXPECT_EQ(camera.targets(), std::vector<std::string>{"/cgi-bin/aw_cam?cmd=OAF:1&res=1"});
   EXPECT_TRUE(channel.camera.packets().empty());

@@ -107,7 +107,7 @@ TEST(SendPath, WithoutALinkASendDoesNothing) {
 
 TEST(SendPath, AnUnsupportedReadingIsStillSentButNeitherSuppressedNorReadBack) {
   ViscaChannel channel;
-  channel.run(mark_reading_unsupported(channel.runtime(), ViscaInquiryKind::Gain));
+  channel.on_strand([](ChannelRuntime& runtime) { mark_reading_unsupported(runtime, ViscaInquiryKind::Gain); });
   std::vector<transport::ViscaPacket> packets{transport::build_visca_direct(0x4C, 3)};
   channel.run(send_camera_command(channel.runtime(), packets, ViscaInquiryKind::Gain));
   EXPECT_EQ(channel.camera.packets().size(), 1u);
@@ -187,7 +187,7 @@ TEST(ReadingQuery, AnAnswerCountsAndShowsItsDataBytes) {
 
 TEST(ReadingQuery, ASyntaxErrorMarksTheReadingUnsupportedAndNothingElse) {
   ViscaChannel channel;
-  channel.run(record_command_result(channel.runtime(), "earlier"));
+  channel.on_strand([](ChannelRuntime& runtime) { record_command_result(runtime, "earlier"); });
   const auto state = inquire(channel, ViscaInquiryKind::Hue, ViscaCamera::Answer::error(0x02));
   EXPECT_EQ(state.diagnostics.unsupported, std::vector<std::string>{"Hue"});
   EXPECT_EQ(state.lastError, "earlier");

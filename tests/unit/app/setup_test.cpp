@@ -198,7 +198,8 @@ TEST_F(Setup, ChannelsPublishToEveryWindowAndTheControlPort) {
   ASSERT_TRUE(state);
   EXPECT_EQ(state->control_server->notices->try_pop(), control::UpdateNotice(control::AllChannelsChanged{}))
       << "the tally hub's first state";
-  test::run_on_strand(state->channels[3], channel::publish_channel_state(state->channels[3]));
+  test::on_channel_strand(state->channels[3],
+                          [](channel::ChannelRuntime& runtime) { channel::publish_channel_state(runtime); });
   const auto events = app_.shell->events_named("channel-state");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].text, "{\"index\":3,\"state\":" + channel::serialize_channel_state({}) + "}");

@@ -49,6 +49,11 @@ class ChannelFixture {
   T run(boost::asio::awaitable<T> task) {
     return tavrin::test::run_async(runtime_->strand, std::move(task));
   }
+  // Runs `body(runtime)` on the channel's strand and returns its result.
+  template <typename F>
+  auto on_strand(F body) {
+    return tavrin::test::on_channel_strand(runtime_, std::move(body));
+  }
 
   std::vector<ChannelState> published() const {
     std::lock_guard lock(mutex_);
