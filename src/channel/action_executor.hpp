@@ -12,11 +12,8 @@
 
 namespace tavrin::channel {
 
-// Returns when the camera exchange is over. Never fails: camera failures land
-// in the state's lastError and requestsFailed.
-boost::asio::awaitable<void> execute_action(std::shared_ptr<ChannelRuntime> runtime, Action action);
-
-// The same on the links given instead of the channel's own.
+// Carries out the action (see `execute_action`) on the links given instead
+// of the channel's own.
 boost::asio::awaitable<void> execute_action_on(std::shared_ptr<ChannelRuntime> runtime, StepLinks links,
                                                Action action);
 

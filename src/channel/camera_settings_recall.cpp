@@ -1,6 +1,5 @@
-#include "channel/camera_settings_recall.hpp"
-
 #include "channel/action_step.hpp"
+#include "channel/channel_runtime.hpp"
 #include "channel/exposure_ranges.hpp"
 #include "channel/preset_recall.hpp"
 #include "channel/wb_manual_step.hpp"

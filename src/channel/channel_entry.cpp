@@ -1,4 +1,4 @@
-#include "channel/channel_entry.hpp"
+#include "channel/channel_runtime.hpp"
 
 #include "core/wake_signal.hpp"
 

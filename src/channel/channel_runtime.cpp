@@ -30,6 +30,27 @@ ChannelRuntime::ChannelRuntime(boost::asio::any_io_executor executor, std::size_
   tasks->adopt(session_tasks);
 }
 
+std::shared_ptr<ChannelRuntime> make_channel(boost::asio::any_io_executor executor, std::size_t index,
+                                             desk::ChannelConfig config, ChannelStateEmitter emitter,
+                                             RecordingStoppedNotifier recording_stopped_notifier,
+                                             ChannelTiming timing) {
+  return std::make_shared<ChannelRuntime>(std::move(executor), index, std::move(config), std::move(emitter),
+                                          std::move(recording_stopped_notifier), timing);
+}
+
+std::shared_ptr<core::TaskGroup> channel_tasks(const ChannelRuntime& channel) {
+  return channel.tasks;
+}
+
+ChannelState published(const ChannelRuntime& channel) {
+  return channel.published.get();
+}
+
+const desk::ChannelConfig& channel_config(const ChannelRuntime& channel) {
+  expect_on_strand(channel);
+  return channel.config;
+}
+
 void expect_on_strand([[maybe_unused]] const ChannelRuntime& runtime) {
   assert(runtime.strand.target<boost::asio::strand<boost::asio::any_io_executor>>()->running_in_this_thread() &&
          "channel work off the channel's strand");

@@ -1,16 +1,9 @@
-// The live object of one channel slot. Its fields belong to the channel's
-// strand; other threads read only the state it published.
+// The live object of one channel slot, src/channel's own: the rest of the
+// application reaches it through channel/channel.hpp. Its fields belong to the
+// channel's strand; other threads read only the state it published.
 #pragma once
-#include "channel/aw_timing.hpp"
-#include "channel/channel_state.hpp"
-#include "channel/recall_timing.hpp"
-#include "channel/record_status_timing.hpp"
-#include "channel/recording_timing.hpp"
-#include "channel/send_timing.hpp"
-#include "channel/sequence_timing.hpp"
+#include "channel/channel.hpp"
 #include "channel/serial_queue.hpp"
-#include "channel/session_timing.hpp"
-#include "channel/visca_session_timing.hpp"
 #include "core/shared_value.hpp"
 #include "core/task_group.hpp"
 #include "desk/desk.hpp"
@@ -40,12 +33,6 @@ namespace tavrin::channel {
 // A reading of the camera, named by its VISCA inquiry.
 using ReadingKind = transport::ViscaInquiryKind;
 
-// Publishes one channel's state; called on the channel's strand with the
-// channel's index and a copy of its state.
-using ChannelStateEmitter = std::function<void(std::size_t index, ChannelState state)>;
-// Told when a camera stops recording on its own.
-using RecordingStoppedNotifier = std::function<void(std::size_t index)>;
-
 // Which readings the poll leaves alone, and why.
 struct ReadingControl {
   std::set<ReadingKind> suppressed;                                    // skipped by the poll
@@ -71,26 +58,6 @@ struct ReadingFailures {
   // session takes them off the list.
   std::set<ReadingKind> unsupported;
 };
-
-// The channel session's reconnect back-off: the first wait after a failed
-// attempt, doubled after each further one up to the longest.
-struct ChannelTiming {
-  std::chrono::steady_clock::duration first_reconnect_delay = std::chrono::seconds(5);
-  std::chrono::steady_clock::duration longest_reconnect_delay = std::chrono::seconds(60);
-  OnvifSessionTiming onvif;
-  HcropSessionTiming hcrop;
-  SendTiming send;
-  AwTiming aw;
-  SequenceTiming sequences;
-  RecallTiming recall;
-  RecordingTiming recording;
-  RecordStatusTiming record_status;
-  ViscaSessionTiming visca;
-};
-
-// The wait after `delay`: doubled, at most the longest.
-std::chrono::steady_clock::duration next_reconnect_delay(std::chrono::steady_clock::duration delay,
-                                                         const ChannelTiming& timing);
 
 struct ChannelRuntime {
   // A new runtime is stopped, status offline, and has published nothing. Its

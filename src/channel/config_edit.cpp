@@ -1,4 +1,4 @@
-#include "channel/config_edit.hpp"
+#include "channel/channel_runtime.hpp"
 #include "channel/on_strand.hpp"
 
 

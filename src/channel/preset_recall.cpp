@@ -57,4 +57,15 @@ boost::asio::awaitable<void> restore_preset_tracking(std::shared_ptr<ChannelRunt
   co_await run_action_step(runtime, ActionType::SetOnlyMe, advanced->onlyMe);
 }
 
+void start_preset_recall(const std::shared_ptr<ChannelRuntime>& runtime, const PresetRecall& recall,
+                         double tracking_delay_seconds) {
+  expect_on_strand(*runtime);
+  core::TaskGroup& tasks = *runtime->tasks;
+  if (recall.focus) tasks.spawn(runtime->strand, recall_preset_focus(runtime, *recall.focus));
+  if (recall.exposure) tasks.spawn(runtime->strand, apply_preset_exposure(runtime, *recall.exposure));
+  if (recall.tracking || recall.advanced)
+    tasks.spawn(runtime->strand,
+                restore_preset_tracking(runtime, tracking_delay_seconds, recall.tracking, recall.advanced));
+}
+
 }  // namespace tavrin::channel

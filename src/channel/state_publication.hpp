@@ -14,17 +14,6 @@
 
 namespace tavrin::channel {
 
-// A copy of the channel's state as every event and reply carries it, with
-// convergingShutter from the runtime's flag and staleReplies from the current
-// VISCA link (0 without one). On the strand; other threads read
-// `runtime->published` instead.
-ChannelState snapshot_channel_state(const ChannelRuntime& runtime);
-
-// The same copy for a caller on another executor, taken on the strand: it
-// holds what the channel's work has stored, published or not yet, for a
-// check that guards an action. The caller resumes on its own executor.
-boost::asio::awaitable<ChannelState> live_channel_state(std::shared_ptr<ChannelRuntime> runtime);
-
 // Takes a snapshot, stores it as the published state and hands it with the
 // channel's index to the emitter. On the strand.
 void publish_channel_state(ChannelRuntime& runtime);

@@ -2,7 +2,7 @@
 
 #include "channel/channel_session.hpp"
 #include "channel/reading_query.hpp"
-#include "channel/record_status_start.hpp"
+#include "channel/record_status_task.hpp"
 #include "channel/state_publication.hpp"
 #include "channel/visca/visca_poll.hpp"
 #include "core/timeout.hpp"

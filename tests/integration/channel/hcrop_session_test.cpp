@@ -1,6 +1,6 @@
-#include "channel/channel_session.hpp"
 #include "channel/action_executor.hpp"
-#include "channel/channel_entry.hpp"
+#include "channel/channel.hpp"
+#include "channel/channel_session.hpp"
 #include "channel/hcrop/hcrop_readings.hpp"
 #include "channel/state_publication.hpp"
 #include "integration/channel/channel_camera_fixture.hpp"

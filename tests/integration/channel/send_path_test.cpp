@@ -1,6 +1,5 @@
 #include "channel/action_executor.hpp"
-#include "channel/channel_entry.hpp"
-#include "channel/config_edit.hpp"
+#include "channel/channel.hpp"
 #include "channel/reading_hold.hpp"
 #include "channel/reading_query.hpp"
 #include "channel/send_path.hpp"

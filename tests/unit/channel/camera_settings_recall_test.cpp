@@ -1,4 +1,4 @@
-#include "channel/camera_settings_recall.hpp"
+#include "channel/channel.hpp"
 
 #include "channel/preset_recall.hpp"
 #include "core/timeout.hpp"

@@ -1,6 +1,6 @@
 // The record-status task against a stand-in Tail 2: its status socket as a
 // few conversations, and its card questions.
-#include "camera/record_status_task.hpp"
+#include "channel/record_status_task.hpp"
 #include "core/task_handle.hpp"
 #include "peers/tail2_camera.hpp"
 #include "support/eventually.hpp"
@@ -17,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using channel::CardStatus;
 using channel::ChannelState;
+using channel::run_record_status_task;
 using channel::test::ChannelFixture;
 using test::Tail2Camera;
 

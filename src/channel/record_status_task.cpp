@@ -1,4 +1,4 @@
-#include "camera/record_status_task.hpp"
+#include "channel/record_status_task.hpp"
 
 #include "camera/camera_request.hpp"
 #include "camera/card_status.hpp"
@@ -13,12 +13,14 @@
 
 #include <optional>
 
-namespace tavrin::camera {
+namespace tavrin::channel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using channel::ChannelRuntime;
-using channel::RecordStatusTiming;
+using camera::camera_http_client;
+using camera::camera_url;
+using camera::json_count;
+using camera::query_card_status;
 using Channel = std::weak_ptr<ChannelRuntime>;
 
 struct RecordStatus {
@@ -42,14 +44,14 @@ boost::asio::awaitable<void> refresh_card(const net::HttpClient& client, const s
   auto runtime = channel.lock();
   if (!card || !runtime) co_return;
   runtime->state.card = *card;
-  channel::publish_channel_state(*runtime);
+  publish_channel_state(*runtime);
 }
 
 // Stores one status message and publishes the state: only the seconds while
 // the recording reading is held, else both; the notifier hears of a
 // recording that stopped.
 void store_record_status(ChannelRuntime& runtime, RecordStatus status) {
-  const bool held = channel::is_reading_suppressed(runtime.reading_control, channel::ReadingKind::Record);
+  const bool held = is_reading_suppressed(runtime.reading_control, ReadingKind::Record);
   bool stopped = false;
   runtime.state.recordSeconds = status.seconds;
   if (!held) {
@@ -57,7 +59,7 @@ void store_record_status(ChannelRuntime& runtime, RecordStatus status) {
     runtime.state.isRecording = status.recording;
   }
   if (stopped && runtime.recording_stopped_notifier) runtime.recording_stopped_notifier(runtime.index);
-  channel::publish_channel_state(runtime);
+  publish_channel_state(runtime);
 }
 
 // Reads the status socket until it closes or fails, or the channel is gone.
@@ -102,4 +104,12 @@ boost::asio::awaitable<void> run_record_status_task(std::string host, Channel ch
   }
 }
 
-}  // namespace tavrin::camera
+boost::asio::awaitable<void> start_record_status_task(std::shared_ptr<ChannelRuntime> runtime, std::string host) {
+  auto& group = *runtime->session_tasks;
+  auto strand = runtime->strand;
+  const core::TaskHandle replaced = group.spawn(std::move(strand), std::string(kRecordStatusTaskName),
+                                                run_record_status_task(std::move(host), runtime));
+  co_await replaced.ended();
+}
+
+}  // namespace tavrin::channel
