@@ -1,8 +1,8 @@
 // Reaching a channel runtime's fields from a test: on the channel's strand,
 // where the channel's own work reaches them.
 #pragma once
-#include "channel/channel_runtime.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/runtime/channel_runtime.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "support/run_async.hpp"
 
 #include <boost/asio/awaitable.hpp>

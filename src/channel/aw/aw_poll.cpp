@@ -1,8 +1,8 @@
 #include "channel/aw/aw_poll.hpp"
 
 #include "channel/aw/aw_poll_apply.hpp"
-#include "channel/channel_session.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/runtime/channel_session.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
 #include "transport/aw/aw_command.hpp"

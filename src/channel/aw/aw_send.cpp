@@ -1,8 +1,8 @@
 #include "channel/aw/aw_send.hpp"
 
-#include "channel/reading_hold.hpp"
-#include "channel/send_path.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/readings/reading_hold.hpp"
+#include "channel/runtime/state_publication.hpp"
+#include "channel/sends/send_path.hpp"
 #include "core/timeout.hpp"
 #include "transport/aw/aw_command.hpp"
 

@@ -1,9 +1,9 @@
 #include "channel/onvif/onvif_session_task.hpp"
 
-#include "channel/channel_session.hpp"
 #include "channel/onvif/onvif_readings.hpp"
-#include "channel/reply_time.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/readings/reply_time.hpp"
+#include "channel/runtime/channel_session.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
 #include "transport/onvif/onvif_ptz.hpp"

@@ -1,9 +1,9 @@
 #include "channel/visca/visca_session_task.hpp"
 
-#include "channel/channel_session.hpp"
-#include "channel/reading_query.hpp"
-#include "channel/record_status_task.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/readings/reading_query.hpp"
+#include "channel/readings/record_status_task.hpp"
+#include "channel/runtime/channel_session.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "channel/visca/visca_poll.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"

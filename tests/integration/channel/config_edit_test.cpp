@@ -1,6 +1,6 @@
 // A desk edit that reaches a channel while its poll pass runs.
 #include "channel/channel.hpp"
-#include "channel/store_steps.hpp"
+#include "channel/planning/store_steps.hpp"
 #include "channel/visca/visca_poll.hpp"
 #include "integration/channel/visca_channel.hpp"
 

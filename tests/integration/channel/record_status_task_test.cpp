@@ -1,6 +1,6 @@
 // The record-status task against a stand-in Tail 2: its status socket as a
 // few conversations, and its card questions.
-#include "channel/record_status_task.hpp"
+#include "channel/readings/record_status_task.hpp"
 #include "core/task_handle.hpp"
 #include "peers/tail2_camera.hpp"
 #include "support/eventually.hpp"

@@ -1,5 +1,5 @@
-#include "channel/channel_session.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/runtime/channel_session.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "channel/visca/visca_poll.hpp"
 #include "integration/channel/channel_camera_fixture.hpp"
 #include "integration/channel/visca_channel.hpp"

@@ -1,14 +1,14 @@
 #include "app/setup.hpp"
 
 #include "app/app_state.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "core/app_log.hpp"
+#include "platform/data_folders.hpp"
 #include "support/channel_strand.hpp"
 #include "support/eventually.hpp"
 #include "support/run_async.hpp"
 #include "support/scoped_env.hpp"
 #include "support/test_app.hpp"
-#include "platform/data_folders.hpp"
 #include "support/test_support.hpp"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 // A channel runtime on a test runtime, with its published states recorded.
 #pragma once
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 #include "core/runtime.hpp"
 #include "support/channel_strand.hpp"
 #include "support/run_async.hpp"

@@ -1,4 +1,4 @@
-#include "channel/state_publication.hpp"
+#include "channel/runtime/state_publication.hpp"
 
 #include "unit/channel/channel_fixture.hpp"
 
