@@ -6,7 +6,7 @@ set(TAVRIN_READER_SOURCES
   desk/desk_defaults.cpp desk/desk_json_read.cpp desk/desk_json_write.cpp desk/enum_names.cpp
   desk/show_file_read.cpp
   core/async_semaphore.cpp core/wait_queue.cpp core/digest.cpp platform/data_folders.cpp platform/secret_seal.cpp platform/sealing_key.cpp
-  channel/action.cpp channel/action_json.cpp channel/camera_reading.cpp channel/channel_state.cpp
+  channel/action.cpp channel/action_json.cpp channel/readings/camera_reading.cpp channel/channel_state.cpp
   transport/visca/visca_exposure.cpp transport/visca/visca_framer.cpp transport/visca/visca_inquiry.cpp
   transport/visca/visca_over_ip.cpp transport/visca/visca_packet.cpp transport/visca/visca_reply.cpp
   transport/aw/aw_command.cpp transport/aw/aw_commands.cpp transport/aw/aw_values.cpp

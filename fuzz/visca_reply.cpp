@@ -1,8 +1,8 @@
 // VISCA replies: a raw byte stream cut into messages, each message read as a
 // reply, the same bytes as a VISCA-over-IP datagram and as the search's probe
 // answers, and a completion's data applied as a reading to a channel.
-#include "channel/camera_reading.hpp"
 #include "channel/channel_state.hpp"
+#include "channel/readings/camera_reading.hpp"
 #include "discover/probe_answers.hpp"
 #include "fuzz_input.hpp"
 #include "transport/visca/visca_framer.hpp"

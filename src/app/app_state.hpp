@@ -6,7 +6,7 @@
 #include "app/input_motion_state.hpp"
 #include "app/stream_change_flags.hpp"
 #include "camera/readings.hpp"
-#include "channel/channel_runtime.hpp"
+#include "channel/channel.hpp"
 #include "control/control_server_state.hpp"
 #include "core/async_mutex.hpp"
 #include "desk/desk.hpp"

@@ -4,7 +4,7 @@
 #include "app/obsbot_camera_host.hpp"
 #include "app/stream_state_publisher.hpp"
 #include "camera/stream_query.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/channel.hpp"
 #include "core/timeout.hpp"
 #include "ndi/ndi_recorder.hpp"
 

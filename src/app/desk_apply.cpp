@@ -1,8 +1,7 @@
 #include "app/desk_apply.hpp"
 
 #include "app/app_state.hpp"
-#include "channel/channel_session.hpp"
-#include "channel/config_edit.hpp"
+#include "channel/channel.hpp"
 #include "core/unicode.hpp"
 #include "desk/normalize.hpp"
 

@@ -3,7 +3,7 @@
 // from any thread; a failed emit is ignored and the notice is still queued.
 #pragma once
 #include "app/shell.hpp"
-#include "channel/channel_runtime.hpp"
+#include "channel/channel.hpp"
 #include "control/control_server_state.hpp"
 #include "core/unbounded_queue.hpp"
 #include "desk/desk.hpp"

@@ -3,11 +3,11 @@
 #include "app/app_state.hpp"
 #include "app/emitters.hpp"
 #include "app/launch_show.hpp"
-#include "channel/channel_session.hpp"
+#include "app/show_loading.hpp"
+#include "channel/channel.hpp"
 #include "core/app_log.hpp"
 #include "core/runtime.hpp"
 #include "desk/desk_file.hpp"
-#include "app/show_loading.hpp"
 #include "ndi/meters/audio_meters.hpp"
 #include "ndi/ndi_log.hpp"
 #include "platform/data_folders.hpp"
@@ -40,10 +40,10 @@ core::Result<void> setup_application(const AppHandle& app, std::span<const std::
   auto recording_stopped = make_recording_stopped_notifier(app.shell);
   std::vector<std::shared_ptr<channel::ChannelRuntime>> channels;
   for (std::size_t i = 0; i < working.desk.channels.size(); ++i) {
-    channels.push_back(std::make_shared<channel::ChannelRuntime>(
-        app.runtime->executor(), i, desk::clone_channel_config(working.desk.channels[i]), channel_emitter,
-        recording_stopped, options.channel_timing));
-    app.tasks->adopt(channels.back()->tasks);
+    channels.push_back(channel::make_channel(app.runtime->executor(), i,
+                                             desk::clone_channel_config(working.desk.channels[i]), channel_emitter,
+                                             recording_stopped, options.channel_timing));
+    app.tasks->adopt(channel::channel_tasks(*channels.back()));
   }
 
   // Enabled channels start connecting now, while set-up goes on.

@@ -3,7 +3,7 @@
 // thread, when the application starts running.
 #pragma once
 #include "app/app_handle.hpp"
-#include "channel/channel_runtime.hpp"
+#include "channel/channel.hpp"
 #include "core/result.hpp"
 #include "core/unbounded_queue.hpp"
 #include "midi/midi_status.hpp"

@@ -1,7 +1,7 @@
 #include "app/state_tasks_end.hpp"
 
 #include "app/app_state.hpp"
-#include "channel/channel_session.hpp"
+#include "channel/channel.hpp"
 #include "core/poll_until.hpp"
 #include "core/runtime.hpp"
 #include "core/task_handle.hpp"

@@ -8,8 +8,8 @@
 
 namespace tavrin::camera {
 
-boost::asio::awaitable<core::Result<channel::CardStatus>> query_card_status(const net::HttpClient& client,
-                                                                           std::string host, net::Duration timeout) {
+boost::asio::awaitable<core::Result<CardStatus>> query_card_status(const net::HttpClient& client, std::string host,
+                                                                   net::Duration timeout) {
   CameraRequest request;
   request.path = "/camera/sdk/setting_info";
   request.timeout = timeout;
@@ -25,8 +25,8 @@ boost::asio::awaitable<core::Result<channel::CardStatus>> query_card_status(cons
   if (info->is_object()) {
     if (const auto found = info->find("sdcard"); found != info->end()) sdcard = &*found;
   }
-  co_return channel::CardStatus{.present = json_count(*sdcard, "status") > 0 && json_count(*sdcard, "total") > 0,
-                                .secondsLeft = static_cast<std::uint32_t>(json_count(*sdcard, "avail_time"))};
+  co_return CardStatus{.present = json_count(*sdcard, "status") > 0 && json_count(*sdcard, "total") > 0,
+                       .secondsLeft = static_cast<std::uint32_t>(json_count(*sdcard, "avail_time"))};
 }
 
 }  // namespace tavrin::camera

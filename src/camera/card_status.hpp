@@ -1,6 +1,6 @@
 // Asking an OBSBOT Tail 2 about its card.
 #pragma once
-#include "channel/channel_state.hpp"
+#include "camera/card.hpp"
 #include "core/result.hpp"
 #include "net/http_client.hpp"
 
@@ -20,7 +20,7 @@ inline constexpr net::Duration kCardQueryTimeout = std::chrono::seconds(4);
 // Fails with "The camera did not answer (<error>).", "The camera refused the
 // question (HTTP <status>)." or, for a body that is not JSON, the JSON
 // reader's text.
-boost::asio::awaitable<core::Result<channel::CardStatus>> query_card_status(
-    const net::HttpClient& client, std::string host, net::Duration timeout = kCardQueryTimeout);
+boost::asio::awaitable<core::Result<CardStatus>> query_card_status(const net::HttpClient& client, std::string host,
+                                                                   net::Duration timeout = kCardQueryTimeout);
 
 }  // namespace tavrin::camera

@@ -1,6 +1,7 @@
 // The cached state of one camera channel: what the page shows of it and the
 // payload of "channel-state".
 #pragma once
+#include "camera/card.hpp"
 #include "desk/desk.hpp"
 
 #include <cstdint>
@@ -18,11 +19,7 @@ enum class ChannelStatus : std::uint8_t { Offline = 0, Connecting = 1, Online = 
 // "offline", "connecting", "online", "failed".
 std::string_view channel_status_name(ChannelStatus status);
 
-struct CardStatus {
-  bool present = false;
-  std::uint32_t secondsLeft = 0;
-  bool operator==(const CardStatus&) const = default;
-};
+using camera::CardStatus;
 
 struct ChannelDiagnostics {
   std::map<std::string, std::string> feedback;  // reading name -> last text

@@ -5,11 +5,11 @@
 #include "app/obsbot_camera_host.hpp"
 #include "camera/album_changes.hpp"
 #include "camera/album_listing.hpp"
-#include "camera/clip_path.hpp"
-#include "channel/state_publication.hpp"
 #include "camera/clip_download.hpp"
-#include "core/runtime.hpp"
+#include "camera/clip_path.hpp"
+#include "channel/channel.hpp"
 #include "core/json_writer.hpp"
+#include "core/runtime.hpp"
 
 namespace tavrin::commands {
 namespace {

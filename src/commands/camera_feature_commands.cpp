@@ -3,7 +3,7 @@
 #include "app/app_state.hpp"
 #include "app/dispatcher.hpp"
 #include "camera/readings_json.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/channel.hpp"
 #include "core/json_writer.hpp"
 
 #include <nlohmann/json.hpp>
@@ -41,7 +41,7 @@ void add_reader(app::Dispatcher& dispatcher, std::string name,
 
 boost::asio::awaitable<std::string> snapshot_all(app::AppState& state) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const auto& runtime : state.channels) out.push_back(channel::to_json(runtime->published.get()));
+  for (const auto& runtime : state.channels) out.push_back(channel::to_json(channel::published(*runtime)));
   co_return core::write_json_compact(out);
 }
 

@@ -3,8 +3,7 @@
 #include "app/app_state.hpp"
 #include "app/desk_edit.hpp"
 #include "app/dispatcher.hpp"
-#include "channel/camera_settings_recall.hpp"
-#include "channel/channel_entry.hpp"
+#include "channel/channel.hpp"
 #include "core/json_writer.hpp"
 #include "core/task_set.hpp"
 #include "desk/desk_json_write.hpp"
@@ -62,7 +61,7 @@ boost::asio::awaitable<core::Result<desk::Desk>> capture_camera_state(app::AppSt
   const std::vector<std::string> names = co_await channel_names(state);
   std::vector<desk::StoredCamera> cameras;
   for (std::size_t slot = 0; slot < state.channels.size(); ++slot) {
-    const channel::ChannelState cached = state.channels[slot]->published.get();
+    const channel::ChannelState cached = channel::published(*state.channels[slot]);
     if (cached.status != channel::ChannelStatus::Online) continue;
     const auto& settings = static_cast<const desk::CameraSettings&>(cached);
     std::string name = slot < names.size() ? names[slot] : std::string();

@@ -4,8 +4,7 @@
 #include "app/desk_apply.hpp"
 #include "app/desk_edit.hpp"
 #include "app/dispatcher.hpp"
-#include "channel/channel_session.hpp"
-#include "channel/config_edit.hpp"
+#include "channel/channel.hpp"
 #include "desk/desk_json_read.hpp"
 #include "desk/desk_json_write.hpp"
 

@@ -1,9 +1,8 @@
 #include "commands/control_commands.hpp"
 
 #include "app/app_state.hpp"
-#include "channel/action_executor.hpp"
 #include "channel/action_json.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/channel.hpp"
 #include "commands/audio_link_commands.hpp"
 #include "commands/camera_state_commands.hpp"
 #include "commands/channel_commands.hpp"
@@ -33,7 +32,7 @@ const Json* member(const Json& request, std::string_view key) {
 }
 
 bool is_online(const app::AppState& state, std::size_t index) {
-  return state.channels.at(index)->published.get().status == channel::ChannelStatus::Online;
+  return channel::published(*state.channels.at(index)).status == channel::ChannelStatus::Online;
 }
 
 awaitable<Outcome> lock(app::AppState& state, const Json& request) {
@@ -152,7 +151,7 @@ awaitable<Outcome> record_armed(app::AppState& state, const Json&) {
   bool any_recording = false;
   for (const auto index : armed) {
     if (index >= state.channels.size()) continue;
-    const auto cached = state.channels[index]->published.get();
+    const auto cached = channel::published(*state.channels[index]);
     if (cached.status != channel::ChannelStatus::Online) continue;
     online.push_back(index);
     any_recording = any_recording || cached.isRecording;

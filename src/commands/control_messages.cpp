@@ -1,7 +1,7 @@
 #include "commands/control_messages.hpp"
 
 #include "app/app_state.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/channel.hpp"
 #include "context/identity.hpp"
 #include "core/json_writer.hpp"
 #include "core/unicode.hpp"
@@ -36,7 +36,7 @@ boost::asio::awaitable<nlohmann::json> desk_message_json(app::AppState& state) {
   }
   std::uint64_t online = 0;
   for (const auto& runtime : state.channels) {
-    const auto channel = runtime->published.get();
+    const auto channel = channel::published(*runtime);
     if (channel.status == channel::ChannelStatus::Online) ++online;
   }
   const auto configured = std::ranges::count_if(desk.channels, [](const desk::ChannelConfig& channel) {
@@ -56,7 +56,7 @@ boost::asio::awaitable<nlohmann::json> desk_message_json(app::AppState& state) {
 }
 
 boost::asio::awaitable<control::ChannelMessage> channel_message(app::AppState& state, std::size_t index) {
-  const auto cached = state.channels.at(index)->published.get();
+  const auto cached = channel::published(*state.channels.at(index));
   desk::ChannelConfig config;
   {
     auto desk = co_await state.desk.lock();

@@ -3,7 +3,7 @@
 #include "app/app_state.hpp"
 #include "app/axis_drive.hpp"
 #include "app/emitters.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/channel.hpp"
 #include "commands/run_action.hpp"
 
 namespace tavrin::commands {
@@ -28,7 +28,7 @@ boost::asio::awaitable<void> run_input_actions(app::AppState& state, std::vector
 
 boost::asio::awaitable<void> stop_channel_motion(app::AppState& state, std::size_t index) {
   if (index >= state.channels.size()) co_return;
-  const bool online = state.channels[index]->published.get().status == channel::ChannelStatus::Online;
+  const bool online = channel::published(*state.channels[index]).status == channel::ChannelStatus::Online;
   std::vector<app::InputItem> stops;
   {
     auto axes = co_await state.input_motion.lock();

@@ -4,7 +4,7 @@
 #include "app/link_state_publisher.hpp"
 #include "app/obsbot_camera_host.hpp"
 #include "camera/camera_link.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/channel.hpp"
 #include "ndi/ndi_recorder.hpp"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "app/app_state.hpp"
 #include "app/axis_drive.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/channel.hpp"
 #include "commands/input_actions.hpp"
 #include "midi/midi_catalogue.hpp"
 
@@ -107,7 +107,7 @@ boost::asio::awaitable<MidiInputView> read_midi_input_view(app::AppState& state)
   MidiInputView view;
   view.selected = state.selected_channel.load();
   if (view.selected < state.channels.size()) {
-    const channel::ChannelState channel_state = state.channels[view.selected]->published.get();
+    const channel::ChannelState channel_state = channel::published(*state.channels[view.selected]);
     view.online = channel_state.status == channel::ChannelStatus::Online;
     view.focus_auto = channel_state.focusAuto;
   }

@@ -1,7 +1,7 @@
 // The desk's own records of a channel's presets beside the camera's: what to
 // write when a preset is stored or cleared, and what a recall puts back.
 #pragma once
-#include "channel/channel_state.hpp"
+#include "channel/channel.hpp"
 #include "desk/desk.hpp"
 
 #include <cstdint>
@@ -23,17 +23,10 @@ void record_stored_preset(desk::ChannelConfig& channel, desk::ProtocolKind kind,
 // Removes every record of `preset`.
 void forget_preset(desk::ChannelConfig& channel, std::int32_t preset);
 
-// What recalling a preset puts back; the exposure only when the channel
+using channel::PresetRecall;
+
+// What recalling `preset` puts back; the exposure only when the channel
 // recalls exposure.
-struct PresetRecall {
-  bool tracking = false;
-  std::optional<std::int32_t> focus;
-  std::optional<desk::PresetAdvancedTracking> advanced;
-  std::optional<desk::PresetExposure> exposure;
-
-  bool empty() const { return !tracking && !focus && !advanced && !exposure; }
-};
-
 PresetRecall gather_preset_recall(const desk::ChannelConfig& channel, std::int32_t preset);
 
 }  // namespace tavrin::commands

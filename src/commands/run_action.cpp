@@ -3,12 +3,8 @@
 #include "app/app_state.hpp"
 #include "app/desk_edit.hpp"
 #include "app/dispatcher.hpp"
-#include "channel/action_executor.hpp"
 #include "channel/action_json.hpp"
-#include "channel/channel_entry.hpp"
-#include "channel/config_edit.hpp"
-#include "channel/preset_recall.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/channel.hpp"
 #include "commands/preset_records.hpp"
 
 #include <algorithm>
@@ -49,21 +45,14 @@ boost::asio::awaitable<void> edit_preset_records(app::AppState& state, std::size
 boost::asio::awaitable<void> start_preset_recall(app::AppState& state,
                                                  const std::shared_ptr<channel::ChannelRuntime>& runtime,
                                                  std::int32_t preset) {
-  desk::ChannelConfig config;
-  config = desk::clone_channel_config(runtime->config);
-  const PresetRecall recall = gather_preset_recall(config, preset);
+  const PresetRecall recall = gather_preset_recall(channel::channel_config(*runtime), preset);
   if (recall.empty()) co_return;
-  core::TaskGroup& tasks = *runtime->tasks;
-  if (recall.focus) tasks.spawn(runtime->strand, channel::recall_preset_focus(runtime, *recall.focus));
-  if (recall.exposure) tasks.spawn(runtime->strand, channel::apply_preset_exposure(runtime, *recall.exposure));
+  double delay = 0;
   if (recall.tracking || recall.advanced) {
-    double delay = 0;
-    {
-      auto desk = co_await state.desk.lock();
-      delay = std::clamp(desk->presetTrackingDelay, 0.0, 5.0);
-    }
-    tasks.spawn(runtime->strand, channel::restore_preset_tracking(runtime, delay, recall.tracking, recall.advanced));
+    auto desk = co_await state.desk.lock();
+    delay = std::clamp(desk->presetTrackingDelay, 0.0, 5.0);
   }
+  channel::start_preset_recall(runtime, recall, delay);
 }
 
 // The action and its preset bookkeeping, on the channel's strand.
@@ -78,14 +67,14 @@ boost::asio::awaitable<void> perform_action(app::AppState& state, std::size_t in
 
   desk::ProtocolKind kind{};
   if (store || clear) {
-    kind = runtime->config.protocolKind;
+    kind = channel::channel_config(*runtime).protocolKind;
     if (!preset_in_camera_range(kind, preset)) co_return;
   }
 
   co_await channel::execute_action(runtime, std::move(action));
 
   if (store) {
-    const channel::ChannelState snapshot = co_await channel::snapshot_channel_state(runtime);
+    const channel::ChannelState snapshot = channel::snapshot_channel_state(*runtime);
     ChannelEdit edit = [kind, &snapshot, preset](desk::ChannelConfig& channel) {
       record_stored_preset(channel, kind, snapshot, preset);
     };

@@ -1,8 +1,8 @@
 // Reaching a channel runtime's fields from a test: on the channel's strand,
 // where the channel's own work reaches them.
 #pragma once
-#include "channel/channel_runtime.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/runtime/channel_runtime.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "support/run_async.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -45,13 +45,11 @@ void write_field(const std::shared_ptr<channel::ChannelRuntime>& runtime, T chan
 
 // Changes the channel's state and publishes it, as an answer of its camera would.
 inline void change_channel_state(const std::shared_ptr<channel::ChannelRuntime>& runtime,
-                                 std::function<void(channel::ChannelState&)> change) {
-  auto task = [](std::shared_ptr<channel::ChannelRuntime> runtime,
-                 std::function<void(channel::ChannelState&)> change) -> boost::asio::awaitable<void> {
-    change(runtime->state);
-    co_await channel::publish_channel_state(std::move(runtime));
-  };
-  run_async(runtime->strand, task(runtime, std::move(change)));
+                                 const std::function<void(channel::ChannelState&)>& change) {
+  on_channel_strand(runtime, [&change](channel::ChannelRuntime& channel) {
+    change(channel.state);
+    channel::publish_channel_state(channel);
+  });
 }
 
 }  // namespace tavrin::test

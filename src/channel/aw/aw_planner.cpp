@@ -1,10 +1,10 @@
 #include "channel/aw/aw_planner.hpp"
 
 #include "channel/aw/aw_steps.hpp"
-#include "channel/drive_directions.hpp"
-#include "channel/exposure_sequences.hpp"
-#include "channel/focus_steps.hpp"
-#include "channel/store_steps.hpp"
+#include "channel/planning/drive_directions.hpp"
+#include "channel/planning/store_steps.hpp"
+#include "channel/sequences/exposure_sequences.hpp"
+#include "channel/sequences/focus_steps.hpp"
 #include "transport/aw/aw_color_temperature.hpp"
 #include "transport/aw/aw_commands.hpp"
 

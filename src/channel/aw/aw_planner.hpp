@@ -3,8 +3,8 @@
 // changes held against poll answers.
 #pragma once
 #include "channel/action.hpp"
-#include "channel/channel_step.hpp"
-#include "channel/plan_input.hpp"
+#include "channel/planning/channel_step.hpp"
+#include "channel/planning/plan_input.hpp"
 
 namespace tavrin::channel {
 

@@ -1,8 +1,8 @@
 #include "channel/aw/aw_poll.hpp"
 
 #include "channel/aw/aw_poll_apply.hpp"
-#include "channel/channel_session.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/runtime/channel_session.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
 #include "transport/aw/aw_command.hpp"
@@ -46,7 +46,7 @@ boost::asio::awaitable<void> finish_pass(std::shared_ptr<ChannelRuntime> runtime
     runtime->aw_shutter_mode = values.shutter_mode;
     runtime->aw_shutter_step = values.shutter_step;
   }
-  co_await publish_channel_state(std::move(runtime));
+  publish_channel_state(*runtime);
 }
 
 }  // namespace

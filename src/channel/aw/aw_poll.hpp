@@ -2,7 +2,7 @@
 // command set it speaks, offer it to the action steps, then read its settings
 // into the cached state every poll interval until it stops answering.
 #pragma once
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

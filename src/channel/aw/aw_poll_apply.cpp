@@ -1,6 +1,6 @@
 #include "channel/aw/aw_poll_apply.hpp"
 
-#include "channel/state_publication.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "transport/aw/aw_answer.hpp"
 #include "transport/aw/aw_color_temperature.hpp"
 #include "transport/aw/aw_values.hpp"

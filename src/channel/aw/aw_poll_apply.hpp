@@ -1,7 +1,7 @@
 // Writing one AW poll pass's answers into a channel's cached state.
 #pragma once
-#include "channel/channel_runtime.hpp"
 #include "channel/channel_state.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -1,17 +1,13 @@
 #include "channel/aw/aw_send.hpp"
 
-#include "channel/send_path.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/readings/reading_hold.hpp"
+#include "channel/runtime/state_publication.hpp"
+#include "channel/sends/send_path.hpp"
 #include "core/timeout.hpp"
 #include "transport/aw/aw_command.hpp"
 
 namespace tavrin::channel {
 namespace {
-
-boost::asio::awaitable<void> hold_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading) {
-  runtime->reading_control.holds[reading] = std::chrono::steady_clock::now() + runtime->timing.aw.send_hold;
-  co_return;
-}
 
 // The exchange of an AW send and the spacing after it, a job of the
 // channel's send queue: dropped when a newer send of its reading took a
@@ -21,10 +17,10 @@ boost::asio::awaitable<void> exchange_aw_command(std::shared_ptr<ChannelRuntime>
                                                  ReadingKind reading, std::uint64_t ticket) {
   if (!is_newest_send(*runtime, reading, ticket)) co_return;
   auto answer = co_await transport::aw_command(*target, std::move(command));
-  co_await hold_reading(runtime, reading);
+  co_await hold_reading(runtime, reading, runtime->timing.aw.send_hold);
   std::optional<std::string> error;
   if (!answer) error = std::move(answer.error());
-  co_await record_command_result(runtime, std::move(error));
+  record_command_result(*runtime, std::move(error));
   co_await core::sleep_for(runtime->timing.aw.send_spacing);
 }
 
@@ -34,8 +30,8 @@ boost::asio::awaitable<void> send_aw_command(std::shared_ptr<ChannelRuntime> run
                                              std::shared_ptr<transport::AwTarget> target, std::string command,
                                              ReadingKind reading) {
   const std::uint64_t ticket = take_send_ticket(*runtime, reading);
-  co_await hold_reading(runtime, reading);
-  co_await publish_channel_state(runtime);
+  co_await hold_reading(runtime, reading, runtime->timing.aw.send_hold);
+  publish_channel_state(*runtime);
   auto exchange = exchange_aw_command(runtime, std::move(target), std::move(command), reading, ticket);
   co_await runtime->sends.run(std::move(exchange));
 }

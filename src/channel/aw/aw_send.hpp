@@ -1,6 +1,6 @@
 // Sending an AW command that changes a polled reading.
 #pragma once
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

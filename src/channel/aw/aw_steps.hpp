@@ -1,8 +1,8 @@
 // Planned steps of AW cameras that depend on the camera's generation: the
 // shutter step of legacy cameras and the colour-temperature setting.
 #pragma once
-#include "channel/channel_step.hpp"
-#include "channel/plan_input.hpp"
+#include "channel/planning/channel_step.hpp"
+#include "channel/planning/plan_input.hpp"
 
 #include <cstdint>
 

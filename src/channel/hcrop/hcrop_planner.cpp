@@ -1,6 +1,6 @@
 #include "channel/hcrop/hcrop_planner.hpp"
 
-#include "channel/wb_manual_step.hpp"
+#include "channel/sequences/wb_manual_step.hpp"
 #include "transport/hcrop/hcrop_commands.hpp"
 
 #include <algorithm>

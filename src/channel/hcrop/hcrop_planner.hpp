@@ -2,8 +2,8 @@
 // values the camera will not report at once written into the state first.
 #pragma once
 #include "channel/action.hpp"
-#include "channel/channel_step.hpp"
-#include "channel/plan_input.hpp"
+#include "channel/planning/channel_step.hpp"
+#include "channel/planning/plan_input.hpp"
 
 namespace tavrin::channel {
 

@@ -1,6 +1,6 @@
 #include "channel/hcrop/hcrop_readings.hpp"
 
-#include "channel/fixed_decimals.hpp"
+#include "channel/readings/fixed_decimals.hpp"
 #include "core/parse_number.hpp"
 #include "transport/hcrop/hcrop_shutter.hpp"
 

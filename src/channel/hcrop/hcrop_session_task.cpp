@@ -1,9 +1,9 @@
 #include "channel/hcrop/hcrop_session_task.hpp"
 
-#include "channel/channel_session.hpp"
 #include "channel/hcrop/hcrop_readings.hpp"
-#include "channel/reply_time.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/readings/reply_time.hpp"
+#include "channel/runtime/channel_session.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
 #include "transport/hcrop/hcrop_commands.hpp"
@@ -79,7 +79,7 @@ boost::asio::awaitable<bool> run_hcrop_session(std::shared_ptr<ChannelRuntime> r
     apply_hcrop_round(runtime->state, round);
     runtime->state.diagnostics.repliesReceived += 1;
     runtime->state.diagnostics.lastReplyAt = reply_time_ms();
-    co_await publish_channel_state(runtime);
+    publish_channel_state(*runtime);
     co_await core::sleep_for(timing.poll);
   }
   co_await logout_hcrop_session(session, timing.logout);

@@ -2,7 +2,7 @@
 // remote session, then poll its settings and merge its telemetry until it
 // stops answering.
 #pragma once
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

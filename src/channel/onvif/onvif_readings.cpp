@@ -1,7 +1,7 @@
 #include "channel/onvif/onvif_readings.hpp"
 
-#include "channel/fixed_decimals.hpp"
-#include "channel/wb_manual_step.hpp"
+#include "channel/readings/fixed_decimals.hpp"
+#include "channel/sequences/wb_manual_step.hpp"
 #include "core/parse_number.hpp"
 #include "transport/onvif/xml_lookup.hpp"
 

@@ -1,9 +1,9 @@
 #include "channel/onvif/onvif_session_task.hpp"
 
-#include "channel/channel_session.hpp"
 #include "channel/onvif/onvif_readings.hpp"
-#include "channel/reply_time.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/readings/reply_time.hpp"
+#include "channel/runtime/channel_session.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
 #include "transport/onvif/onvif_ptz.hpp"
@@ -45,7 +45,7 @@ boost::asio::awaitable<int> poll_once(std::shared_ptr<ChannelRuntime> runtime,
     runtime->wb_manual = !imaging->white_balance_auto;
     apply_onvif_imaging(runtime->state, *imaging);
   }
-  co_await publish_channel_state(runtime);
+  publish_channel_state(*runtime);
   co_return position_failures;
 }
 

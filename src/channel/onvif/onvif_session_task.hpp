@@ -1,7 +1,7 @@
 // The session of a channel whose camera speaks ONVIF: connect, then poll the
 // position and the imaging settings until the camera stops answering.
 #pragma once
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

@@ -1,8 +1,8 @@
 // VISCA colour actions: white-balance mode, one-push white balance, the red
 // and blue gains and the colour temperature.
-#include "channel/exposure_sequences.hpp"
+#include "channel/sequences/exposure_sequences.hpp"
+#include "channel/sequences/wb_manual_step.hpp"
 #include "channel/visca/visca_plans.hpp"
-#include "channel/wb_manual_step.hpp"
 #include "transport/visca/visca_commands.hpp"
 
 #include <algorithm>

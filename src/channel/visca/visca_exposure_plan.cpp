@@ -1,7 +1,7 @@
 // VISCA exposure actions: automatic exposure, backlight, flicker,
 // compensation, shutter, exposure time, iris, ISO and gain.
-#include "channel/exposure_sequences.hpp"
-#include "channel/shutter_step.hpp"
+#include "channel/sequences/exposure_sequences.hpp"
+#include "channel/sequences/shutter_step.hpp"
 #include "channel/visca/visca_plans.hpp"
 #include "transport/visca/visca_commands.hpp"
 

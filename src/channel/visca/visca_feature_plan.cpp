@@ -1,6 +1,6 @@
 // VISCA camera features: recording, orientation, subject tracking and the
 // operator's drags.
-#include "channel/recording_step.hpp"
+#include "channel/sequences/recording_step.hpp"
 #include "channel/visca/visca_plans.hpp"
 #include "transport/visca/visca_commands.hpp"
 

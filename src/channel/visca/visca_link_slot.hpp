@@ -1,6 +1,6 @@
 // Taking the channel's VISCA link for an exchange.
 #pragma once
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

@@ -2,9 +2,9 @@
 // pan-tilt drives, speed confirmation, home, and recalling, storing and
 // clearing presets. The drives and home are sent as they arrive: no reading
 // is held for them and none supersedes another.
-#include "channel/drive_directions.hpp"
-#include "channel/store_steps.hpp"
-#include "channel/reading_query.hpp"
+#include "channel/planning/drive_directions.hpp"
+#include "channel/planning/store_steps.hpp"
+#include "channel/readings/reading_query.hpp"
 #include "channel/visca/visca_plans.hpp"
 #include "transport/visca/visca_commands.hpp"
 

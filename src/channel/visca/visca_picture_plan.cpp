@@ -1,8 +1,8 @@
 // VISCA picture and focus actions: brightness, contrast, saturation,
 // sharpness, hue, image style; automatic focus, focus position, focus steps
 // and one-push autofocus.
-#include "channel/focus_steps.hpp"
-#include "channel/store_steps.hpp"
+#include "channel/planning/store_steps.hpp"
+#include "channel/sequences/focus_steps.hpp"
 #include "channel/visca/visca_plans.hpp"
 #include "transport/visca/visca_commands.hpp"
 

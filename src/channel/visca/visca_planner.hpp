@@ -4,8 +4,8 @@
 // stay.
 #pragma once
 #include "channel/action.hpp"
-#include "channel/channel_step.hpp"
-#include "channel/plan_input.hpp"
+#include "channel/planning/channel_step.hpp"
+#include "channel/planning/plan_input.hpp"
 
 namespace tavrin::channel {
 

@@ -1,8 +1,8 @@
 // The VISCA planner's parts, one per action group, and what they share.
 #pragma once
 #include "channel/action.hpp"
-#include "channel/channel_step.hpp"
-#include "channel/plan_input.hpp"
+#include "channel/planning/channel_step.hpp"
+#include "channel/planning/plan_input.hpp"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "channel/visca/visca_poll.hpp"
 
-#include "channel/reading_hold.hpp"
-#include "channel/reading_query.hpp"
+#include "channel/readings/reading_hold.hpp"
+#include "channel/readings/reading_query.hpp"
 
 #include <algorithm>
 #include <array>

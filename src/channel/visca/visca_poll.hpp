@@ -1,7 +1,7 @@
 // One poll pass of a VISCA camera: the readings it asks for, one after another,
 // stepping aside as soon as an operator's change needs the link.
 #pragma once
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

@@ -1,9 +1,9 @@
 #include "channel/visca/visca_session_task.hpp"
 
-#include "channel/channel_session.hpp"
-#include "channel/reading_query.hpp"
-#include "channel/record_status_start.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/readings/reading_query.hpp"
+#include "channel/readings/record_status_task.hpp"
+#include "channel/runtime/channel_session.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "channel/visca/visca_poll.hpp"
 #include "core/timeout.hpp"
 #include "core/unicode.hpp"
@@ -47,7 +47,7 @@ boost::asio::awaitable<bool> is_busy_or_held(const std::shared_ptr<ChannelRuntim
 boost::asio::awaitable<void> run_poll_schedule(const std::shared_ptr<ChannelRuntime>& runtime) {
   const auto& timing = runtime->timing.visca;
   if (!co_await poll_visca_readings(runtime, false)) co_return;
-  co_await publish_channel_state(runtime);
+  publish_channel_state(*runtime);
   co_await core::sleep_for(timing.slot_stagger * static_cast<int>(runtime->index));
   std::uint64_t passes = 0;
   for (;;) {
@@ -55,7 +55,7 @@ boost::asio::awaitable<void> run_poll_schedule(const std::shared_ptr<ChannelRunt
     if (co_await is_busy_or_held(runtime)) continue;
     ++passes;
     if (!co_await poll_visca_readings(runtime, passes % kFullPassEvery != 0)) co_return;
-    co_await publish_channel_state(runtime);
+    publish_channel_state(*runtime);
   }
 }
 
@@ -109,7 +109,7 @@ boost::asio::awaitable<bool> run_visca_session(const std::shared_ptr<ChannelRunt
   runtime->unanswered_inquiries = 0;
   // What went unanswered while the camera was away is asked for again.
   co_await forget_no_reply_marks(runtime);
-  co_await describe_camera_reading(runtime, transport::ViscaInquiryKind::ExposureMode, std::move(*probed), false);
+  describe_camera_reading(*runtime, transport::ViscaInquiryKind::ExposureMode, *probed, false);
   co_await set_channel_status(runtime, ChannelStatus::Online, "");
   if (config.protocolKind == desk::ProtocolKind::ObsbotTail2) co_await start_record_status_task(runtime, host);
 

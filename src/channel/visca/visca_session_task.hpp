@@ -1,7 +1,7 @@
 // The session of a channel whose camera takes VISCA commands: open the link,
 // probe the camera, go online, then poll until the camera stops answering.
 #pragma once
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

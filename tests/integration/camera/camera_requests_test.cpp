@@ -13,7 +13,6 @@ namespace tavrin::camera {
 namespace {
 
 using namespace std::chrono_literals;
-using channel::CardStatus;
 using test::Tail2Camera;
 
 constexpr auto kShortTimeout = 300ms;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 #include "integration/channel/executor_channel.hpp"
 #include "peers/aw_camera.hpp"
 #include "transport/aw/aw_command.hpp"

@@ -1,6 +1,6 @@
-#include "channel/action_executor.hpp"
 #include "channel/aw/aw_send.hpp"
-#include "channel/channel_session.hpp"
+#include "channel/planning/action_executor.hpp"
+#include "channel/runtime/channel_session.hpp"
 #include "peers/aw_camera.hpp"
 #include "support/eventually.hpp"
 #include "transport/aw/aw_color_temperature.hpp"

@@ -1,7 +1,7 @@
 // Every action type against every protocol kind: the planners' matrix of the
 // actions that reach the camera, checked against what each kind's stand-in
 // peer receives, and the page's capability table checked against the matrix.
-#include "channel/capability_matrix.hpp"
+#include "channel/planning/capability_matrix.hpp"
 #include "desk/enum_names.hpp"
 #include "integration/channel/aw_channel.hpp"
 #include "integration/channel/channel_camera_fixture.hpp"

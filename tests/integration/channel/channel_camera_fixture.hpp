@@ -1,7 +1,7 @@
 // Channel tests against stand-in cameras: scaled session timings, and waits
 // on what the channel publishes.
 #pragma once
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 #include "support/eventually.hpp"
 #include "unit/channel/channel_fixture.hpp"
 

@@ -1,6 +1,6 @@
 // A desk edit that reaches a channel while its poll pass runs.
-#include "channel/config_edit.hpp"
-#include "channel/store_steps.hpp"
+#include "channel/channel.hpp"
+#include "channel/planning/store_steps.hpp"
 #include "channel/visca/visca_poll.hpp"
 #include "integration/channel/visca_channel.hpp"
 

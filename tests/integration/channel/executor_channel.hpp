@@ -2,8 +2,8 @@
 // cached values, and running one action on it.
 #pragma once
 #include "channel/action.hpp"
-#include "channel/action_executor.hpp"
-#include "channel/channel_runtime.hpp"
+#include "channel/planning/action_executor.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 #include "unit/channel/channel_fixture.hpp"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // The action executor on ONVIF cameras: each action's SOAP operations as the
 // stand-in device receives them.
-#include "channel/channel_entry.hpp"
+#include "channel/channel.hpp"
 #include "integration/channel/executor_channel.hpp"
 #include "integration/channel/onvif_channel.hpp"
 #include "peers/onvif_device.hpp"

@@ -1,6 +1,6 @@
-#include "channel/action_executor.hpp"
-#include "channel/focus_steps.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/planning/action_executor.hpp"
+#include "channel/runtime/state_publication.hpp"
+#include "channel/sequences/focus_steps.hpp"
 #include "integration/channel/visca_channel.hpp"
 #include "peers/aw_camera.hpp"
 #include "support/channel_strand.hpp"
@@ -67,7 +67,7 @@ TEST(FocusSteps, AnAwCameraGetsTheFocusModeThroughItsCameraProgram) {
   tavrin::test::on_channel_strand(channel.runtime(), [&camera](ChannelRuntime& runtime) {
     runtime.aw_target = std::make_shared<transport::AwTarget>(camera.host(), camera.port());
   });
-  channel.run(record_command_result(channel.runtime(), "earlier"));
+  channel.on_strand([](ChannelRuntime& runtime) { record_command_result(runtime, "earlier"); });
   channel.run(apply_focus_auto(channel.runtime(), true));
   EXPECT_EQ(camera.targets(), std::vector<std::string>{"/cgi-bin/aw_cam?cmd=OAF:1&res=1"});
   EXPECT_TRUE(channel.camera.packets().empty());

@@ -1,5 +1,5 @@
-#include "channel/interaction.hpp"
-#include "channel/store_steps.hpp"
+#include "channel/planning/store_steps.hpp"
+#include "channel/readings/interaction.hpp"
 #include "core/timeout.hpp"
 #include "integration/channel/visca_channel.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 #include "integration/channel/executor_channel.hpp"
 #include "peers/onvif_device.hpp"
 #include "transport/onvif/onvif_session.hpp"

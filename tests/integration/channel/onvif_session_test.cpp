@@ -1,4 +1,4 @@
-#include "channel/channel_session.hpp"
+#include "channel/runtime/channel_session.hpp"
 #include "integration/channel/channel_camera_fixture.hpp"
 #include "peers/onvif_device.hpp"
 

@@ -1,7 +1,7 @@
 // A Tail 2 channel's record-status task: started into its slot, following the
 // camera, and stopped by a disconnect or a new start.
-#include "channel/channel_session.hpp"
-#include "channel/record_status_start.hpp"
+#include "channel/readings/record_status_task.hpp"
+#include "channel/runtime/channel_session.hpp"
 #include "peers/tail2_camera.hpp"
 #include "support/eventually.hpp"
 #include "unit/channel/channel_fixture.hpp"

@@ -1,11 +1,10 @@
-#include "channel/action_executor.hpp"
-#include "channel/channel_entry.hpp"
-#include "channel/config_edit.hpp"
-#include "channel/reading_hold.hpp"
-#include "channel/reading_query.hpp"
-#include "channel/send_path.hpp"
-#include "channel/state_publication.hpp"
-#include "channel/store_steps.hpp"
+#include "channel/channel.hpp"
+#include "channel/planning/action_executor.hpp"
+#include "channel/planning/store_steps.hpp"
+#include "channel/readings/reading_hold.hpp"
+#include "channel/readings/reading_query.hpp"
+#include "channel/runtime/state_publication.hpp"
+#include "channel/sends/send_path.hpp"
 #include "integration/channel/visca_channel.hpp"
 #include "transport/visca/visca_commands.hpp"
 
@@ -107,7 +106,7 @@ TEST(SendPath, WithoutALinkASendDoesNothing) {
 
 TEST(SendPath, AnUnsupportedReadingIsStillSentButNeitherSuppressedNorReadBack) {
   ViscaChannel channel;
-  channel.run(mark_reading_unsupported(channel.runtime(), ViscaInquiryKind::Gain));
+  channel.on_strand([](ChannelRuntime& runtime) { mark_reading_unsupported(runtime, ViscaInquiryKind::Gain); });
   std::vector<transport::ViscaPacket> packets{transport::build_visca_direct(0x4C, 3)};
   channel.run(send_camera_command(channel.runtime(), packets, ViscaInquiryKind::Gain));
   EXPECT_EQ(channel.camera.packets().size(), 1u);
@@ -187,7 +186,7 @@ TEST(ReadingQuery, AnAnswerCountsAndShowsItsDataBytes) {
 
 TEST(ReadingQuery, ASyntaxErrorMarksTheReadingUnsupportedAndNothingElse) {
   ViscaChannel channel;
-  channel.run(record_command_result(channel.runtime(), "earlier"));
+  channel.on_strand([](ChannelRuntime& runtime) { record_command_result(runtime, "earlier"); });
   const auto state = inquire(channel, ViscaInquiryKind::Hue, ViscaCamera::Answer::error(0x02));
   EXPECT_EQ(state.diagnostics.unsupported, std::vector<std::string>{"Hue"});
   EXPECT_EQ(state.lastError, "earlier");

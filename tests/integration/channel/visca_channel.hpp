@@ -1,9 +1,9 @@
 // A channel runtime whose VISCA link reaches a stand-in camera on loopback,
 // with the channel's send timings scaled down.
 #pragma once
-#include "channel/channel_runtime.hpp"
-#include "channel/channel_session.hpp"
-#include "channel/reading_hold.hpp"
+#include "channel/readings/reading_hold.hpp"
+#include "channel/runtime/channel_runtime.hpp"
+#include "channel/runtime/channel_session.hpp"
 #include "peers/visca_camera.hpp"
 #include "support/eventually.hpp"
 #include "support/hex.hpp"

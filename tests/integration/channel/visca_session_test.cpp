@@ -1,5 +1,5 @@
-#include "channel/channel_session.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/runtime/channel_session.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "channel/visca/visca_poll.hpp"
 #include "integration/channel/channel_camera_fixture.hpp"
 #include "integration/channel/visca_channel.hpp"
@@ -117,7 +117,7 @@ class ViscaPass : public ::testing::Test, public test::ViscaChannel {
 };
 
 TEST_F(ViscaPass, LeavesOutUnsupportedReadings) {
-  run(mark_reading_unsupported(runtime(), R::Shutter));
+  on_strand([](ChannelRuntime& runtime) { mark_reading_unsupported(runtime, R::Shutter); });
   EXPECT_TRUE(pass(true));
   EXPECT_EQ(camera.packets(), inquiries_of({R::ExposureMode, R::Gain, R::WhiteBalanceMode, R::ColorTemperature}));
 }

@@ -1,7 +1,7 @@
 // The act command through the dispatcher to a stand-in VISCA camera: the
 // channel's link reaches the camera on loopback, without a session.
-#include "channel/channel_session.hpp"
-#include "channel/reading_hold.hpp"
+#include "channel/readings/reading_hold.hpp"
+#include "channel/runtime/channel_session.hpp"
 #include "peers/visca_camera.hpp"
 #include "support/channel_strand.hpp"
 #include "support/command_app.hpp"

@@ -1,6 +1,6 @@
 // The clips window's commands through the dispatcher, against a stand-in
 // Tail 2 on channel 1.
-#include "channel/channel_session.hpp"
+#include "channel/runtime/channel_session.hpp"
 #include "peers/tail2_camera.hpp"
 #include "support/channel_strand.hpp"
 #include "support/command_app.hpp"

@@ -2,7 +2,7 @@
 // Tail 2 cameras on some channels: the checks before any request, the flag
 // of a running change, and the recording changes that go to every camera.
 #include "app/camera_stream_change.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "commands/stream_change_command.hpp"
 #include "core/task_handle.hpp"
 #include "peers/tail2_camera.hpp"

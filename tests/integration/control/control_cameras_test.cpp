@@ -1,6 +1,6 @@
 // Control commands that reach cameras: stand-in VISCA cameras on channels 1
 // and 2, linked on loopback without a session.
-#include "channel/channel_session.hpp"
+#include "channel/runtime/channel_session.hpp"
 #include "integration/control/control_port_fixture.hpp"
 #include "peers/visca_camera.hpp"
 #include "support/channel_strand.hpp"

@@ -1,6 +1,6 @@
 // The ISO of an OBSBOT camera reaches the real oscdump, at its fixed camera
 // port in a private network holding only loopback.
-#include "channel/exposure_sequences.hpp"
+#include "channel/sequences/exposure_sequences.hpp"
 #include "integration/channel/visca_channel.hpp"
 #include "support/child_process.hpp"
 #include "support/private_network.hpp"

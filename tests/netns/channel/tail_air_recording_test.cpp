@@ -1,6 +1,6 @@
 // A Tail Air's recording switch reaches the real oscdump at the camera's
 // fixed OSC port, in a private network holding only loopback.
-#include "channel/action_executor.hpp"
+#include "channel/planning/action_executor.hpp"
 #include "peers/visca_camera.hpp"
 #include "support/child_process.hpp"
 #include "support/private_network.hpp"

@@ -1,7 +1,7 @@
 #include "app/emitters.hpp"
 
 #include "app/app_state.hpp"
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 #include "support/run_async.hpp"
 #include "support/test_app.hpp"
 

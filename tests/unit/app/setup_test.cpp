@@ -1,14 +1,14 @@
 #include "app/setup.hpp"
 
 #include "app/app_state.hpp"
-#include "channel/state_publication.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "core/app_log.hpp"
+#include "platform/data_folders.hpp"
 #include "support/channel_strand.hpp"
 #include "support/eventually.hpp"
 #include "support/run_async.hpp"
 #include "support/scoped_env.hpp"
 #include "support/test_app.hpp"
-#include "platform/data_folders.hpp"
 #include "support/test_support.hpp"
 
 #include <gmock/gmock.h>
@@ -198,7 +198,8 @@ TEST_F(Setup, ChannelsPublishToEveryWindowAndTheControlPort) {
   ASSERT_TRUE(state);
   EXPECT_EQ(state->control_server->notices->try_pop(), control::UpdateNotice(control::AllChannelsChanged{}))
       << "the tally hub's first state";
-  test::run_on_strand(state->channels[3], channel::publish_channel_state(state->channels[3]));
+  test::on_channel_strand(state->channels[3],
+                          [](channel::ChannelRuntime& runtime) { channel::publish_channel_state(runtime); });
   const auto events = app_.shell->events_named("channel-state");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].text, "{\"index\":3,\"state\":" + channel::serialize_channel_state({}) + "}");

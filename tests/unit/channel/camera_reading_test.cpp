@@ -1,4 +1,4 @@
-#include "channel/camera_reading.hpp"
+#include "channel/readings/camera_reading.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "channel/camera_settings_recall.hpp"
+#include "channel/channel.hpp"
 
-#include "channel/preset_recall.hpp"
+#include "channel/recalls/preset_recall.hpp"
 #include "core/timeout.hpp"
 #include "unit/channel/channel_fixture.hpp"
 

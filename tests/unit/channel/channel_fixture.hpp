@@ -1,6 +1,6 @@
 // A channel runtime on a test runtime, with its published states recorded.
 #pragma once
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 #include "core/runtime.hpp"
 #include "support/channel_strand.hpp"
 #include "support/run_async.hpp"
@@ -48,6 +48,11 @@ class ChannelFixture {
   template <typename T>
   T run(boost::asio::awaitable<T> task) {
     return tavrin::test::run_async(runtime_->strand, std::move(task));
+  }
+  // Runs `body(runtime)` on the channel's strand and returns its result.
+  template <typename F>
+  auto on_strand(F body) {
+    return tavrin::test::on_channel_strand(runtime_, std::move(body));
   }
 
   std::vector<ChannelState> published() const {

@@ -1,7 +1,7 @@
-#include "channel/channel_session.hpp"
+#include "channel/runtime/channel_session.hpp"
 
-#include "unit/channel/channel_fixture.hpp"
 #include "support/eventually.hpp"
+#include "unit/channel/channel_fixture.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>

@@ -1,4 +1,4 @@
-#include "channel/drive_directions.hpp"
+#include "channel/planning/drive_directions.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "channel/serial_queue.hpp"
+#include "channel/runtime/serial_queue.hpp"
 #include "core/runtime.hpp"
 #include "core/task_handle.hpp"
 #include "core/wake_signal.hpp"

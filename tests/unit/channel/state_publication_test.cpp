@@ -1,4 +1,4 @@
-#include "channel/state_publication.hpp"
+#include "channel/runtime/state_publication.hpp"
 
 #include "unit/channel/channel_fixture.hpp"
 
@@ -13,11 +13,11 @@ using test::ChannelFixture;
 
 TEST(RecordCommandResult, FailuresCountAndASuccessClearsTheError) {
   ChannelFixture channel;
-  channel.run(record_command_result(channel.runtime(), "No reply from camera"));
-  channel.run(record_command_result(channel.runtime(), "Camera refused: syntax error"));
+  channel.on_strand([](ChannelRuntime& runtime) { record_command_result(runtime, "No reply from camera"); });
+  channel.on_strand([](ChannelRuntime& runtime) { record_command_result(runtime, "Camera refused: syntax error"); });
   EXPECT_EQ(channel.state().diagnostics.requestsFailed, 2u);
   EXPECT_EQ(channel.state().lastError, "Camera refused: syntax error");
-  channel.run(record_command_result(channel.runtime(), std::nullopt));
+  channel.on_strand([](ChannelRuntime& runtime) { record_command_result(runtime, std::nullopt); });
   EXPECT_EQ(channel.state().lastError, std::nullopt);
   EXPECT_EQ(channel.state().diagnostics.requestsFailed, 2u);
   EXPECT_TRUE(channel.published().empty());
@@ -26,7 +26,7 @@ TEST(RecordCommandResult, FailuresCountAndASuccessClearsTheError) {
 TEST(MarkReadingUnsupported, KeepsEachNameOnceInTheOrderFound) {
   ChannelFixture channel;
   for (Kind kind : {Kind::Hue, Kind::OnlyMe, Kind::Hue})
-    channel.run(mark_reading_unsupported(channel.runtime(), kind));
+    channel.on_strand([&](ChannelRuntime& runtime) { mark_reading_unsupported(runtime, kind); });
   EXPECT_EQ(channel.state().diagnostics.unsupported, (std::vector<std::string>{"Hue", "OnlyMe"}));
 }
 
@@ -44,9 +44,10 @@ TEST(IsReadingSuppressed, SuppressedOrHeldUntilTheDeadline) {
 TEST(SnapshotChannelState, CarriesTheConvergingFlag) {
   ChannelFixture channel;
   channel.write_field(&ChannelRuntime::converging_shutter, true);
-  EXPECT_TRUE(channel.run(snapshot_channel_state(channel.runtime())).convergingShutter);
+  const auto snapshot = [](ChannelRuntime& runtime) { return snapshot_channel_state(runtime); };
+  EXPECT_TRUE(channel.on_strand(snapshot).convergingShutter);
   EXPECT_FALSE(channel.state().convergingShutter);
-  channel.run(publish_channel_state(channel.runtime()));
+  channel.on_strand([](ChannelRuntime& runtime) { publish_channel_state(runtime); });
   ASSERT_EQ(channel.published().size(), 1u);
   EXPECT_TRUE(channel.published()[0].convergingShutter);
 }
@@ -57,10 +58,10 @@ TEST(DescribeCameraReading, HonoursHoldsUnlessForced) {
     runtime->reading_control.holds[Kind::Gain] = std::chrono::steady_clock::now() + 1h;
     co_return;
   }(channel.runtime()));
-  channel.run(describe_camera_reading(channel.runtime(), Kind::Gain, {0x03}, false));
+  channel.on_strand([](ChannelRuntime& runtime) { describe_camera_reading(runtime, Kind::Gain, {0x03}, false); });
   EXPECT_EQ(channel.state().gainRaw, 3);
   EXPECT_EQ(channel.state().iso, 100);
-  channel.run(describe_camera_reading(channel.runtime(), Kind::Gain, {0x04}, true));
+  channel.on_strand([](ChannelRuntime& runtime) { describe_camera_reading(runtime, Kind::Gain, {0x04}, true); });
   EXPECT_EQ(channel.state().iso, 400);
   EXPECT_EQ(channel.state().diagnostics.feedback.at("Gain"), "ISO 400");
   EXPECT_TRUE(channel.published().empty());
@@ -71,13 +72,14 @@ TEST(DescribeCameraReading, UpdatesTheManualFlagAndReportsARecordingStop) {
   tail2.protocolKind = desk::ProtocolKind::ObsbotTail2;
   ChannelFixture channel(tail2);
   channel.write_field(&ChannelRuntime::wb_manual, true);
-  channel.run(describe_camera_reading(channel.runtime(), Kind::WhiteBalanceMode, {0x01}, false));
+  channel.on_strand(
+      [](ChannelRuntime& runtime) { describe_camera_reading(runtime, Kind::WhiteBalanceMode, {0x01}, false); });
   EXPECT_FALSE(channel.read_field(&ChannelRuntime::wb_manual));
   EXPECT_EQ(channel.state().wbMode, 1);
 
-  channel.run(describe_camera_reading(channel.runtime(), Kind::Record, {0x01}, false));
-  channel.run(describe_camera_reading(channel.runtime(), Kind::Record, {0x00}, false));
-  channel.run(describe_camera_reading(channel.runtime(), Kind::Record, {0x00}, false));
+  channel.on_strand([](ChannelRuntime& runtime) { describe_camera_reading(runtime, Kind::Record, {0x01}, false); });
+  channel.on_strand([](ChannelRuntime& runtime) { describe_camera_reading(runtime, Kind::Record, {0x00}, false); });
+  channel.on_strand([](ChannelRuntime& runtime) { describe_camera_reading(runtime, Kind::Record, {0x00}, false); });
   EXPECT_EQ(channel.stopped_recording(), (std::vector<std::size_t>{2}));
 }
 

@@ -1,8 +1,8 @@
-#include "channel/reading_hold.hpp"
-#include "channel/reading_query.hpp"
-#include "channel/send_path.hpp"
-#include "channel/state_publication.hpp"
-#include "channel/store_steps.hpp"
+#include "channel/planning/store_steps.hpp"
+#include "channel/readings/reading_hold.hpp"
+#include "channel/readings/reading_query.hpp"
+#include "channel/runtime/state_publication.hpp"
+#include "channel/sends/send_path.hpp"
 #include "support/channel_strand.hpp"
 #include "unit/channel/channel_fixture.hpp"
 

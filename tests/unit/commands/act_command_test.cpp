@@ -1,6 +1,6 @@
 #include "commands/run_action.hpp"
 
-#include "channel/state_publication.hpp"
+#include "channel/runtime/state_publication.hpp"
 #include "support/channel_strand.hpp"
 #include "support/command_app.hpp"
 

@@ -1,6 +1,6 @@
 #include "commands/camera_state_commands.hpp"
 
-#include "channel/channel_runtime.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 #include "desk/desk_json_write.hpp"
 #include "support/channel_strand.hpp"
 #include "support/command_app.hpp"

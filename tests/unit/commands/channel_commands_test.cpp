@@ -1,12 +1,12 @@
 #include "commands/channel_commands.hpp"
 
 #include "app/axis_drive.hpp"
-#include "channel/channel_session.hpp"
+#include "channel/runtime/channel_session.hpp"
 #include "desk/desk_file.hpp"
 #include "peers/visca_camera.hpp"
-#include "transport/visca/visca_inquiry.hpp"
 #include "support/command_app.hpp"
 #include "support/eventually.hpp"
+#include "transport/visca/visca_inquiry.hpp"
 
 #include <gtest/gtest.h>
 

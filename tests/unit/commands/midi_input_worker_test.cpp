@@ -1,6 +1,6 @@
 #include "commands/midi_input_worker.hpp"
 
-#include "channel/channel_session.hpp"
+#include "channel/runtime/channel_session.hpp"
 #include "support/channel_strand.hpp"
 #include "support/command_app.hpp"
 #include "support/eventually.hpp"
