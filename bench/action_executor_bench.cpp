@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "channel/action_executor.hpp"
-#include "channel/channel_runtime.hpp"
+#include "channel/planning/action_executor.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 #include "core/runtime.hpp"
 #include "support/bench_camera.hpp"
 #include "support/bench_report.hpp"

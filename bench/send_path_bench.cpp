@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "channel/channel_runtime.hpp"
-#include "channel/interaction.hpp"
-#include "channel/store_steps.hpp"
+#include "channel/planning/store_steps.hpp"
+#include "channel/readings/interaction.hpp"
+#include "channel/runtime/channel_runtime.hpp"
 #include "core/runtime.hpp"
 #include "support/bench_camera.hpp"
 #include "support/bench_report.hpp"

@@ -19,9 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "channel/channel_runtime.hpp"
-#include "channel/channel_session.hpp"
-#include "channel/on_strand.hpp"
+#include "channel/runtime/channel_runtime.hpp"
+#include "channel/runtime/channel_session.hpp"
+#include "channel/runtime/on_strand.hpp"
 #include "channel/visca/visca_poll.hpp"
 #include "core/runtime.hpp"
 #include "peers/visca_camera.hpp"

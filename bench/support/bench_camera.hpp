@@ -17,8 +17,8 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "channel/channel_runtime.hpp"
-#include "channel/on_strand.hpp"
+#include "channel/runtime/channel_runtime.hpp"
+#include "channel/runtime/on_strand.hpp"
 #include "core/runtime.hpp"
 #include "transport/visca/visca_link.hpp"
 
