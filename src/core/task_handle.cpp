@@ -20,8 +20,8 @@ namespace tavrin::core {
 namespace asio = boost::asio;
 
 struct TaskHandle::State {
-  explicit State(asio::strand<asio::any_io_executor> s) : strand(std::move(s)) {}
-  asio::strand<asio::any_io_executor> strand;
+  explicit State(asio::any_io_executor s) : strand(std::move(s)) {}
+  asio::any_io_executor strand;  // runs the task's steps one at a time
   // Emitted and read only on the strand.
   asio::cancellation_signal signal;
   bool ended = false;
@@ -49,7 +49,11 @@ void report_failure(const std::exception_ptr& failure) {
 }  // namespace
 
 TaskHandle TaskHandle::spawn(asio::any_io_executor executor, asio::awaitable<void> task) {
-  auto state = std::make_shared<State>(asio::make_strand(std::move(executor)));
+  return spawn_on_strand(asio::make_strand(std::move(executor)), std::move(task));
+}
+
+TaskHandle TaskHandle::spawn_on_strand(asio::any_io_executor strand, asio::awaitable<void> task) {
+  auto state = std::make_shared<State>(std::move(strand));
   asio::co_spawn(state->strand, std::move(task),
                  asio::bind_cancellation_slot(state->signal.slot(), [state](std::exception_ptr failure) {
                    state->ended = true;

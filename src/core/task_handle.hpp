@@ -29,6 +29,10 @@ class TaskHandle {
   TaskHandle& operator=(const TaskHandle&) = delete;
 
   static TaskHandle spawn(boost::asio::any_io_executor executor, boost::asio::awaitable<void> task);
+  // Starts `task` on `strand` itself, which must run its work one piece at a
+  // time, rather than on a strand of its own: started from work running on
+  // that strand, the task runs at once, up to its first wait.
+  static TaskHandle spawn_on_strand(boost::asio::any_io_executor strand, boost::asio::awaitable<void> task);
   // Starts `function()`, keeping the function object (a lambda and its
   // captures) alive for as long as the task runs.
   template <typename F>

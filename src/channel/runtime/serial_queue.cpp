@@ -59,8 +59,8 @@ struct SerialQueue::Abandon {
   }
 };
 
-SerialQueue::SerialQueue(boost::asio::any_io_executor executor)
-    : executor_(std::move(executor)), shared_(std::make_shared<Shared>()) {}
+SerialQueue::SerialQueue(boost::asio::any_io_executor strand)
+    : executor_(std::move(strand)), shared_(std::make_shared<Shared>()) {}
 
 SerialQueue::Turn& SerialQueue::Turn::operator=(Turn&& other) noexcept {
   if (this != &other) {
@@ -83,7 +83,7 @@ std::shared_ptr<SerialQueue::Job> SerialQueue::enqueue(boost::asio::awaitable<vo
     idle = !std::exchange(shared_->draining, true);
   }
   // Started with the mutex let go: the task may run at once on this thread.
-  if (idle) core::TaskHandle::spawn(executor_, drain(shared_));
+  if (idle) core::TaskHandle::spawn_on_strand(executor_, drain(shared_));
   return job;
 }
 

@@ -32,8 +32,10 @@ class SerialQueue {
     std::shared_ptr<core::WakeSignal> gate_;
   };
 
-  // The queue's task, and every job, runs on `executor`.
-  explicit SerialQueue(boost::asio::any_io_executor executor);
+  // The queue's task, and every job, runs on `strand` (the channel's), which
+  // runs its work one piece at a time. Queued from that strand while the
+  // queue is idle, a job starts at once, before the caller's first wait.
+  explicit SerialQueue(boost::asio::any_io_executor strand);
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
 

@@ -4,6 +4,7 @@
 #include "core/wake_signal.hpp"
 #include "support/eventually.hpp"
 
+#include <boost/asio/strand.hpp>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -40,7 +41,7 @@ boost::asio::awaitable<void> call(SerialQueue& queue, Journal& journal, std::str
 
 TEST(SerialQueue, JobsRunOneAtATimeAndACallerThatGoesTakesItsJobAlong) {
   core::Runtime runtime(4);
-  SerialQueue queue(runtime.executor());
+  SerialQueue queue(boost::asio::make_strand(runtime.executor()));
   Journal journal;
   core::WakeSignal never;
   auto first = core::TaskHandle::spawn(runtime.executor(), call(queue, journal, "first", &never));
