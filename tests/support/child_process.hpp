@@ -1,5 +1,6 @@
 // A child program that the test writes to and whose output it reads line by line.
 #pragma once
+#include "support/exec_argv.hpp"
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,14 +21,12 @@ class Child {
     int out[2];
     int in[2];
     if (pipe(out) != 0 || pipe(in) != 0) throw std::runtime_error("pipe");
+    const auto argv = exec_argv(arguments);
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], STDOUT_FILENO);
       dup2(in[0], STDIN_FILENO);
       for (int fd : {out[0], out[1], in[0], in[1]}) close(fd);
-      std::vector<char*> argv;
-      for (auto& a : arguments) argv.push_back(a.data());
-      argv.push_back(nullptr);
       execvp(argv[0], argv.data());
       _exit(127);
     }

@@ -3,6 +3,7 @@
 // Every process is ended by its id, within a bounded wait, and dies with the
 // test if the test dies first.
 #pragma once
+#include "support/exec_argv.hpp"
 #include "support/scoped_env.hpp"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ class BackgroundProcess {
  public:
   // Starts `arguments` (the program first, looked up in PATH).
   explicit BackgroundProcess(std::vector<std::string> arguments) {
+    const auto argv = exec_argv(arguments);
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -33,9 +35,6 @@ class BackgroundProcess {
       dup2(null, STDIN_FILENO);
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
-      std::vector<char*> argv;
-      for (auto& a : arguments) argv.push_back(a.data());
-      argv.push_back(nullptr);
       execvp(argv[0], argv.data());
       _exit(127);
     }

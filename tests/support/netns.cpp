@@ -1,4 +1,5 @@
 #include "support/netns.hpp"
+#include "support/exec_argv.hpp"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -16,6 +17,7 @@ namespace {
 // Runs `ip` with the arguments, its output discarded; true on success.
 bool ip(std::vector<std::string> args) {
   args.insert(args.begin(), "ip");
+  const auto argv = exec_argv(args);
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
@@ -24,9 +26,6 @@ bool ip(std::vector<std::string> args) {
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
     }
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
     execvp("ip", argv.data());
     _exit(127);
   }
