@@ -37,6 +37,12 @@ foreach(label unit integration netns)
       continue()
     endif()
     set(target ${label}_${name})
+    # The MIDI tests' JACK servers start one at a time: two started at the
+    # same moment on a busy machine were seen to fail together.
+    set(locks "")
+    if(name STREQUAL "midi")
+      set(locks RESOURCE_LOCK jack)
+    endif()
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE tavrin_peers GTest::gtest_main)
     target_precompile_headers(${target} REUSE_FROM tavrin_core)
@@ -51,7 +57,7 @@ foreach(label unit integration netns)
       # Listing a sanitized test program on a loaded machine can take longer
       # than the default five seconds.
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${label} TIMEOUT 120
+      PROPERTIES LABELS ${label} TIMEOUT 120 ${locks}
                  ENVIRONMENT "TAVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                  ENVIRONMENT_MODIFICATION "TAVRIN_NDI_STAND_IN_DIR=set:${TAVRIN_NDI_STAND_IN_DIR}")
   endforeach()
