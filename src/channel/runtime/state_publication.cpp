@@ -57,7 +57,7 @@ void describe_camera_reading(ChannelRuntime& runtime, ReadingKind kind, const st
   const bool wb_manual = runtime.wb_manual;
   const ReadingEffects effects =
       apply_camera_reading(runtime.state, kind, data, held, runtime.config.protocolKind, wb_manual);
-  if (effects.wb_manual != wb_manual) runtime.wb_manual = effects.wb_manual;
+  runtime.wb_manual = effects.wb_manual;
   if (effects.recording_stopped) runtime.recording_stopped_notifier(runtime.index);
 }
 

@@ -17,11 +17,8 @@ bool is_newest_send(ChannelRuntime& runtime, ReadingKind reading, std::uint64_t 
   return count != runtime.send_counts.end() && count->second == ticket;
 }
 
-boost::asio::awaitable<void> hold_polling_until(std::shared_ptr<ChannelRuntime> runtime,
-                                                std::chrono::steady_clock::duration duration) {
-  const auto deadline = std::chrono::steady_clock::now() + duration;
-  runtime->poll_hold_until = deadline;
-  co_return;
+void hold_polling_until(ChannelRuntime& runtime, std::chrono::steady_clock::duration duration) {
+  runtime.poll_hold_until = std::chrono::steady_clock::now() + duration;
 }
 
 void record_error_reply(ChannelRuntime& runtime, const std::expected<void, transport::ViscaError>& outcome) {
@@ -55,7 +52,7 @@ boost::asio::awaitable<void> send_command(std::shared_ptr<ChannelRuntime> runtim
   if (!link) co_return;
   std::uint64_t ticket = 0;
   if (reading) ticket = take_send_ticket(*runtime, *reading);
-  co_await hold_polling_until(runtime, runtime->timing.send.poll_hold_after_send);
+  hold_polling_until(*runtime, runtime->timing.send.poll_hold_after_send);
   if (reading && care == ReadingCare::Suppressed) co_await suppress_reading_for_send(runtime, *reading);
   publish_channel_state(*runtime);
   auto exchange = exchange_command(runtime, std::move(link), std::move(packets), reading, ticket);
@@ -100,7 +97,7 @@ boost::asio::awaitable<bool> send_and_publish(std::shared_ptr<ChannelRuntime> ru
                                               std::chrono::steady_clock::duration poll_hold, int attempts) {
   auto link = co_await take_visca_link(runtime);
   if (!link) co_return false;
-  co_await hold_polling_until(runtime, poll_hold);
+  hold_polling_until(*runtime, poll_hold);
   auto exchange = exchange_until_answered(runtime, std::move(link), std::move(packet), attempts);
   co_await runtime->sends.run(std::move(exchange));
   publish_channel_state(*runtime);

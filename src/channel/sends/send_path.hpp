@@ -28,8 +28,7 @@ bool is_newest_send(ChannelRuntime& runtime, ReadingKind reading, std::uint64_t 
 
 // Holds the poll until `duration` from now, replacing any earlier deadline,
 // however far off.
-boost::asio::awaitable<void> hold_polling_until(std::shared_ptr<ChannelRuntime> runtime,
-                                                std::chrono::steady_clock::duration duration);
+void hold_polling_until(ChannelRuntime& runtime, std::chrono::steady_clock::duration duration);
 
 // Records a command's outcome: success clears lastError; a failure counts in
 // requestsFailed and its text becomes lastError. Does not publish.

@@ -43,7 +43,7 @@ boost::asio::awaitable<void> apply_onvif_iso(std::shared_ptr<ChannelRuntime> run
 // takes the new target.
 boost::asio::awaitable<void> step_gain_to_iso(std::shared_ptr<ChannelRuntime> runtime, std::int32_t iso) {
   runtime->iso_target = static_cast<std::uint32_t>(std::clamp(iso / 100, 1, 64));
-  co_await hold_polling_until(runtime, runtime->timing.sequences.poll_hold_for_gain_steps);
+  hold_polling_until(*runtime, runtime->timing.sequences.poll_hold_for_gain_steps);
   if (std::exchange(runtime->iso_stepping, true)) co_return;
   co_await start_iso_stepping(std::move(runtime));
 }
@@ -87,7 +87,7 @@ boost::asio::awaitable<void> apply_iso(std::shared_ptr<ChannelRuntime> runtime, 
   co_await store_state_field(runtime, &ChannelState::iso, normalized);
   const auto link = co_await take_visca_link(runtime);
   if (!link) co_return;
-  co_await hold_polling_until(runtime, runtime->timing.sequences.poll_hold_after_iso);
+  hold_polling_until(*runtime, runtime->timing.sequences.poll_hold_after_iso);
   if (link->has_osc_link()) {
     co_await suppress_reading_for_send(runtime, ViscaInquiryKind::Gain);
     co_await start_osc_follow_up(std::move(runtime));

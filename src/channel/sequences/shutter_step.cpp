@@ -22,7 +22,7 @@ boost::asio::awaitable<void> apply_shutter(std::shared_ptr<ChannelRuntime> runti
   runtime->shutter_target = static_cast<std::uint32_t>(target);
   co_await store_state_field(runtime, &ChannelState::shutterCode, target);
   if (const auto link = co_await take_visca_link(runtime); !link) co_return;
-  co_await hold_polling_until(runtime, runtime->timing.sequences.poll_hold_after_shutter);
+  hold_polling_until(*runtime, runtime->timing.sequences.poll_hold_after_shutter);
   // The running convergence reads the new target after its pass.
   if (std::exchange(runtime->converging_shutter, true)) co_return;
   runtime->reading_control.suppressed.insert(transport::ViscaInquiryKind::Shutter);

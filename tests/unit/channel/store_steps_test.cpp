@@ -84,9 +84,10 @@ TEST(SendTickets, OnlyTheNewestTicketOfAReadingIsNewest) {
 
 TEST(ReadingHolds, ALaterPollHoldReplacesAnEarlierOneEvenWhenShorter) {
   ChannelFixture channel;
-  channel.run(hold_polling_until(channel.runtime(), 2s));
+  auto& runtime = *channel.runtime();
+  hold_polling_until(runtime, 2s);
   const auto before = std::chrono::steady_clock::now();
-  channel.run(hold_polling_until(channel.runtime(), 500ms));
+  hold_polling_until(runtime, 500ms);
   const auto deadline = channel.read_field(&ChannelRuntime::poll_hold_until);
   EXPECT_LE(deadline, std::chrono::steady_clock::now() + 500ms);
   EXPECT_GE(deadline, before + 500ms);
