@@ -33,24 +33,57 @@ boost::asio::awaitable<void> suppress_reading_for_send(std::shared_ptr<ChannelRu
     co_await schedule_requery(std::move(runtime), reading, delay);
     co_return;
   }
+  runtime->reading_control.waiting_requeries.erase(reading);
   runtime->session_tasks->abort(requery_task_name(reading));
 }
 
-boost::asio::awaitable<void> schedule_requery(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
-                                              std::chrono::steady_clock::duration delay) {
-  runtime->reading_control.suppressed.insert(reading);
-  auto& group = *runtime->session_tasks;
-  auto strand = runtime->strand;
-  group.spawn(std::move(strand), requery_task_name(reading), delayed_requery_task(runtime, reading, delay));
-  co_return;
-}
+namespace {
 
+// The read-back `id` of the reading: waits while it is the reading's waiting
+// read-back and not yet due, then asks the camera, holds the reading for a
+// moment and publishes. Ends at once when it is no longer the waiting one.
 boost::asio::awaitable<void> delayed_requery_task(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
-                                                  std::chrono::steady_clock::duration delay) {
-  co_await core::sleep_for(delay);
+                                                  std::uint64_t id) {
+  auto& waiting = runtime->reading_control.waiting_requeries;
+  for (;;) {
+    const auto entry = waiting.find(reading);
+    if (entry == waiting.end() || entry->second.id != id) co_return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= entry->second.due) {
+      waiting.erase(entry);
+      break;
+    }
+    co_await core::sleep_for(entry->second.due - now);
+  }
   co_await query_camera_reading(runtime, reading, true);
   co_await hold_reading(runtime, reading, runtime->timing.send.hold_after_requery);
   publish_channel_state(*runtime);
+}
+
+}  // namespace
+
+boost::asio::awaitable<void> schedule_requery(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
+                                              std::chrono::steady_clock::duration delay) {
+  auto& control = runtime->reading_control;
+  control.suppressed.insert(reading);
+  const auto due = std::chrono::steady_clock::now() + delay;
+  auto name = requery_task_name(reading);
+  // A read-back of the reading still waiting, due no later than this one,
+  // is only moved on to the new time (its task wakes at the old one and waits
+  // again): no task is started or aborted, so a burst of sends costs no hop
+  // to another thread. Its mark counts only while the task of the reading's
+  // name runs, as an aborted or never started read-back leaves its mark.
+  const auto waiting = control.waiting_requeries.find(reading);
+  if (waiting != control.waiting_requeries.end() && waiting->second.due <= due &&
+      runtime->session_tasks->running(name)) {
+    waiting->second.due = due;
+    co_return;
+  }
+  const auto id = ++runtime->requeries_started;
+  control.waiting_requeries[reading] = WaitingRequery{.due = due, .id = id};
+  auto& group = *runtime->session_tasks;
+  auto strand = runtime->strand;
+  group.spawn(std::move(strand), std::move(name), delayed_requery_task(runtime, reading, id));
 }
 
 boost::asio::awaitable<void> hold_reading(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,

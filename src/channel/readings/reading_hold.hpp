@@ -25,17 +25,13 @@ boost::asio::awaitable<bool> is_reading_unsupported(std::shared_ptr<ChannelRunti
 boost::asio::awaitable<void> suppress_reading_for_send(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading);
 
 // Suppresses the reading and reads it back after `delay`, in place of any
-// read-back of it still pending.
+// read-back of it still pending: the camera's value replaces the cached one,
+// the reading is held for a moment, and the state is published.
 boost::asio::awaitable<void> schedule_requery(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
                                               std::chrono::steady_clock::duration delay);
 
 // The name of the reading's read-back in the channel's session group.
 std::string requery_task_name(ReadingKind reading);
-
-// The read-back: after `delay` the camera's value replaces the cached one, the
-// reading is held for a moment, and the state is published.
-boost::asio::awaitable<void> delayed_requery_task(std::shared_ptr<ChannelRuntime> runtime, ReadingKind reading,
-                                                  std::chrono::steady_clock::duration delay);
 
 // Ends the reading's suppression and holds it until `duration` from now
 // instead, replacing any older deadline.

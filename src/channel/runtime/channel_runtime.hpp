@@ -33,11 +33,20 @@ namespace tavrin::channel {
 // A reading of the camera, named by its VISCA inquiry.
 using ReadingKind = transport::ViscaInquiryKind;
 
+// A reading's read-back that has not asked the camera yet: it asks once
+// `due` has passed, which a later send of the reading moves on. `id` tells it
+// from the read-backs started before and after it.
+struct WaitingRequery {
+  std::chrono::steady_clock::time_point due;
+  std::uint64_t id = 0;
+};
+
 // Which readings the poll leaves alone, and why.
 struct ReadingControl {
   std::set<ReadingKind> suppressed;                                    // skipped by the poll
   std::map<ReadingKind, std::chrono::steady_clock::time_point> holds;  // poll answers ignored until then
   std::set<ReadingKind> deferred;                                      // read back once a gesture ends
+  std::map<ReadingKind, WaitingRequery> waiting_requeries;             // read-backs yet to ask the camera
   std::uint64_t gesture_count = 0;
   // Gestures still in progress then are taken as ended: their end was lost.
   std::chrono::steady_clock::time_point gesture_deadline;
@@ -98,6 +107,9 @@ struct ChannelRuntime {
   ReadingFailures reading_failures;
   // Command sends per reading so far.
   std::map<ReadingKind, std::uint64_t> send_counts;
+  // Read-backs started so far: the last one's id. Kept apart from
+  // `reading_control`, which a disconnect resets, so that no id comes twice.
+  std::uint64_t requeries_started = 0;
   // Runs the command sends one at a time, each with its exchange, on the strand.
   SerialQueue sends;
   // The poll skips its passes until then.

@@ -12,8 +12,6 @@ namespace {
 
 using transport::ViscaInquiryKind;
 
-const auto kContrastInquiry = hex_bytes("81 09 04 A2 FF");
-
 bool holds(const std::vector<ViscaCamera::Bytes>& packets, const ViscaCamera::Bytes& packet) {
   return std::find(packets.begin(), packets.end(), packet) != packets.end();
 }
@@ -89,6 +87,22 @@ TEST(Interaction, ASendDuringADragCancelsTheReadingsPendingReadBack) {
   EXPECT_FALSE(channel.camera.wait_for_packets(3, std::chrono::duration_cast<std::chrono::milliseconds>(channel.runtime()->timing.send.requery_after_send) + 500ms))
       << "the cancelled read-back still ran";
   channel.run(set_interacting(channel.runtime(), false));
+}
+
+// The drag's read-back is due after the one it cancelled would have been:
+// nothing the cancelled one left may pass for the drag's still waiting.
+TEST(Interaction, AReadBackCancelledByADragDoesNotHoldBackTheDragsOwn) {
+  auto timing = scaled_timing();
+  timing.send.requery_after_gesture = 1500ms;
+  ViscaChannel channel(timing);
+  channel.camera.set_inquiry_answer(kBrightnessInquiry, hex_bytes("00 00 01 04"));
+  channel.run(apply_picture_value(channel.runtime(), kBrightnessSetting, 60));
+  channel.run(set_interacting(channel.runtime(), true));
+  channel.run(apply_picture_value(channel.runtime(), kBrightnessSetting, 61));
+  channel.run(set_interacting(channel.runtime(), false));
+  ASSERT_TRUE(channel.camera.wait_for_packets(3));
+  EXPECT_EQ(channel.camera.packets()[2], kBrightnessInquiry);
+  ASSERT_TRUE(eventually([&] { return channel.state().brightness == 0x14; }));
 }
 
 TEST(Interaction, ADragWhoseEndIsLostEndsAfterTheTimeOut) {

@@ -59,6 +59,43 @@ TEST(SendPath, OfTenSendsWaitingForTheirTurnOnlyTheFirstAndTheNewestReachTheCame
   EXPECT_FALSE(channel.camera.wait_for_packets(4, 600ms)) << "a replaced read-back still ran";
 }
 
+// Each exchange is slow, so that the sends spread out: the contrast read-back,
+// due between the two brightness sends' own, comes between them too.
+TEST(SendPath, AReadBackWaitsForTheLastSendOfItsReadingPastTheEarlierSendsDueTimes) {
+  auto timing = scaled_timing();
+  timing.send.requery_after_send = 2s;
+  ViscaChannel channel(timing);
+  channel.camera.set_inquiry_answer(kBrightnessInquiry, hex_bytes("00 00 02 0A"));
+  channel.camera.set_inquiry_answer(kContrastInquiry, hex_bytes("00 00 01 05"));
+  channel.camera.answer_next(ViscaCamera::Answer::late(300ms));
+  channel.camera.answer_next(ViscaCamera::Answer::late(300ms));
+  channel.run(apply_picture_value(channel.runtime(), kBrightnessSetting, 1));
+  channel.run(apply_picture_value(channel.runtime(), kContrastSetting, 1));
+  channel.run(apply_picture_value(channel.runtime(), kBrightnessSetting, 2));
+  ASSERT_TRUE(channel.camera.wait_for_packets(5));
+  const auto packets = channel.camera.packets();
+  EXPECT_EQ(packets[3], kContrastInquiry);
+  EXPECT_EQ(packets[4], kBrightnessInquiry);
+  ASSERT_TRUE(eventually([&] { return channel.state().brightness == 42 && channel.state().contrast == 0x15; }));
+}
+
+// A send that comes while the read-back's inquiry is out starts a new one.
+TEST(SendPath, ASendDuringTheReadBacksInquiryIsReadBackAgain) {
+  ViscaChannel channel;
+  channel.camera.set_inquiry_answer(kBrightnessInquiry, hex_bytes("00 00 02 0A"));
+  channel.camera.answer_next(ViscaCamera::Answer::normal());
+  channel.camera.answer_next(ViscaCamera::Answer::silent());
+  channel.run(apply_picture_value(channel.runtime(), kBrightnessSetting, 1));
+  ASSERT_TRUE(channel.camera.wait_for_packets(2));
+  EXPECT_EQ(channel.camera.packets()[1], kBrightnessInquiry);
+  channel.run(apply_picture_value(channel.runtime(), kBrightnessSetting, 2));
+  ASSERT_TRUE(channel.camera.wait_for_packets(4));
+  const auto packets = channel.camera.packets();
+  EXPECT_EQ(packets[2], brightness_packet(2));
+  EXPECT_EQ(packets[3], kBrightnessInquiry);
+  ASSERT_TRUE(eventually([&] { return channel.state().brightness == 42; }));
+}
+
 // Nothing between an action's entry into its channel and its turn in the send
 // queue waits, so a stop that arrives while its drive is still on its way to
 // the camera cannot overtake it.

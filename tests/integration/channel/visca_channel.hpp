@@ -24,8 +24,9 @@ using tavrin::test::ViscaCamera;
 using tavrin::test::eventually;
 using tavrin::test::hex_bytes;
 
-// The brightness inquiry, as a channel sends it.
+// The brightness and contrast inquiries, as a channel sends them.
 inline const auto kBrightnessInquiry = hex_bytes("81 09 04 4D FF");
+inline const auto kContrastInquiry = hex_bytes("81 09 04 A2 FF");
 
 // Shorter than the channel's own figures where a test waits for them, longer
 // than any test's own steps where it must not.
