@@ -3,6 +3,8 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 set(TAVRIN_TSAN_SUITES core channel tally ndi)
+# The suites that start JACK servers.
+set(TAVRIN_JACK_SUITES "RtMidiPorts.*")
 
 file(GLOB TAVRIN_PEER_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/tests/peers/*.cpp ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
@@ -20,6 +22,14 @@ set_source_files_properties(
 tavrin_compile_in_batches(tavrin_peers)
 include(${CMAKE_CURRENT_LIST_DIR}/ndi_stand_in.cmake)
 
+# Each folder of tests/<label>/ compiles as an object library <label>_<folder>,
+# and the folders of a label link into one program, <label>_tests: one link of
+# the core per label rather than one per folder. A folder whose tests point the
+# process's NDI log at one shared file (support/shared_ndi_log) links into a
+# program of its own, <label>_<folder>_tests: the other folders' tests read
+# that log where the application's set-up puts it.
+set(TAVRIN_SHARED_NDI_LOG_FOLDERS integration/commands)
+set(programs "")
 foreach(label unit integration netns)
   file(GLOB folders LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/${label}/*)
   foreach(folder ${folders})
@@ -36,31 +46,48 @@ foreach(label unit integration netns)
     if(TAVRIN_TSAN AND (label STREQUAL "netns" OR NOT name IN_LIST TAVRIN_TSAN_SUITES))
       continue()
     endif()
-    set(target ${label}_${name})
+    set(part ${label}_${name})
+    add_library(${part} OBJECT ${sources})
+    target_link_libraries(${part} PUBLIC tavrin_peers)
+    target_precompile_headers(${part} REUSE_FROM tavrin_core)
+    tavrin_compile_in_batches(${part})
+    set(program ${label}_tests)
+    if("${label}/${name}" IN_LIST TAVRIN_SHARED_NDI_LOG_FOLDERS)
+      set(program ${part}_tests)
+    endif()
+    if(NOT program IN_LIST programs)
+      list(APPEND programs ${program})
+      set(label_of_${program} ${label})
+    endif()
+    list(APPEND parts_of_${program} ${part})
+  endforeach()
+endforeach()
+
+foreach(program ${programs})
+  set(label ${label_of_${program}})
+  add_executable(${program})
+  target_link_libraries(${program} PRIVATE ${parts_of_${program}} tavrin_peers GTest::gtest_main)
+  # Tests find the scripts beside them and the npm packages through
+  # TAVRIN_SOURCE_DIR, and the stand-in NDI runtime through
+  # TAVRIN_NDI_STAND_IN_DIR: environment values keep the checkout's path out
+  # of the objects, so ccache serves every clone. (The second is set as a
+  # modification: a list in ENVIRONMENT does not survive test discovery.)
+  set(properties LABELS ${label} TIMEOUT 120
+      ENVIRONMENT "TAVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      ENVIRONMENT_MODIFICATION "TAVRIN_NDI_STAND_IN_DIR=set:${TAVRIN_NDI_STAND_IN_DIR}")
+  # Listing a sanitized test program on a loaded machine can take longer than
+  # the default five seconds.
+  set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(program STREQUAL "integration_tests")
     # The MIDI tests' JACK servers start one at a time: two started at the
     # same moment on a busy machine were seen to fail together.
-    set(locks "")
-    if(name STREQUAL "midi")
-      set(locks RESOURCE_LOCK jack)
-    endif()
-    add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE tavrin_peers GTest::gtest_main)
-    target_precompile_headers(${target} REUSE_FROM tavrin_core)
-    tavrin_compile_in_batches(${target})
-    # Tests find the scripts beside them and the npm packages through
-    # TAVRIN_SOURCE_DIR, and the stand-in NDI runtime through
-    # TAVRIN_NDI_STAND_IN_DIR: environment values keep the checkout's path out
-    # of the objects, so ccache serves every clone. (The second is set as a
-    # modification: a list in ENVIRONMENT does not survive test discovery.)
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      # Listing a sanitized test program on a loaded machine can take longer
-      # than the default five seconds.
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${label} TIMEOUT 120 ${locks}
-                 ENVIRONMENT "TAVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-                 ENVIRONMENT_MODIFICATION "TAVRIN_NDI_STAND_IN_DIR=set:${TAVRIN_NDI_STAND_IN_DIR}")
-  endforeach()
+    gtest_discover_tests(${program} ${discovery} TEST_FILTER "-${TAVRIN_JACK_SUITES}"
+      PROPERTIES ${properties})
+    gtest_discover_tests(${program} ${discovery} TEST_FILTER "${TAVRIN_JACK_SUITES}"
+      PROPERTIES ${properties} RESOURCE_LOCK jack)
+  else()
+    gtest_discover_tests(${program} ${discovery} PROPERTIES ${properties})
+  endif()
 endforeach()
 
 # The page's own tests (Vitest), and the end-to-end tests: the application run
