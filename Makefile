@@ -2,7 +2,8 @@
 SHELL := /bin/bash
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: deps build run test check-layers test-page test-asan test-tsan test-fuzz fuzz bench clean
+.PHONY: deps build run test check-layers test-page test-asan test-tsan test-fuzz fuzz bench clean \
+	build-asan build-page build-tsan build-fuzz run-asan run-page run-tsan run-fuzz
 
 deps:
 	@bash scripts/install-deps
@@ -14,44 +15,60 @@ build: deps
 run: build
 	./build/release/tavrin
 
-test: deps check-layers test-asan test-page test-tsan test-fuzz
+# The stages one after another, but for the last two: the fuzz targets, held
+# to 30 s each whatever they get, run beside the ThreadSanitizer suites at the
+# lowest priority, each stage's output printed whole when it ends.
+test: deps check-layers test-asan test-page build-tsan build-fuzz
+	$(MAKE) --no-print-directory -j2 --output-sync=target run-tsan run-fuzz
 
 # No file in src/ includes a header from a layer above its own.
 check-layers:
 	python3 scripts/check-layers
 
+# Each stage alone: its build, then its run.
+test-asan: build-asan
+	$(MAKE) --no-print-directory run-asan
+test-page: build-page
+	$(MAKE) --no-print-directory run-page
+test-tsan: build-tsan
+	$(MAKE) --no-print-directory run-tsan
+test-fuzz: build-fuzz
+	$(MAKE) --no-print-directory run-fuzz
+
 # The unit, integration and network-namespace suites under AddressSanitizer
 # and UndefinedBehaviorSanitizer.
-test-asan:
+build-asan:
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
+run-asan:
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan
 
 # The page's own tests and the end-to-end tests, on the debug build of the
 # application. (`ctest --preset debug` after a full debug build runs every suite.)
-test-page:
+build-page:
 	cmake --preset debug >/dev/null
 	cmake --build --preset page
+run-page:
 	ctest --preset page -j $$(( $$(nproc) > 4 ? $$(nproc) : 4 ))
 
 # The async toolkit, the channel engine and the tally sources under
 # ThreadSanitizer.
-test-tsan:
+build-tsan:
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan
+run-tsan:
 	ctest --preset tsan
 
-# Every fuzz target for 30 s under ASan/UBSan.
-test-fuzz:
+# Every fuzz target for 30 s under ASan/UBSan, yielding to whatever else runs.
+build-fuzz:
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz
-	scripts/fuzz 30
+run-fuzz:
+	nice -n 19 scripts/fuzz 30
 
 # Every fuzz target for FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 120
-fuzz: deps
-	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz
+fuzz: deps build-fuzz
 	scripts/fuzz $(FUZZ_SECONDS)
 
 # Benchmarks against the loopback stand-ins; the scan benchmark needs root
