@@ -15,11 +15,13 @@ build: deps
 run: build
 	./build/release/tavrin
 
-# The stages one after another, but for the last two: the fuzz targets, held
-# to 30 s each whatever they get, run beside the ThreadSanitizer suites at the
-# lowest priority, each stage's output printed whole when it ends.
-test: deps check-layers test-asan test-page build-tsan build-fuzz
-	$(MAKE) --no-print-directory -j2 --output-sync=target run-tsan run-fuzz
+# The stages one after another, but for the fuzz targets: held to 30 s each
+# whatever they get, they run beside the page's tests (which wait more than
+# they compute) at the lowest priority, each stage's output printed whole
+# when it ends.
+test: deps check-layers test-asan build-page build-fuzz
+	$(MAKE) --no-print-directory -j2 --output-sync=target run-page run-fuzz
+	$(MAKE) --no-print-directory test-tsan
 
 # No file in src/ includes a header from a layer above its own.
 check-layers:

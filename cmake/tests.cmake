@@ -29,8 +29,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/ndi_stand_in.cmake)
 # program of its own, <label>_<folder>_tests: the other folders' tests read
 # that log where the application's set-up puts it.
 set(TAVRIN_SHARED_NDI_LOG_FOLDERS integration/commands)
+# The labels whose tests take longest come first, so that a run without
+# timings from an earlier one (a fresh clone) starts them first and the short
+# unit tests fill its end.
 set(programs "")
-foreach(label unit integration netns)
+foreach(label netns integration unit)
   file(GLOB folders LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/${label}/*)
   foreach(folder ${folders})
     if(NOT IS_DIRECTORY ${folder})
