@@ -1,5 +1,5 @@
-# One GoogleTest executable per folder of tests/<label>/<folder>, labelled by
-# <label> (unit, integration, netns). A test file needs no edit here.
+# The GoogleTest suites of tests/<label>/<folder>, labelled by <label> (unit,
+# integration, netns). A test file needs no edit here.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 set(TAVRIN_TSAN_SUITES core channel tally ndi)
