@@ -53,6 +53,9 @@ TEST(ControlConnection, StopsReadingWhileTheLimitOfRepliesWaitsToBeWritten) {
   EXPECT_EQ(lines_run, kLines);
   EXPECT_LT(most_waiting, kControlCommandLimit);
   connections.close(std::chrono::seconds(5));
+  // The connection's writer ends after it, on its own strand: the runtime
+  // must outlive it, or its frame is left waiting on the broadcast.
+  EXPECT_TRUE(test::eventually([&] { return server->broadcast.receiver_count() == 0; }));
 }
 
 }  // namespace
