@@ -123,4 +123,10 @@ if(TARGET tavrin)
   # Its key presses go to real file dialogs, which a starved machine opens and
   # closes late: it runs alone.
   set_tests_properties(e2e_show_files PROPERTIES RUN_SERIAL TRUE)
+  # Without timings from an earlier run (a fresh clone), ctest starts the
+  # tests of the highest COST first: the one that runs alone, then the longest,
+  # so that the short ones fill the end.
+  set_tests_properties(e2e_show_files PROPERTIES COST 3)
+  set_tests_properties(web_page e2e_ndi_view e2e_visca_channel PROPERTIES COST 2)
+  set_tests_properties(e2e_menu e2e_single_instance e2e_strip e2e_style e2e_toolbar PROPERTIES COST 1)
 endif()
