@@ -34,10 +34,8 @@ boost::asio::awaitable<void> send_aw(std::shared_ptr<ChannelRuntime> runtime, st
       co_await send_aw_command(runtime, target, std::move(command), *commands.reading);
     co_return;
   }
-  for (auto& command : commands.commands) {
-    const auto answer = co_await transport::aw_command(*target, std::move(command));
-    record_step_outcome(*runtime, answer);
-  }
+  const auto answers = co_await send_aw_in_turn(*target, std::move(commands.commands));
+  for (const auto& answer : answers) record_step_outcome(*runtime, answer);
 }
 
 // The exchanges of one action's ONVIF requests, a job of the channel's send
@@ -71,11 +69,10 @@ boost::asio::awaitable<bool> send_step(std::shared_ptr<ChannelRuntime> runtime, 
 }
 
 boost::asio::awaitable<void> send_unrecorded(const StepLinks& links, StepSend send) {
-  if (auto* aw = std::get_if<AwCommands>(&send); aw && links.aw)
-    for (auto& command : aw->commands) {
-      auto answer = co_await transport::aw_command(*links.aw, std::move(command));
-      (void)answer;
-    }
+  if (auto* aw = std::get_if<AwCommands>(&send); aw && links.aw) {
+    auto answers = co_await send_aw_in_turn(*links.aw, std::move(aw->commands));
+    (void)answers;
+  }
   if (auto* hcrop = std::get_if<HcropControl>(&send); hcrop && links.hcrop) {
     // A control that could not be written leaves the stored values to the next poll.
     auto sent = co_await transport::hcrop_send_camctl(links.hcrop, std::move(hcrop->command));

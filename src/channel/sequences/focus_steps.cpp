@@ -1,25 +1,26 @@
 #include "channel/sequences/focus_steps.hpp"
 
+#include "channel/aw/aw_send.hpp"
 #include "channel/planning/store_steps.hpp"
 #include "channel/readings/reading_query.hpp"
 #include "channel/runtime/state_publication.hpp"
 #include "channel/sends/step_sends.hpp"
 #include "core/timeout.hpp"
-#include "transport/aw/aw_command.hpp"
 #include "transport/visca/visca_commands.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavrin::channel {
 
 boost::asio::awaitable<void> apply_focus_auto(std::shared_ptr<ChannelRuntime> runtime, bool automatic) {
   co_await store_state_field(runtime, &ChannelState::focusAuto, automatic);
   if (auto target = co_await current_link(runtime)) {
-    std::string command = automatic ? "OAF:1" : "OAF:0";
-    const auto outcome = co_await transport::aw_camera_command(*target, std::move(command));
-    record_step_outcome(*runtime, outcome);
+    std::vector<std::string> command{automatic ? "OAF:1" : "OAF:0"};
+    const auto outcome = co_await send_aw_in_turn(*target, std::move(command));
+    record_step_outcome(*runtime, outcome.front());
     publish_channel_state(*runtime);
     co_return;
   }

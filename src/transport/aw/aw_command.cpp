@@ -51,7 +51,6 @@ boost::asio::awaitable<core::Result<std::string>> aw_http_command(const AwTarget
   if (!target.base_url()) co_return core::fail(target.base_url().error());
   net::HttpRequest request;
   request.url = *target.base_url() + "/cgi-bin/" + cgi + "?cmd=" + command + "&res=1";
-  auto turn = co_await target.exchange_lock().lock();
   auto response = co_await target.client().fetch(std::move(request));
   if (!response) co_return core::fail(std::move(response.error().message));
   co_return read_aw_answer(cgi, *response);

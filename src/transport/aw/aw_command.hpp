@@ -14,8 +14,8 @@
 namespace tavrin::transport {
 
 // One connected AW camera: its base URL and an HTTP client of its own whose
-// requests end after the timing's answer limit. Its commands go to the camera one at a time: each
-// request starts only after the previous one's answer, whoever sends them.
+// requests end after the timing's answer limit. Requests take no lock: several
+// may be on their way to the camera at once, each on a connection of its own.
 class AwTarget {
  public:
   AwTarget(std::string_view host, std::uint16_t port, AwRequestTiming timing = {});
@@ -23,13 +23,15 @@ class AwTarget {
   // "http://host:port", or "Cannot reach <host>" for a host no URL can carry.
   const core::Result<std::string>& base_url() const { return base_url_; }
   const net::HttpClient& client() const { return client_; }
-  // Held across one request.
-  core::AsyncMutex& exchange_lock() const { return exchange_lock_; }
+  // Held across each request by senders whose requests must reach the camera
+  // in the order they were sent, one after the other's answer (the actions of
+  // the channel, so that a stop never overtakes its drive).
+  core::AsyncMutex& turn_lock() const { return turn_lock_; }
 
  private:
   core::Result<std::string> base_url_;
   net::HttpClient client_;
-  mutable core::AsyncMutex exchange_lock_;
+  mutable core::AsyncMutex turn_lock_;
 };
 
 // Sends `command` as it stands through the CGI program `cgi` ("aw_cam" or

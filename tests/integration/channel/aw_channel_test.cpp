@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <future>
+#include <iterator>
 
 namespace tavrin::channel {
 namespace {
@@ -296,43 +297,43 @@ TEST(AwSteps, LegacyShutterStepWritesTheStepAndLabelBeforeSending) {
   EXPECT_EQ(commands(camera), (std::vector<std::string>{"OSH:2", "OSH:2"}));
 }
 
-boost::asio::awaitable<void> send_direct(std::shared_ptr<transport::AwTarget> target, std::string command) {
-  co_await transport::aw_command(*target, std::move(command));
-}
-
-TEST(AwChannel, PollAndActionsNeverOverlapOnTheWire) {
+TEST(AwChannel, ADriveAndItsStopGoOutWhileAPollQueryWaitsAndKeepTheirOrder) {
   AwCamera camera;
   camera.answer("aw_ptz", "%23O", {.body = "p1"});
-  camera.answer("aw_cam", "QRS", {.body = "ORS:1", .delay = 5ms});
-  camera.answer("aw_cam", "QGU", {.body = "OGU:14", .delay = 5ms});
-  camera.answer("aw_ptz", "%23GZ", {.body = "gz555", .delay = 5ms});
-  camera.answer("aw_cam", "OGU:0A", {.body = "OGU:0A", .delay = 5ms});
-  camera.answer("aw_cam", "OSJ:0F:800", {.body = "OSJ:0F:800", .delay = 5ms});
-  camera.answer("aw_cam", "ORS:0", {.body = "ORS:0", .delay = 5ms});
+  // The second pass's first query is answered only after a long hold.
+  camera.answer_in_turn("aw_cam", "QRS", {{.body = "ORS:1"}, {.body = "ORS:1", .delay = 1s}, {.body = "ORS:1"}});
+  for (std::string_view drive : {"P20", "T80", "P50", "T50"}) {
+    camera.answer("aw_ptz", "%23" + std::string(drive), {.body = "p" + std::string(drive.substr(1))});
+  }
   ChannelFixture channel(aw_channel(camera), 2, scaled_timing());
   channel.run(connect_channel_session(channel.runtime()));
-  ASSERT_TRUE(eventually([&] { return polled(channel); }));
-  auto target = channel.run([](std::shared_ptr<ChannelRuntime> runtime)
-                                -> boost::asio::awaitable<std::shared_ptr<transport::AwTarget>> {
-    co_return runtime->aw_target;
-  }(channel.runtime()));
-  ASSERT_TRUE(target);
-  const std::size_t before = camera.targets().size();
-  // Sends of different readings, and a direct command, while the poll runs.
-  auto executor = channel.executor();
-  auto gain = boost::asio::co_spawn(
-      executor, send_aw_command(channel.runtime(), target, "OGU:0A", ReadingKind::Gain), boost::asio::use_future);
-  auto pedestal = boost::asio::co_spawn(
-      executor, send_aw_command(channel.runtime(), target, "OSJ:0F:800", ReadingKind::Brightness),
-      boost::asio::use_future);
-  auto direct = boost::asio::co_spawn(executor, send_direct(target, "ORS:0"), boost::asio::use_future);
-  ASSERT_EQ(direct.wait_for(10s), std::future_status::ready);
-  ASSERT_EQ(gain.wait_for(10s), std::future_status::ready);
-  ASSERT_EQ(pedestal.wait_for(10s), std::future_status::ready);
-  ASSERT_TRUE(eventually([&] { return camera.targets().size() > before + 20; }));
+  ASSERT_TRUE(eventually([&] { return count(commands(camera), "QRS") == 2; }));
+  const auto held = camera.requests().back();
+  ASSERT_EQ(held.target, "/cgi-bin/aw_cam?cmd=QRS&res=1");
+
+  // Handed to the channel one after the other, as the operator's press and release.
+  auto drive = enter_channel(channel.runtime(),
+                             execute_action(channel.runtime(), Action{ActionType::DrivePanTilt,
+                                                                      channel::DrivePanTilt{"upLeft", 30, 30}}));
+  auto stop = enter_channel(channel.runtime(), execute_action(channel.runtime(), Action{ActionType::DrivePanTilt,
+                                                                                       channel::DrivePanTilt{"", 30, 30}}));
+  channel.run(std::move(drive));
+  channel.run(std::move(stop));
+
+  const auto requests = camera.requests();
+  const auto sent = commands(camera);
+  const auto first_drive = std::find(sent.begin(), sent.end(), "%23P20");
+  ASSERT_NE(first_drive, sent.end());
+  const auto& pan = requests[static_cast<std::size_t>(first_drive - sent.begin())];
+  const auto poll = std::find_if(requests.begin(), requests.end(),
+                                 [&](const auto& request) { return request.arrived == held.arrived; });
+  ASSERT_NE(poll, requests.end());
+  EXPECT_TRUE(!poll->answered || pan.arrived < *poll->answered) << "the drive waited for the poll's query";
+  std::vector<std::string> drives;
+  std::copy_if(sent.begin(), sent.end(), std::back_inserter(drives),
+               [](const std::string& command) { return command.starts_with("%23P") || command.starts_with("%23T"); });
+  EXPECT_EQ(drives, (std::vector<std::string>{"%23P20", "%23T80", "%23P50", "%23T50"}));
   channel.run(disconnect_channel_session(channel.runtime()));
-  target.reset();
-  expect_one_request_at_a_time(camera);
 }
 
 }  // namespace
