@@ -24,6 +24,7 @@ ChannelRuntime::ChannelRuntime(boost::asio::any_io_executor executor, std::size_
       session_tasks(std::make_shared<core::TaskGroup>()),
       config(std::move(config)),
       sends(strand),
+      record_requests(strand),
       poll_hold_until(std::chrono::steady_clock::now()),
       lifecycle(strand),
       timing(timing) {

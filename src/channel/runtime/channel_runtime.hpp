@@ -112,6 +112,9 @@ struct ChannelRuntime {
   std::uint64_t requeries_started = 0;
   // Runs the command sends one at a time, each with its exchange, on the strand.
   SerialQueue sends;
+  // Runs a Tail 2's recording requests one at a time, in the order the
+  // switches came, each to its answer or time-out, beside the command sends.
+  SerialQueue record_requests;
   // The poll skips its passes until then.
   std::chrono::steady_clock::time_point poll_hold_until;
   std::uint32_t aw_shutter_step = 0;

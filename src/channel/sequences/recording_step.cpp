@@ -24,7 +24,9 @@ boost::asio::awaitable<void> refuse_recording(std::shared_ptr<ChannelRuntime> ru
   co_return;
 }
 
-boost::asio::awaitable<void> record_on_tail2(std::shared_ptr<ChannelRuntime> runtime, bool start) {
+// One switch's request, a job of the channel's recording queue: the card is
+// checked and the reading held when its turn comes.
+boost::asio::awaitable<void> request_tail2_recording(std::shared_ptr<ChannelRuntime> runtime, bool start) {
   if (start) {
     std::optional<CardStatus> card = runtime->state.card;
     if (card && !card->present) {
@@ -42,6 +44,13 @@ boost::asio::awaitable<void> record_on_tail2(std::shared_ptr<ChannelRuntime> run
                                                       runtime->timing.recording.request);
   if (!outcome) co_await refuse_recording(runtime, start, std::move(outcome.error()));
   publish_channel_state(*runtime);
+}
+
+// A start and a quick stop reach the camera in that order, the stop only
+// after the start's answer, so that the camera ends as the last switch asked.
+boost::asio::awaitable<void> record_on_tail2(std::shared_ptr<ChannelRuntime> runtime, bool start) {
+  auto request = request_tail2_recording(runtime, start);
+  co_await runtime->record_requests.run(std::move(request));
 }
 
 boost::asio::awaitable<void> record_on_tail_air(std::shared_ptr<ChannelRuntime> runtime, bool start) {

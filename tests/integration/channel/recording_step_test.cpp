@@ -118,5 +118,28 @@ TEST(Tail2Recording, ACameraThatDoesNotAnswerIsNamedInLastError) {
   EXPECT_TRUE(state.lastError->starts_with("The camera did not answer (")) << *state.lastError;
 }
 
+TEST(Tail2Recording, AStopWhileTheStartIsUnansweredGoesOutAfterItsAnswer) {
+  using namespace std::chrono_literals;
+  HttpPeer camera([](const HttpPeerRequest& request) {
+    const bool start = request.body.find("\"on\"") != std::string::npos;
+    return tavrin::test::play({.body = "{}", .delay = start ? 1s : 0ms}, {});
+  });
+  ChannelFixture channel(Tail2Channel::config(camera));
+  // Handed to the channel one after the other, as two quick presses.
+  auto start = enter_channel(channel.runtime(), execute_action(channel.runtime(), act(SetRecording, true)));
+  auto stop = enter_channel(channel.runtime(), execute_action(channel.runtime(), act(SetRecording, false)));
+  channel.run(std::move(start));
+  channel.run(std::move(stop));
+
+  const auto requests = camera.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body, R"({"recording": "on"})");
+  EXPECT_EQ(requests[1].body, R"({"recording": "off"})");
+  ASSERT_TRUE(requests[0].answered.has_value());
+  EXPECT_GE(requests[1].arrived, *requests[0].answered) << "the stop overtook the start";
+  EXPECT_FALSE(channel.state().isRecording);
+  EXPECT_FALSE(channel.published().back().isRecording);
+}
+
 }  // namespace
 }  // namespace tavrin::channel::recording_step_test
