@@ -11,6 +11,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/system/system_error.hpp>
 
 #include <memory>
 #include <mutex>
@@ -115,7 +116,8 @@ class Watch : public std::enable_shared_from_this<Watch> {
 // Runs the one-step operation `start` makes of a completion handler (its
 // outcome a tuple led by the error code) until `deadline`, on the caller's
 // executor, where it completes, so that no strand is needed: the watch's
-// timer cancels it then, and a cancellation of the caller reaches it too. An
+// timer cancels it then, and a cancellation of the caller reaches it too (the
+// wait then throws operation_aborted, as the caller's next wait would). An
 // outcome the operation reached in the same instant as the deadline is kept;
 // one it only reached by being cancelled at the deadline is not. For a read,
 // `readable` is its socket (see Watch).
@@ -142,7 +144,11 @@ asio::awaitable<std::optional<Outcome>> until(Deadline deadline, Start start, in
       [&watch, &start](auto handler) { watch->start(start, std::move(handler)); }, kAsTuple);
   Outcome outcome = co_await std::move(operation);
   const bool expired = watch->finish();
-  if (expired && std::get<0>(outcome) == asio::error::operation_aborted) co_return std::nullopt;
+  if (std::get<0>(outcome) == asio::error::operation_aborted) {
+    if (expired) co_return std::nullopt;
+    // Cut off by the caller's own cancellation: no failure of the peer's.
+    if (state.cancelled() != asio::cancellation_type::none) throw boost::system::system_error(std::get<0>(outcome));
+  }
   co_return outcome;
 }
 

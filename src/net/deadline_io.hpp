@@ -1,7 +1,8 @@
 // Socket waits bounded by a deadline. Every wait gives nothing when the
 // deadline came first (the operation is cancelled then), else the operation's
 // own outcome: its value, or the system's text for its failure. A wait that
-// starts at or after its deadline gives nothing at once.
+// starts at or after its deadline gives nothing at once; one that the caller's
+// cancellation cut off throws operation_aborted.
 #pragma once
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/buffer.hpp>

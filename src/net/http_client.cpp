@@ -3,6 +3,7 @@
 #include "net/http_client.hpp"
 
 #include "net/http_url.hpp"
+#include "core/aborted.hpp"
 #include "core/on_strand.hpp"
 #include "core/unicode.hpp"
 
@@ -290,14 +291,20 @@ HttpBodyStream& HttpBodyStream::operator=(HttpBodyStream&&) noexcept = default;
 
 const HttpResponseHead& HttpBodyStream::head() const { return state_->head; }
 
+// A failure that the caller's own cancellation caused is not passed on as the
+// peer's: the caller stops as cancelled (throw_if_cancelled).
 asio::awaitable<HttpResult<std::string>> HttpBodyStream::read_some(std::optional<Duration> idle) {
   auto reading = core::on_strand(state_->strand, read_piece(state_, idle));
-  co_return co_await std::move(reading);
+  auto piece = co_await std::move(reading);
+  if (!piece) co_await core::throw_if_cancelled();
+  co_return piece;
 }
 
 asio::awaitable<HttpResult<std::string>> HttpBodyStream::read_all() {
   auto reading = core::on_strand(state_->strand, read_rest(state_));
-  co_return co_await std::move(reading);
+  auto body = co_await std::move(reading);
+  if (!body) co_await core::throw_if_cancelled();
+  co_return body;
 }
 
 HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {}
@@ -310,7 +317,10 @@ asio::awaitable<HttpResult<HttpBodyStream>> HttpClient::open(HttpRequest request
   // co_await expression twice.
   auto starting = core::on_strand(state->strand, start(state, std::move(*url), std::move(request), options_));
   auto started = co_await std::move(starting);
-  if (!started) co_return std::unexpected(std::move(started.error()));
+  if (!started) {
+    co_await core::throw_if_cancelled();
+    co_return std::unexpected(std::move(started.error()));
+  }
   co_return HttpBodyStream(std::move(state));
 }
 

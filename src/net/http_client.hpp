@@ -107,6 +107,8 @@ struct HttpClientOptions {
   std::size_t body_limit = 16 * 1024 * 1024;
 };
 
+// A request, or a read of its body, that the caller's own cancellation cut
+// off throws operation_aborted rather than giving a failure.
 class HttpClient {
  public:
   explicit HttpClient(HttpClientOptions options = {});

@@ -179,5 +179,18 @@ TEST(OnvifSession, OnlyFourFailedPositionsInARowEndTheSession) {
             (std::vector<std::string>{"offline", "connecting", "online", "failed No reply", "connecting"}));
 }
 
+TEST(OnvifSession, ADisconnectWhileAPollWaitsForItsAnswerIsNoError) {
+  OnvifDevice device;
+  device.answer("GetStatus", {.silent = true});
+  ChannelFixture channel(onvif_camera(device), 2, quick_channel_timing());
+  channel.run(connect_channel_session(channel.runtime()));
+  ASSERT_TRUE(eventually([&] { return count_of(device, "GetStatus") == 1; }));
+  channel.run(disconnect_channel_session(channel.runtime()));
+  const ChannelState state = channel.state();
+  EXPECT_EQ(state.status, ChannelStatus::Offline);
+  EXPECT_EQ(state.lastError, std::nullopt);
+  EXPECT_EQ(state.diagnostics.requestsFailed, 0u);
+}
+
 }  // namespace
 }  // namespace tavrin::channel

@@ -1,13 +1,18 @@
 // The ISO of an OBSBOT camera reaches the real oscdump, at its fixed camera
 // port in a private network holding only loopback.
 #include "channel/sequences/exposure_sequences.hpp"
+#include "core/timeout.hpp"
 #include "integration/channel/visca_channel.hpp"
 #include "support/child_process.hpp"
 #include "support/private_network.hpp"
 #include "transport/osc/osc_link.hpp"
 
+#include <boost/asio/this_coro.hpp>
+#include <boost/system/system_error.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -73,6 +78,38 @@ TEST(OscIso, ADisconnectDropsThePendingMessage) {
   channel.run(apply_iso(channel.runtime(), 1600));
   channel.run(disconnect_channel_session(channel.runtime()));
   EXPECT_FALSE(oscdump.line(1500ms).has_value());
+}
+
+// A session task that, once aborted, takes `lag` to end, as one finishing
+// what it was doing.
+boost::asio::awaitable<void> slow_to_end(std::chrono::milliseconds lag) {
+  try {
+    co_await core::sleep_for(std::chrono::hours(1));
+  } catch (const boost::system::system_error&) {
+  }
+  co_await boost::asio::this_coro::reset_cancellation_state();
+  co_await core::sleep_for(lag);
+}
+
+TEST(OscIso, AnIsoThatCameWhileADisconnectWaitedSendsNothingOnceOffline) {
+  tavrin::test::PrivateNetwork network;
+  ChannelTiming timing = scaled_timing();
+  timing.sequences.osc_iso_delay = 800ms;  // due after the disconnect has ended
+  ViscaChannel channel(timing);
+  Child oscdump({"oscdump", "-L", "57110"});
+  carry_osc_to_oscdump(channel, oscdump);
+  channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
+    runtime->session_tasks->spawn(runtime->strand, slow_to_end(400ms));
+    co_return;
+  }(channel.runtime()));
+
+  // The ISO enters the strand while the disconnect waits for the slow task.
+  auto disconnecting = channel.start(disconnect_channel_session(channel.runtime()));
+  auto iso = channel.start(apply_iso(channel.runtime(), 1600));
+  ASSERT_EQ(disconnecting.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(iso.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(channel.state().status, ChannelStatus::Offline);
+  EXPECT_FALSE(oscdump.line(1500ms).has_value()) << "an ISO message after the channel went offline";
 }
 
 }  // namespace
