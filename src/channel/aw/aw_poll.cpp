@@ -1,6 +1,7 @@
 #include "channel/aw/aw_poll.hpp"
 
 #include "channel/aw/aw_poll_apply.hpp"
+#include "channel/readings/reply_time.hpp"
 #include "channel/runtime/channel_session.hpp"
 #include "channel/runtime/state_publication.hpp"
 #include "core/timeout.hpp"
@@ -8,7 +9,6 @@
 #include "transport/aw/aw_command.hpp"
 #include "transport/aw/aw_commands.hpp"
 
-#include <chrono>
 
 namespace tavrin::channel {
 namespace {
@@ -21,11 +21,6 @@ boost::asio::awaitable<core::Result<std::string>> ask(const transport::AwTarget&
   std::string command(query.command);
   if (query.cgi == transport::AwCgi::Camera) co_return co_await transport::aw_camera_command(target, std::move(command));
   co_return co_await transport::aw_ptz_command(target, std::move(command));
-}
-
-std::uint64_t milliseconds_since_epoch() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 // The rest of a pass after its first answer: asks, applies and publishes.
@@ -41,7 +36,7 @@ boost::asio::awaitable<void> finish_pass(std::shared_ptr<ChannelRuntime> runtime
   {
     AwCameraValues values{runtime->aw_gain_code, runtime->aw_shutter_mode,
                           runtime->aw_shutter_step};
-    apply_aw_pass(runtime->state, values, answers, held, legacy, milliseconds_since_epoch());
+    apply_aw_pass(runtime->state, values, answers, held, legacy, reply_time_ms());
     runtime->aw_gain_code = values.gain_code;
     runtime->aw_shutter_mode = values.shutter_mode;
     runtime->aw_shutter_step = values.shutter_step;

@@ -33,7 +33,7 @@ constexpr std::int64_t kHighestIso = 6400;
 boost::asio::awaitable<void> apply_onvif_iso(std::shared_ptr<ChannelRuntime> runtime,
                                              std::shared_ptr<transport::OnvifSession> session, std::int32_t iso) {
   co_await store_state_field(runtime, &ChannelState::iso, iso);
-  std::string fragment = transport::onvif_gain_fragment(onvif_gain_for_iso(iso));
+  std::string fragment = transport::onvif_gain_fragment(onvif_gain_for_set_iso(iso));
   OnvifRequests gain{{onvif_request(transport::onvif_set_imaging_settings, std::move(fragment))}};
   co_await send_onvif_requests(runtime, std::move(session), std::move(gain));
   publish_channel_state(*runtime);

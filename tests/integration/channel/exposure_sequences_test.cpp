@@ -478,11 +478,12 @@ TEST(OnvifImaging, IsoAndTheManualGainsGoOutAsImagingSettings) {
   // The camera reports manual white balance (mode 16) in its settings.
   ASSERT_TRUE(eventually([&] { return channel.read_field(&ChannelRuntime::wb_manual); }));
 
-  for (const std::int32_t iso : {6400, 100, 1600}) channel.run(apply_iso(channel.runtime(), iso));
+  // ISO 200 sits half-way between two gains; the span over which the gain
+  // is spread is a hair above six stops, so it rounds down.
+  for (const std::int32_t iso : {6400, 100, 1600, 200}) channel.run(apply_iso(channel.runtime(), iso));
   channel.run(apply_rb_gain(channel.runtime(), true, 300));
   channel.run(apply_wb_mode(channel.runtime()));
-  // Every exchange of the sequences has ended here; a poll still waiting for
-  // its answer is cancelled by the disconnect and records that.
+  // Every exchange of the sequences has ended here.
   const auto error_after_sequences = channel.state().lastError;
   channel.run(disconnect_channel_session(channel.runtime()));
 
@@ -492,16 +493,18 @@ TEST(OnvifImaging, IsoAndTheManualGainsGoOutAsImagingSettings) {
     const auto start = request.body.find("<timg:ImagingSettings>") + 22;
     settings.push_back(request.body.substr(start, request.body.find("</timg:ImagingSettings>") - start));
   }
-  ASSERT_EQ(settings.size(), 7u);
+  ASSERT_EQ(settings.size(), 8u);
   EXPECT_EQ(settings[0], "<tt:Exposure><tt:Gain>15</tt:Gain></tt:Exposure>");
   EXPECT_EQ(settings[1], "<tt:Exposure><tt:Gain>0</tt:Gain></tt:Exposure>");
   EXPECT_EQ(settings[2], "<tt:Exposure><tt:Gain>10</tt:Gain></tt:Exposure>");
-  EXPECT_EQ(settings[3], "<tt:WhiteBalance><tt:CrGain>255</tt:CrGain></tt:WhiteBalance>");
-  EXPECT_NE(settings[4].find("MANUAL"), std::string::npos) << settings[4];
+  EXPECT_EQ(settings[3], "<tt:Exposure><tt:Gain>2</tt:Gain></tt:Exposure>");
+  EXPECT_EQ(settings[4], "<tt:WhiteBalance><tt:CrGain>255</tt:CrGain></tt:WhiteBalance>");
+  EXPECT_NE(settings[5].find("MANUAL"), std::string::npos) << settings[5];
   // The poll keeps the cached gains current: only the order is certain here.
-  EXPECT_TRUE(settings[5].starts_with("<tt:WhiteBalance><tt:CrGain>")) << settings[5];
-  EXPECT_TRUE(settings[6].starts_with("<tt:WhiteBalance><tt:CbGain>")) << settings[6];
+  EXPECT_TRUE(settings[6].starts_with("<tt:WhiteBalance><tt:CrGain>")) << settings[6];
+  EXPECT_TRUE(settings[7].starts_with("<tt:WhiteBalance><tt:CbGain>")) << settings[7];
   EXPECT_EQ(error_after_sequences, std::nullopt);
+  EXPECT_EQ(channel.state().lastError, std::nullopt) << "the disconnect's own cancellation is no error";
   EXPECT_EQ(channel.read_field(&ChannelRuntime::requested_iso), 800u) << "an ONVIF request is not an OSC one";
 }
 
