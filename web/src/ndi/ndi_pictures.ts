@@ -8,6 +8,8 @@ import type { FromWorker, ToWorker } from './ndi_worker_protocol';
 import type { Size } from './picture_size';
 import NdiWorker from './ndi_worker?worker&inline';
 
+const STOPPED = 'the view stopped';
+
 /** What the Worker reports to the view. */
 export interface NdiPictureEvents {
   levels(message: Extract<FromWorker, { type: 'levels' }>): void;
@@ -54,6 +56,8 @@ export class WorkerPictures implements NdiPictures {
   async open(channel: number): Promise<void> {
     const run = ++this.#run;
     const address = await this.address();
+    // Stopped or started again while the address was on the way: nothing to open.
+    if (run !== this.#run) throw new Error(STOPPED);
     return new Promise((resolve, reject) => {
       this.#opening.set(run, { resolve, reject });
       this.#send({ type: 'open', run, address, channel });
@@ -62,7 +66,7 @@ export class WorkerPictures implements NdiPictures {
 
   close(): void {
     this.#run += 1;
-    this.#settle_opening(new Error('the view stopped'));
+    this.#settle_opening(new Error(STOPPED));
     if (this.#worker !== null) this.#send({ type: 'close' });
   }
 

@@ -4,7 +4,7 @@
 // click happened.
 import { ModalDialog } from '../modal_dialog';
 import { ConsoleButton } from '../widgets/buttons';
-import { column, fixed_width, row, spacer, type RedrawList } from '../widgets/dom';
+import { bar_button_width, column, row, spacer, type RedrawList } from '../widgets/dom';
 import { CompactCaption } from '../widgets/readouts';
 import { can_act, can_move, type PtzStore } from './ptz_store';
 import { delete_preset_text, presets_caption } from './ptz_texts';
@@ -33,7 +33,7 @@ export async function preset_click(store: PtzStore, number: number, event: Pick<
 
 function preset_button(redraw: RedrawList, store: PtzStore, number: number): HTMLButtonElement {
   const channel = () => store.desk.channels[store.selected];
-  return fixed_width(
+  return bar_button_width(
     ConsoleButton(redraw, {
       label: String(number),
       active: () => channel().presetStored.includes(number),
@@ -48,11 +48,11 @@ function preset_button(redraw: RedrawList, store: PtzStore, number: number): HTM
 
 export function PresetGroup(redraw: RedrawList, store: PtzStore): HTMLDivElement {
   const numbers = (first: number) => Array.from({ length: 8 }, (_, offset) => preset_button(redraw, store, first + offset));
-  const home = fixed_width(
+  const home = bar_button_width(
     ConsoleButton(redraw, { label: 'Home', disabled: () => !can_move(store), onClick: () => void store.act(store.selected, 'home') }),
     58,
   );
-  const exp = fixed_width(
+  const exp = bar_button_width(
     ConsoleButton(redraw, {
       label: () => (store.desk.channels[store.selected].expRecallEnabled ? 'Exp On' : 'Exp Off'),
       tooltip: EXP_TOOLTIP,

@@ -3,7 +3,7 @@
 // readouts. Built once; its redraws join the bar redraw list.
 import type { PanelStore } from '../store';
 import { ConsoleButton } from '../widgets/buttons';
-import { column, el, fixed_width, row, section_caption, spacer, type RedrawList } from '../widgets/dom';
+import { bar_button_width, column, el, row, section_caption, spacer, type RedrawList } from '../widgets/dom';
 import { CompactCaption, ReadoutCell } from '../widgets/readouts';
 import { quick_setup, quick_setup_tooltip, QUICK_SETUP_PRESETS } from './quick_setup';
 import { recall_camera_state, store_camera_state, toggle_armed_recording } from './record_operations';
@@ -48,7 +48,7 @@ function arm_button(redraw: RedrawList, store: PanelStore, index: number): HTMLB
 }
 
 function master_button(redraw: RedrawList, store: PanelStore): HTMLButtonElement {
-  const button = el('button', 'master-record');
+  const button = el('button', 'master-record bar-flexible');
   button.type = 'button';
   const title = el('span', 'master-record-title');
   const subtitle = el('span', 'master-record-subtitle');
@@ -77,7 +77,7 @@ function quick_setup_group(redraw: RedrawList, store: PanelStore): HTMLElement {
       disabled: () => store.locked || store.online_count() === 0,
       onClick: () => void quick_setup(store, preset),
     });
-    buttons.append(fixed_width(button, QUICK_SETUP_WIDTH));
+    buttons.append(bar_button_width(button, QUICK_SETUP_WIDTH));
   }
   const caption = compact_caption(redraw, store, 'Quick Setup — flicker + 180° shutter, all online cameras', 'Quick Setup');
   return captioned('quick-setup bar-flexible', caption, buttons);
@@ -102,7 +102,7 @@ function camera_state_group(redraw: RedrawList, store: PanelStore): HTMLElement 
     info.title = rules.camera_state_tooltip(store.desk.cameraState);
   });
   const body = row('record-buttons');
-  body.append(fixed_width(save, CAMERA_STATE_WIDTH), fixed_width(recall, CAMERA_STATE_WIDTH), info);
+  body.append(bar_button_width(save, CAMERA_STATE_WIDTH), bar_button_width(recall, CAMERA_STATE_WIDTH), info);
   return captioned('camera-state bar-flexible', compact_caption(redraw, store, 'Camera State — all online cameras', 'Camera State'), body);
 }
 

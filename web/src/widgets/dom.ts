@@ -45,6 +45,16 @@ export function fixed_flex_width<T extends HTMLElement>(element: T, width: numbe
   return element;
 }
 
+/**
+ * A bottom bar's button: `width` pixels wide, neither growing nor shrinking;
+ * the 1080 layout sizes it to its text instead (class `bar-button`).
+ */
+export function bar_button_width<T extends HTMLElement>(element: T, width: number): T {
+  element.classList.add('bar-button');
+  element.style.setProperty('--bar-button-width', `${width}px`);
+  return element;
+}
+
 /** The element is `width` pixels wide and neither grows nor shrinks. */
 export function fixed_width<T extends HTMLElement>(element: T, width: number): T {
   element.style.width = `${width}px`;
