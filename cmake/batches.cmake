@@ -7,8 +7,8 @@ option(TAVRIN_UNITY "Compile the sources in batches" ON)
 set(TAVRIN_BATCH_SIZE 16 CACHE STRING "Sources per batch")
 if(TAVRIN_UNITY)
   # A batch includes its sources, so GCC takes their anonymous-namespace types
-  # for ones declared in a header.
-  add_compile_options(-Wno-subobject-linkage)
+  # for ones declared in a header. (clang has no such warning, nor the option.)
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endif()
 
 # Writes the batch files of `target` and compiles those instead of its .cpp
