@@ -8,12 +8,9 @@
 namespace tavrin::app {
 
 bool connection_changed(const desk::ChannelConfig& before, const desk::ChannelConfig& after) {
-  if (core::trim_white_space(before.host) != core::trim_white_space(after.host) || before.port != after.port ||
-      before.isEnabled != after.isEnabled || before.protocolKind != after.protocolKind ||
-      before.viscaTransport != after.viscaTransport)
-    return true;
-  return after.protocolKind == desk::ProtocolKind::PanasonicHcRop &&
-         (before.username != after.username || before.password != after.password);
+  return core::trim_white_space(before.host) != core::trim_white_space(after.host) || before.port != after.port ||
+         before.isEnabled != after.isEnabled || before.protocolKind != after.protocolKind ||
+         before.viscaTransport != after.viscaTransport;
 }
 
 namespace {

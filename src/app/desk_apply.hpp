@@ -12,8 +12,9 @@ struct AppState;
 
 // True when going from `before` to `after` needs the channel's session
 // restarted: the host (white space at its ends aside), port, enabled flag,
-// protocol or VISCA transport differ, or, for a camcorder, which logs in, the
-// user name or password.
+// protocol or VISCA transport differ. Any other change, a camcorder's user
+// name or password among them, leaves a running session alone; the session
+// reads the configuration anew each time it opens.
 bool connection_changed(const desk::ChannelConfig& before, const desk::ChannelConfig& after);
 
 // Normalises `desk`, then, slot by slot, gives each channel runtime its new

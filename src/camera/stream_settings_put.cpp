@@ -12,7 +12,7 @@ namespace tavrin::camera {
 namespace {
 
 boost::asio::awaitable<core::Result<void>> put_camera_setting(const net::HttpClient& client, std::string host,
-                                                              std::string path, const nlohmann::json& body) {
+                                                              std::string path, nlohmann::json body) {
   CameraRequest request;
   request.method = net::HttpMethod::Put;
   request.path = std::move(path);
@@ -29,12 +29,13 @@ boost::asio::awaitable<core::Result<void>> put_camera_setting(const net::HttpCli
 
 boost::asio::awaitable<core::Result<void>> put_stream_setting(const net::HttpClient& client, std::string host,
                                                               std::string_view name, nlohmann::json body) {
-  return put_camera_setting(client, std::move(host), "/camera/sdk/ndi-rtsp-srt/" + std::string(name), body);
+  return put_camera_setting(client, std::move(host), "/camera/sdk/ndi-rtsp-srt/" + std::string(name),
+                            std::move(body));
 }
 
 boost::asio::awaitable<core::Result<void>> put_record_setting(const net::HttpClient& client, std::string host,
                                                               std::string_view name, nlohmann::json body) {
-  return put_camera_setting(client, std::move(host), "/camera/sdk/record/" + std::string(name), body);
+  return put_camera_setting(client, std::move(host), "/camera/sdk/record/" + std::string(name), std::move(body));
 }
 
 bool is_stream_output_name(std::string_view name) {

@@ -27,7 +27,8 @@ class DeskFile {
  public:
   // `path` absent: nothing is ever written. `unreadable` is the reader's error
   // for a desk.json that start-up could not read: before the first save
-  // replaces it, that file is kept beside it as "desk.json.unreadable".
+  // replaces it, that file is kept beside it as "desk.json.unreadable" (or
+  // "desk.json.unreadable.1" and so on when earlier runs kept copies).
   // File work runs on `blocking` (the runtime's pool for blocking work).
   DeskFile(std::optional<std::filesystem::path> path, boost::asio::thread_pool& blocking,
            std::optional<std::string> unreadable = std::nullopt);

@@ -1,11 +1,11 @@
 #include "discover/ws_discovery_answer.hpp"
 
 #include "core/unicode.hpp"
-#include "net/http_url.hpp"
 #include "transport/onvif/xml_lookup.hpp"
 
 #include <pugixml.hpp>
 
+#include <charconv>
 #include <vector>
 
 namespace tavrin::discover {
@@ -54,6 +54,21 @@ std::string element_text_of(const pugi::xml_document& document, std::string_view
   return transport::element_text(transport::first_descendant(document, local_name)).value_or("");
 }
 
+// The port of one "http://" service address, as xaddrs_http_port reads it.
+std::uint16_t service_address_port(std::string_view address) {
+  constexpr std::string_view scheme = "http://";
+  while (address.starts_with(scheme)) address.remove_prefix(scheme.size());
+  const std::string_view authority = address.substr(0, address.find('/'));
+  const std::size_t colon = authority.rfind(':');
+  if (colon == std::string_view::npos) return 80;
+  std::string_view digits = authority.substr(colon + 1);
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  std::uint16_t port = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return 80;
+  return port;
+}
+
 }  // namespace
 
 std::optional<std::string> onvif_scope_value(std::string_view scopes, std::string_view key) {
@@ -67,10 +82,8 @@ std::optional<std::string> onvif_scope_value(std::string_view scopes, std::strin
 }
 
 std::optional<std::uint16_t> xaddrs_http_port(std::string_view xaddrs) {
-  for (std::string_view piece : split_at_white_space(xaddrs)) {
-    if (!piece.starts_with("http://")) continue;
-    if (auto url = net::parse_http_url(piece)) return url->port;
-  }
+  for (std::string_view piece : split_at_white_space(xaddrs))
+    if (piece.starts_with("http://")) return service_address_port(piece);
   return std::nullopt;
 }
 

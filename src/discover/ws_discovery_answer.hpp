@@ -15,9 +15,12 @@ namespace tavrin::discover {
 // scope of that key is there.
 std::optional<std::string> onvif_scope_value(std::string_view scopes, std::string_view key);
 
-// The port of the first service address in a white-space separated XAddrs
-// list that begins with "http://" and is a well-formed HTTP address (80 when
-// it names none); nothing when there is no such address.
+// The port of the first address in a white-space separated XAddrs list that
+// begins with "http://"; nothing when none does. The port is the text after
+// the last ":" of its host and port (what is left once every leading
+// "http://" is removed, up to the first "/"), read as a decimal number with an
+// optional leading "+"; 80 when there is no ":", or that text is empty, not a
+// number or above 65535.
 std::optional<std::uint16_t> xaddrs_http_port(std::string_view xaddrs);
 
 // One datagram from `sender` as an ONVIF hit: it must be XML, describe a video

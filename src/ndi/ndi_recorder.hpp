@@ -43,7 +43,8 @@ class NdiRecorder : public std::enable_shared_from_this<NdiRecorder> {
  public:
   // `settings_path` absent: the settings are never written. `unreadable` is
   // why start-up could not read the file there; that file is kept beside it
-  // as "recording.json.unreadable" before the first write replaces it.
+  // as "recording.json.unreadable" (or "recording.json.unreadable.1" and so
+  // on when earlier runs kept copies) before the first write replaces it.
   NdiRecorder(std::shared_ptr<core::EventSink> shell, std::optional<std::filesystem::path> settings_path,
               std::shared_ptr<NdiEngine> engine, DeskNotice desk_notice, RecordingConfig settings,
               std::optional<std::string> unreadable = std::nullopt, RecorderOptions options = {});

@@ -7,9 +7,11 @@
 
 namespace tavrin::platform {
 
-// Renames `path` to `path` + ".unreadable" (replacing an older one) and says
-// so on standard error with `reason`, why it could not be read. A file that is
-// gone already is fine; another failure is the system's text.
+// Renames `path` to the first free name of `path` + ".unreadable",
+// ".unreadable.1", ".unreadable.2" and so on, so that the copies kept by
+// earlier runs stay, and says so on standard error with `reason`, why it could
+// not be read. A file that is gone already is fine; another failure is the
+// system's text.
 core::Result<void> keep_unreadable_file(const std::filesystem::path& path, std::string_view reason);
 
 }  // namespace tavrin::platform

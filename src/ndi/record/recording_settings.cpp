@@ -6,6 +6,20 @@
 namespace tavrin::ndi {
 namespace {
 
+// Publishes the stored settings ("rec-config") and the status built from
+// them, and again as long as what was published is no longer what is stored.
+// Every change publishes after its store, so of changes made at once the last
+// publication is always of the settings stored last, whichever change makes
+// it and in whatever order they reach this point.
+void publish_stored_settings(NdiRecorder& recorder) {
+  RecordingConfig published;
+  do {
+    published = recorder.snapshot_settings();
+    recorder.shell().emit_text("rec-config", serialize_recording_config(published));
+    emit_recording_status(recorder.shell(), build_recording_status(recorder));
+  } while (recorder.snapshot_settings() != published);
+}
+
 // Applies `edit` to the stored settings unless a run lasts, then writes and
 // publishes them.
 template <typename Edit>
@@ -19,8 +33,7 @@ core::Result<RecordingConfig> change_settings(NdiRecorder& recorder, Edit edit) 
     stored = recorder.change_settings(edit);
   }
   const auto saved = recorder.save_settings_file();
-  recorder.shell().emit_text("rec-config", serialize_recording_config(stored));
-  emit_recording_status(recorder.shell(), build_recording_status(recorder));
+  publish_stored_settings(recorder);
   recorder.notify_desk_change();
   // The settings are in use all the same, until the application ends.
   if (!saved) return core::fail("Could not save the recording settings: " + saved.error());

@@ -61,23 +61,22 @@ TEST(NdiCommands, RecordingStatusWhileIdleFollowsTheSettings) {
 TEST(NdiCommands, AFailedSaveOfTheRecordingSettingsIsReportedAndTriedAgain) {
   test::CommandApp app;
   const auto file = app.app_folder() / "recording.json";
-  const auto kept = app.app_folder() / "recording.json.unreadable";
-  std::filesystem::create_directories(kept / "in the way");
+  const auto saving = app.app_folder() / "recording.json.saving";
+  std::filesystem::create_directories(saving / "in the way");
   test::write_text_file(file, "{\"frameRate\":");
   app.start();
 
-  // The unreadable file cannot be kept aside, so it is not replaced.
+  // The new settings cannot be written; they are in use all the same.
   json config = app.ok("rec_get_config");
   config["frameRate"] = 50;
   EXPECT_EQ(app.rejected("rec_set_config", {{"config", config}}),
-            "Could not save the recording settings: the unreadable recording.json could not be kept (Is a directory)");
-  EXPECT_EQ(test::read_text_file(file), "{\"frameRate\":");
+            "Could not save the recording settings: Is a directory");
   EXPECT_EQ(app.ok("rec_get_config")["frameRate"], 50);
 
-  std::filesystem::remove_all(kept);
+  std::filesystem::remove_all(saving);
   config["splitMinutes"] = 5;
   EXPECT_EQ(app.ok("rec_set_config", {{"config", config}}), config);
-  EXPECT_EQ(test::read_text_file(kept), "{\"frameRate\":");
+  EXPECT_EQ(test::read_text_file(app.app_folder() / "recording.json.unreadable"), "{\"frameRate\":");
   EXPECT_EQ(json::parse(test::read_text_file(file)), config);
 }
 

@@ -393,8 +393,8 @@ TEST_F(ApplyDesk, RestartsOnlyTheChannelsWhoseConnectionChanged) {
       {"port", [](desk::Desk& d) { d.channels[0].port = 1; }, {0}, {0}},
       {"transport", [](desk::Desk& d) { d.channels[0].viscaTransport = desk::ViscaTransport::RawTCP; }, {0}, {0}},
       {"protocol", [](desk::Desk& d) { d.channels[2].protocolKind = desk::ProtocolKind::Onvif; }, {2}, {2}},
-      {"camcorder user", [](desk::Desk& d) { d.channels[1].username = "v"; }, {1}, {1}},
-      {"camcorder password", [](desk::Desk& d) { d.channels[1].password = "q"; }, {1}, {1}},
+      {"camcorder user", [](desk::Desk& d) { d.channels[1].username = "v"; }, {}, {}},
+      {"camcorder password", [](desk::Desk& d) { d.channels[1].password = "q"; }, {}, {}},
       {"switched off", [](desk::Desk& d) { d.channels[2].isEnabled = false; }, {2}, {}},
       {"switched on", [](desk::Desk& d) { d.channels[2].isEnabled = true; }, {2}, {2}},
   };

@@ -74,7 +74,7 @@ TEST(OnvifScopeValue, PercentDecodedValueOfTheFirstScopeOfTheKey) {
   for (const auto& c : cases) EXPECT_EQ(onvif_scope_value(c.scopes, c.key), c.value) << c.scopes;
 }
 
-TEST(XAddrsPort, FirstWellFormedHttpAddress) {
+TEST(XAddrsPort, TheFirstHttpAddressCountsAndAnUnreadablePortIs80) {
   struct Case {
     const char* xaddrs;
     std::optional<std::uint16_t> port;
@@ -84,18 +84,30 @@ TEST(XAddrsPort, FirstWellFormedHttpAddress) {
       {"  http://192.168.1.50:8080/onvif/device_service\n", 8080},
       {"https://192.168.1.50/onvif/device_service http://192.168.1.50:81/onvif/device_service", 81},
       {"http://[fe80::1]/onvif/device_service http://192.168.1.50:8080/onvif/device_service", 80},
+      {"http://[fe80::1]:8080/onvif/device_service", 8080},
       {"https://192.168.1.50/onvif/device_service", {}},
       {"", {}},
       {"HTTP://192.168.1.50:8080/", {}},
-      // Not well-formed: passed over, and a later good address counts.
-      {"http://192.168.1.50:99999/onvif http://192.168.1.50:8000/onvif", 8000},
-      {"http:///onvif", {}},
-      {"http://192.168.1.50:+8080/onvif", {}},
-      {"http://192.168.1.50:80a/onvif", {}},
-      {"http://user@192.168.1.50:8080/onvif", {}},
-      {"http://192.168.1.50:0/onvif", {}},
-      {"http://:8080/onvif", {}},
-      {"http://", {}},
+      // The text after the last ":" before the first "/", with an optional "+".
+      {"http://192.168.1.50:+8080/onvif", 8080},
+      {"http://192.168.1.50:08080/onvif", 8080},
+      {"http://192.168.1.50:65535/onvif", 65535},
+      {"http://192.168.1.50:0/onvif", 0},
+      {"http://user@192.168.1.50:8080/onvif", 8080},
+      {"http://:8080/onvif", 8080},
+      {"http://http://192.168.1.50:81/onvif", 81},
+      // No ":", an empty or non-numeric text, or above 65535: 80, and a later
+      // address does not count.
+      {"http://192.168.1.50:99999/onvif http://192.168.1.50:8000/onvif", 80},
+      {"http://192.168.1.50:80a/onvif http://192.168.1.50:8000/onvif", 80},
+      {"http://192.168.1.50:/onvif", 80},
+      {"http://192.168.1.50:+/onvif", 80},
+      {"http://192.168.1.50:++80/onvif", 80},
+      {"http://192.168.1.50:-1/onvif", 80},
+      {"http://192.168.1.50:8080?x=1", 80},
+      {"http://192.168.1.50/onvif:8080", 80},
+      {"http:///onvif", 80},
+      {"http://", 80},
   };
   for (const auto& c : cases) EXPECT_EQ(xaddrs_http_port(c.xaddrs), c.port) << c.xaddrs;
 }
@@ -118,6 +130,7 @@ TEST(ProbeMatchAnswer, TypesXAddrsAndScopesDecideTheHit) {
   }
 
   EXPECT_FALSE(answer({.xaddrs = "https://10.77.0.5/onvif/device_service"}));
+  EXPECT_EQ(answer({.xaddrs = "http://10.77.0.5:port/onvif/device_service"}), make_onvif_hit(kSender, 80, ""));
   EXPECT_EQ(answer({.xaddrs = xaddrs, .scopes = "onvif://www.onvif.org/hardware/AW-UE150"})->name, "AW-UE150");
   EXPECT_EQ(answer({.xaddrs = xaddrs, .scopes = "onvif://www.onvif.org/location/x"})->name, "");
 }
@@ -133,8 +146,9 @@ TEST(ProbeMatchAnswer, ForeignOrBrokenDatagramsArePassedOver) {
   EXPECT_FALSE(read_probe_match("", kSender));
   const auto whole = test::WsDiscoveryResponder::probe_matches({{.xaddrs = "http://10.0.0.1/"}});
   EXPECT_FALSE(read_probe_match(std::string_view(whole).substr(0, whole.size() / 2), kSender));
-  // Entities are not expanded from a document type.
-  EXPECT_FALSE(read_probe_match("<!DOCTYPE x [<!ENTITY a \"8080\">]><XAddrs>http://10.0.0.1:&a;/</XAddrs>", kSender));
+  // Entities are not expanded from a document type: the port reads as text.
+  EXPECT_EQ(read_probe_match("<!DOCTYPE x [<!ENTITY a \"8080\">]><XAddrs>http://10.0.0.1:&a;/</XAddrs>", kSender),
+            make_onvif_hit(kSender, 80, ""));
 }
 
 TEST(ProbeMatchAnswer, NamesAreBoundedText) {
