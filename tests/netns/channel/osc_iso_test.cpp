@@ -45,13 +45,21 @@ void carry_osc_to_oscdump(ViscaChannel& channel, Child& oscdump) {
   }
 }
 
-TEST(OscIso, ARunOfRequestsSendsOneMessageWithTheLastIso) {
+// A channel whose OSC link reaches oscdump, in a private network.
+struct OscdumpChannel {
+  explicit OscdumpChannel(ChannelTiming timing) : channel(timing) { carry_osc_to_oscdump(channel, oscdump); }
+
   tavrin::test::PrivateNetwork network;
+  ViscaChannel channel;
+  Child oscdump{{"oscdump", "-L", "57110"}};
+};
+
+TEST(OscIso, ARunOfRequestsSendsOneMessageWithTheLastIso) {
   ChannelTiming timing = scaled_timing();
   timing.send.requery_after_send = 30s;  // still pending when the test looks
-  ViscaChannel channel(timing);
-  Child oscdump({"oscdump", "-L", "57110"});
-  carry_osc_to_oscdump(channel, oscdump);
+  OscdumpChannel rig(timing);
+  auto& channel = rig.channel;
+  auto& oscdump = rig.oscdump;
 
   for (const std::int32_t iso : {400, 640, 800}) channel.run(apply_iso(channel.runtime(), iso));
 
@@ -68,16 +76,13 @@ TEST(OscIso, ARunOfRequestsSendsOneMessageWithTheLastIso) {
 }
 
 TEST(OscIso, ADisconnectDropsThePendingMessage) {
-  tavrin::test::PrivateNetwork network;
   ChannelTiming timing = scaled_timing();
   timing.sequences.osc_iso_delay = 1s;  // longer than the disconnect can take
-  ViscaChannel channel(timing);
-  Child oscdump({"oscdump", "-L", "57110"});
-  carry_osc_to_oscdump(channel, oscdump);
+  OscdumpChannel rig(timing);
 
-  channel.run(apply_iso(channel.runtime(), 1600));
-  channel.run(disconnect_channel_session(channel.runtime()));
-  EXPECT_FALSE(oscdump.line(1500ms).has_value());
+  rig.channel.run(apply_iso(rig.channel.runtime(), 1600));
+  rig.channel.run(disconnect_channel_session(rig.channel.runtime()));
+  EXPECT_FALSE(rig.oscdump.line(1500ms).has_value());
 }
 
 // A session task that, once aborted, takes `lag` to end, as one finishing
@@ -92,12 +97,10 @@ boost::asio::awaitable<void> slow_to_end(std::chrono::milliseconds lag) {
 }
 
 TEST(OscIso, AnIsoThatCameWhileADisconnectWaitedSendsNothingOnceOffline) {
-  tavrin::test::PrivateNetwork network;
   ChannelTiming timing = scaled_timing();
   timing.sequences.osc_iso_delay = 800ms;  // due after the disconnect has ended
-  ViscaChannel channel(timing);
-  Child oscdump({"oscdump", "-L", "57110"});
-  carry_osc_to_oscdump(channel, oscdump);
+  OscdumpChannel rig(timing);
+  auto& channel = rig.channel;
   channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
     runtime->session_tasks->spawn(runtime->strand, slow_to_end(400ms));
     co_return;
@@ -109,7 +112,7 @@ TEST(OscIso, AnIsoThatCameWhileADisconnectWaitedSendsNothingOnceOffline) {
   ASSERT_EQ(disconnecting.wait_for(10s), std::future_status::ready);
   ASSERT_EQ(iso.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(channel.state().status, ChannelStatus::Offline);
-  EXPECT_FALSE(oscdump.line(1500ms).has_value()) << "an ISO message after the channel went offline";
+  EXPECT_FALSE(rig.oscdump.line(1500ms).has_value()) << "an ISO message after the channel went offline";
 }
 
 }  // namespace
