@@ -300,8 +300,9 @@ TEST(AwSteps, LegacyShutterStepWritesTheStepAndLabelBeforeSending) {
 TEST(AwChannel, ADriveAndItsStopGoOutWhileAPollQueryWaitsAndKeepTheirOrder) {
   AwCamera camera;
   camera.answer("aw_ptz", "%23O", {.body = "p1"});
-  // The second pass's first query is answered only after a long hold.
-  camera.answer_in_turn("aw_cam", "QRS", {{.body = "ORS:1"}, {.body = "ORS:1", .delay = 1s}, {.body = "ORS:1"}});
+  // The second pass's first query is answered only after a long hold, which
+  // the disconnect at the end cuts short.
+  camera.answer_in_turn("aw_cam", "QRS", {{.body = "ORS:1"}, {.body = "ORS:1", .delay = 3s}, {.body = "ORS:1"}});
   for (std::string_view drive : {"P20", "T80", "P50", "T50"}) {
     camera.answer("aw_ptz", "%23" + std::string(drive), {.body = "p" + std::string(drive.substr(1))});
   }

@@ -219,8 +219,9 @@ TEST_F(RecordingRuns, ASettingsChangeRacingAStartNeverChangesTheRunsSettings) {
     ASSERT_EQ(change.wait_for(30s), std::future_status::ready);
     ASSERT_EQ(started.wait_for(30s), std::future_status::ready);
     ASSERT_TRUE(started.get()) << round;
-    if (const auto changed = change.get(); !changed)
+    if (const auto changed = change.get(); !changed) {
       EXPECT_EQ(changed.error(), "Stop recording before changing the recording settings.");
+    }
     const std::string log = log_text();
     const std::string split = " split " + app_.ok("rec_get_config")["splitMinutes"].dump() + " min,";
     EXPECT_NE(log.find(split, log.rfind("] record: starting ")), std::string::npos) << round;

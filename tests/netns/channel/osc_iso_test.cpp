@@ -98,7 +98,7 @@ boost::asio::awaitable<void> slow_to_end(std::chrono::milliseconds lag) {
 
 TEST(OscIso, AnIsoThatCameWhileADisconnectWaitedSendsNothingOnceOffline) {
   ChannelTiming timing = scaled_timing();
-  timing.sequences.osc_iso_delay = 800ms;  // due after the disconnect has ended
+  timing.sequences.osc_iso_delay = 2s;  // due well after the disconnect has ended
   OscdumpChannel rig(timing);
   auto& channel = rig.channel;
   channel.run([](std::shared_ptr<ChannelRuntime> runtime) -> boost::asio::awaitable<void> {
@@ -112,7 +112,7 @@ TEST(OscIso, AnIsoThatCameWhileADisconnectWaitedSendsNothingOnceOffline) {
   ASSERT_EQ(disconnecting.wait_for(10s), std::future_status::ready);
   ASSERT_EQ(iso.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(channel.state().status, ChannelStatus::Offline);
-  EXPECT_FALSE(rig.oscdump.line(1500ms).has_value()) << "an ISO message after the channel went offline";
+  EXPECT_FALSE(rig.oscdump.line(2500ms).has_value()) << "an ISO message after the channel went offline";
 }
 
 }  // namespace
