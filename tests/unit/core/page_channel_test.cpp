@@ -24,7 +24,9 @@ TEST(PageChannel, ReadsOnlyTheChannelText) {
   for (const auto& [text, id] : cases) {
     const auto parsed = parse_page_channel(text);
     EXPECT_EQ(parsed.has_value(), id.has_value()) << text;
-    if (parsed && id) EXPECT_EQ(parsed->value, *id) << text;
+    if (parsed && id) {
+      EXPECT_EQ(parsed->value, *id) << text;
+    }
   }
 }
 
