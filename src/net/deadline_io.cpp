@@ -1,5 +1,7 @@
 #include "net/deadline_io.hpp"
 
+#include "core/aborted.hpp"
+
 #include <sys/ioctl.h>
 
 #include <boost/asio/as_tuple.hpp>
@@ -11,7 +13,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/system/system_error.hpp>
 
 #include <memory>
 #include <mutex>
@@ -147,7 +148,7 @@ asio::awaitable<std::optional<Outcome>> until(Deadline deadline, Start start, in
   if (std::get<0>(outcome) == asio::error::operation_aborted) {
     if (expired) co_return std::nullopt;
     // Cut off by the caller's own cancellation: no failure of the peer's.
-    if (state.cancelled() != asio::cancellation_type::none) throw boost::system::system_error(std::get<0>(outcome));
+    co_await core::throw_if_cancelled();
   }
   co_return outcome;
 }

@@ -9,7 +9,6 @@
 #include "transport/aw/aw_command.hpp"
 #include "transport/aw/aw_commands.hpp"
 
-
 namespace tavrin::channel {
 namespace {
 

@@ -16,10 +16,7 @@ boost::asio::awaitable<void> exchange_aw_command(std::shared_ptr<ChannelRuntime>
                                                  std::shared_ptr<transport::AwTarget> target, std::string command,
                                                  ReadingKind reading, std::uint64_t ticket) {
   if (!is_newest_send(*runtime, reading, ticket)) co_return;
-  std::vector<std::string> commands;
-  commands.push_back(std::move(command));
-  auto answers = co_await send_aw_in_turn(*target, std::move(commands));
-  auto& answer = answers.front();
+  auto answer = co_await send_aw_in_turn(*target, std::move(command));
   co_await hold_reading(runtime, reading, runtime->timing.aw.send_hold);
   std::optional<std::string> error;
   if (!answer) error = std::move(answer.error());
@@ -35,6 +32,14 @@ boost::asio::awaitable<std::vector<core::Result<std::string>>> send_aw_in_turn(c
   auto turn = co_await target.turn_lock().lock();
   for (auto& command : commands) answers.push_back(co_await transport::aw_command(target, std::move(command)));
   co_return answers;
+}
+
+boost::asio::awaitable<core::Result<std::string>> send_aw_in_turn(const transport::AwTarget& target,
+                                                                  std::string command) {
+  std::vector<std::string> commands;
+  commands.push_back(std::move(command));
+  auto answers = co_await send_aw_in_turn(target, std::move(commands));
+  co_return std::move(answers.front());
 }
 
 boost::asio::awaitable<void> send_aw_command(std::shared_ptr<ChannelRuntime> runtime,

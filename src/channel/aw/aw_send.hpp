@@ -20,6 +20,9 @@ namespace tavrin::channel {
 // each command's outcome, in order.
 boost::asio::awaitable<std::vector<core::Result<std::string>>> send_aw_in_turn(const transport::AwTarget& target,
                                                                                std::vector<std::string> commands);
+// The same for an action of one command.
+boost::asio::awaitable<core::Result<std::string>> send_aw_in_turn(const transport::AwTarget& target,
+                                                                  std::string command);
 
 // Sends `command` (through the CGI program its first letter picks) for a
 // change of `reading`: holds the reading against poll answers, publishes the

@@ -11,16 +11,15 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace tavrin::channel {
 
 boost::asio::awaitable<void> apply_focus_auto(std::shared_ptr<ChannelRuntime> runtime, bool automatic) {
   co_await store_state_field(runtime, &ChannelState::focusAuto, automatic);
   if (auto target = co_await current_link(runtime)) {
-    std::vector<std::string> command{automatic ? "OAF:1" : "OAF:0"};
+    std::string command = automatic ? "OAF:1" : "OAF:0";
     const auto outcome = co_await send_aw_in_turn(*target, std::move(command));
-    record_step_outcome(*runtime, outcome.front());
+    record_step_outcome(*runtime, outcome);
     publish_channel_state(*runtime);
     co_return;
   }
