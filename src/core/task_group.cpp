@@ -44,15 +44,20 @@ TaskHandle TaskGroup::abort(std::string_view name) {
 }
 
 boost::asio::awaitable<void> TaskGroup::end_members() {
-  std::vector<TaskHandle> ending;
-  {
-    std::lock_guard lock(mutex_);
-    ending = std::exchange(tasks_, {});
-    for (auto& [name, task] : named_) ending.push_back(std::move(task));
-    named_.clear();
+  // A member may start another while it ends, or work elsewhere may start one
+  // meanwhile: those are taken in the next round, until none is left.
+  for (;;) {
+    std::vector<TaskHandle> ending;
+    {
+      std::lock_guard lock(mutex_);
+      ending = std::exchange(tasks_, {});
+      for (auto& [name, task] : named_) ending.push_back(std::move(task));
+      named_.clear();
+    }
+    if (ending.empty()) co_return;
+    for (auto& task : ending) task.abort();
+    for (const auto& task : ending) co_await task.ended();
   }
-  for (auto& task : ending) task.abort();
-  for (const auto& task : ending) co_await task.ended();
 }
 
 void TaskGroup::adopt(const std::shared_ptr<TaskGroup>& child) {

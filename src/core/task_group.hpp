@@ -39,8 +39,9 @@ class TaskGroup {
   // Aborts the member called `name` if there is one, and returns its handle.
   TaskHandle abort(std::string_view name);
 
-  // Aborts every member (not those of the children) and waits for them to
-  // end. The group stays open: members started meanwhile run on.
+  // Aborts every member (not those of the children), also those started
+  // while it waits, and waits for them to end. The group stays open: members
+  // started once it has returned run on.
   boost::asio::awaitable<void> end_members();
 
   // Makes `child` a child of the group: closing the group closes the child,

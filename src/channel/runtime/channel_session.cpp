@@ -13,14 +13,6 @@
 namespace tavrin::channel {
 namespace {
 
-// Ends every session task, also those that work on the strand started while
-// it waited for the ones before (an action's read-back or OSC follow-up).
-boost::asio::awaitable<void> end_session_tasks(ChannelRuntime& runtime) {
-  do {
-    co_await runtime.session_tasks->end_members();
-  } while (runtime.session_tasks->running() > 0);
-}
-
 // The steps of a disconnect, a job of the channel's lifecycle queue.
 boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtime) {
   // The session's tasks (the session, the record-status task, the delayed
@@ -29,7 +21,7 @@ boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtim
   // below; and a task still waiting when its runtime stops is never freed, as
   // its waits keep it in the objects it waits on rather than in the
   // runtime's queues.
-  co_await end_session_tasks(*runtime);
+  co_await runtime->session_tasks->end_members();
   runtime->reading_control = ReadingControl{};
   runtime->visca_link.reset();
   runtime->onvif_session.reset();
@@ -43,7 +35,7 @@ boost::asio::awaitable<void> stop_channel(std::shared_ptr<ChannelRuntime> runtim
   co_await stop_exposure_sequences(runtime);
   // Actions that ran during the waits above may have started session tasks
   // with a link taken before it went; none outlives the offline status.
-  co_await end_session_tasks(*runtime);
+  co_await runtime->session_tasks->end_members();
   runtime->converging_shutter = false;
   runtime->iso_stepping = false;
   runtime->state.status = ChannelStatus::Offline;

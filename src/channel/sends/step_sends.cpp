@@ -69,10 +69,8 @@ boost::asio::awaitable<bool> send_step(std::shared_ptr<ChannelRuntime> runtime, 
 }
 
 boost::asio::awaitable<void> send_unrecorded(const StepLinks& links, StepSend send) {
-  if (auto* aw = std::get_if<AwCommands>(&send); aw && links.aw) {
-    auto answers = co_await send_aw_in_turn(*links.aw, std::move(aw->commands));
-    (void)answers;
-  }
+  if (auto* aw = std::get_if<AwCommands>(&send); aw && links.aw)
+    co_await send_aw_in_turn(*links.aw, std::move(aw->commands));
   if (auto* hcrop = std::get_if<HcropControl>(&send); hcrop && links.hcrop) {
     // A control that could not be written leaves the stored values to the next poll.
     auto sent = co_await transport::hcrop_send_camctl(links.hcrop, std::move(hcrop->command));

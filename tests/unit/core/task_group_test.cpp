@@ -5,6 +5,8 @@
 #include "support/eventually.hpp"
 #include "support/run_async.hpp"
 
+#include <boost/asio/this_coro.hpp>
+#include <boost/system/system_error.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -75,6 +77,27 @@ TEST(TaskGroup, AChildEndsItsMembersAndStaysOpenWhileItsParentRunsOn) {
   EXPECT_EQ(child->running(), 1u);
   EXPECT_TRUE(parent.close(5s));
   EXPECT_EQ(ended, 4);
+}
+
+// Once aborted, starts a sleeper in `group` as work handed on, then ends.
+asio::awaitable<void> hands_on_when_aborted(TaskGroup& group, std::atomic<int>& ended) {
+  try {
+    co_await sleep_for(1h);
+  } catch (const boost::system::system_error&) {
+  }
+  group.spawn(co_await asio::this_coro::executor, sleeper(ended));
+  ++ended;
+}
+
+TEST(TaskGroup, EndingTheMembersEndsThoseStartedWhileTheyEnd) {
+  Runtime runtime(2);
+  std::atomic<int> ended{0};
+  TaskGroup group;
+  group.spawn(runtime.executor(), hands_on_when_aborted(group, ended));
+
+  run_async(runtime.executor(), group.end_members());
+  EXPECT_EQ(ended, 2);
+  EXPECT_EQ(group.running(), 0u);
 }
 
 TEST(TaskGroup, ANamedMemberIsReplacedByTheNextOfItsNameAndCanBeAbortedByName) {
