@@ -12,6 +12,7 @@ let x;
 let app;
 let x_tool;
 let find_windows;
+let wait_for_window;
 let focus;
 let press;
 
@@ -33,7 +34,7 @@ const seen = (page) => page.evaluate(() => ({ menu: window.menu_events, keys: wi
 
 before(async () => {
   x = await start_xvfb();
-  ({ x_tool, find_windows, focus, press } = x_keys(x));
+  ({ x_tool, find_windows, wait_for_window, focus, press } = x_keys(x));
 });
 after(() => x?.stop());
 
@@ -76,7 +77,7 @@ test('shortcut keys reach the page, which runs them; other windows hand them to 
 
     // "Recording Settings…" opens its window natively, without a "menu" event.
     await pick_view_item(main_id, 4);
-    const [recording_id] = await wait_for('the recording window', async () => find_windows('Recording Settings'));
+    const recording_id = await wait_for_window('Recording Settings');
     const recording = await wait_for('the recording page', () => app.pages().find((page) => page.url().endsWith('#recording')));
     await recording.waitForSelector('.rec-window');
     assert.deepEqual(await recording.evaluate(() => [innerWidth, innerHeight]), [640, 640]);

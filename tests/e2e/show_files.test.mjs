@@ -24,7 +24,7 @@ before(async () => {
   write_desk_json(home, { tally: { kind: 'obs', host: '127.0.0.1', port: 9, password: 'secret' }, viewMode: 'four' });
   app = await start_app({ home, display: x.display, cwd: home });
   await app.page.waitForSelector('.rack .strip');
-  [main_id] = await wait_for('the main window', async () => keys.find_windows('Tavrin'));
+  main_id = await keys.wait_for_window('Tavrin');
 });
 after(async () => {
   if (app) {
@@ -41,7 +41,7 @@ const press = (...pressed) => keys.press(main_id, pressed);
 // take the name completion it offers: the key is pressed again, refocused,
 // until the dialog has gone.
 async function close_file_dialog(title, key, typed) {
-  const [dialog] = await wait_for(`the dialog "${title}"`, async () => keys.find_windows(title));
+  const dialog = await keys.wait_for_window(title);
   await pause(500);
   keys.focus(dialog);
   if (typed !== undefined) {
@@ -161,7 +161,7 @@ test('in the recording window Ctrl+4 switches the main panel and Ctrl+N asks in 
   press('ctrl+8');
   await page.waitForFunction(() => document.querySelectorAll('.rack .strip').length === 8);
   press('ctrl+shift+i');
-  const [recording_id] = await wait_for('the recording window', async () => keys.find_windows('Recording Settings'));
+  const recording_id = await keys.wait_for_window('Recording Settings');
   const recording = await wait_for('the recording page', () => app.pages().find((p) => p.url().endsWith('#recording')));
   await recording.waitForSelector('.rec-window');
   keys.press(recording_id, ['ctrl+4']);
