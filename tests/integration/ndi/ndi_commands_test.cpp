@@ -16,12 +16,17 @@ TEST(NdiCommands, SourcesWithAndWithoutTheRuntimeAndPageLines) {
                               {{{"afterMs", 0}, {"list", json::array()}},
                                {{"afterMs", 300},
                                 {"list", {{{"name", "cam B"}, {"url", "10.0.0.2:5961"}}, {{"name", "Cam a"}, {"url", ""}}}}}}}});
+  // The runtime's folder is named before start-up, as the application's
+  // threads read the environment, and the runtime is put there later.
+  test::TempDir runtime_folder;
+  test::ScopedEnv v6("NDI_RUNTIME_DIR_V6", runtime_folder.path().string());
   test::CommandApp app;
   app.start();
   const std::string missing = app.rejected("ndi_sources");
   EXPECT_TRUE(missing.starts_with("The NDI runtime was not found (not in any of ")) << missing;
 
-  test::ScopedEnv v6("NDI_RUNTIME_DIR_V6", test::ndi_stand_in_folder("v6").string());
+  std::filesystem::create_symlink(test::ndi_stand_in_folder("v6") / "libndi.so.6",
+                                  runtime_folder.path() / "libndi.so.6");
   EXPECT_EQ(app.ok("ndi_sources"), json::array());
   json sources;
   EXPECT_TRUE(test::eventually([&] { return (sources = app.ok("ndi_sources")).size() == 2; }));

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <list>
 #include <thread>
 
 #include <fstream>
@@ -60,6 +61,9 @@ class Setup : public ::testing::Test {
   test::TempDir data_;
   test::ScopedEnv config_env_{"XDG_CONFIG_HOME", config_.path().string()};
   test::ScopedEnv data_env_{"XDG_DATA_HOME", data_.path().string()};
+  // A test's own changes to the environment, put back only once the
+  // application's threads, which read it, have ended.
+  std::list<test::ScopedEnv> env_changes_;
   test::TestApp app_;
 };
 
@@ -169,8 +173,8 @@ TEST_F(Setup, RecordingJsonWithAByteOrderMarkGivesTheDefaults) {
 }
 
 TEST_F(Setup, WithoutARoamingFolderNothingHasAPath) {
-  test::ScopedEnv no_config("XDG_CONFIG_HOME", std::nullopt);
-  test::ScopedEnv no_home("HOME", std::nullopt);
+  env_changes_.emplace_back("XDG_CONFIG_HOME", std::nullopt);
+  env_changes_.emplace_back("HOME", std::nullopt);
   auto state = run_setup();
   ASSERT_TRUE(state);
   EXPECT_EQ(state->desk_file.path(), std::nullopt);
