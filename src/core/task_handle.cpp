@@ -8,6 +8,7 @@
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/error.hpp>
+#include <boost/asio/multiple_exceptions.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/system/system_error.hpp>
@@ -24,6 +25,7 @@ struct TaskHandle::State {
   asio::any_io_executor strand;  // runs the task's steps one at a time
   // Emitted and read only on the strand.
   asio::cancellation_signal signal;
+  bool aborted = false;
   bool ended = false;
   std::atomic<bool> finished{false};
   // Callers of ended(), let go when the task ends.
@@ -32,12 +34,40 @@ struct TaskHandle::State {
 
 namespace {
 
-void report_failure(const std::exception_ptr& failure) {
-  if (!failure) return;
+bool is_cancellation(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const boost::system::system_error& e) {
-    if (e.code() == asio::error::operation_aborted) return;
+    return e.code() == asio::error::operation_aborted;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The first failure of a group of operations awaited together (`&&`), which
+// may be a group itself; asio keeps no other.
+std::exception_ptr first_of_group(std::exception_ptr failure) {
+  for (;;) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const asio::multiple_exceptions& group) {
+      failure = group.first_exception();
+    } catch (...) {
+      return failure;
+    }
+  }
+}
+
+// A lone cancellation is how an aborted task ends, and so is a group of them
+// in a task that was aborted. A group that failed on its own goes to the log
+// whatever its first member was: the member that failed for real may be
+// another, which asio does not keep.
+void report_failure(const std::exception_ptr& failure, bool aborted) {
+  if (!failure || is_cancellation(failure)) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const asio::multiple_exceptions& e) {
+    if (aborted && is_cancellation(first_of_group(failure))) return;
     log_error(std::string("task failed: ") + e.what());
   } catch (const std::exception& e) {
     log_error(std::string("task failed: ") + e.what());
@@ -56,9 +86,9 @@ TaskHandle TaskHandle::spawn_on_strand(asio::any_io_executor strand, asio::await
   auto state = std::make_shared<State>(std::move(strand));
   asio::co_spawn(state->strand, std::move(task),
                  asio::bind_cancellation_slot(state->signal.slot(), [state](std::exception_ptr failure) {
+                   report_failure(failure, state->aborted);
                    state->ended = true;
                    state->end_waiters->update([&state] { state->finished = true; });
-                   report_failure(failure);
                  }));
   return TaskHandle(std::move(state));
 }
@@ -66,7 +96,9 @@ TaskHandle TaskHandle::spawn_on_strand(asio::any_io_executor strand, asio::await
 void TaskHandle::abort() {
   if (!state_) return;
   asio::post(state_->strand, [state = state_] {
-    if (!state->ended) state->signal.emit(asio::cancellation_type::terminal);
+    if (state->ended) return;
+    state->aborted = true;
+    state->signal.emit(asio::cancellation_type::terminal);
   });
 }
 

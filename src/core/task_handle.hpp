@@ -18,8 +18,9 @@ namespace tavrin::core {
 // detaches the task: it runs on.
 //
 // A task that ends by an exception other than cancellation has failed in a
-// way the code did not plan for; the text goes to the standard error stream
-// and the exception stops there.
+// way the code did not plan for; the text goes to the log and the exception
+// stops there. An aborted task whose operations awaited together (`&&`) end
+// cancelled as a group has not failed either.
 class TaskHandle {
  public:
   TaskHandle() = default;

@@ -51,7 +51,7 @@ boost::asio::awaitable<void> refresh_card(const net::HttpClient& client, const s
 // the recording reading is held, else both; the notifier hears of a
 // recording that stopped.
 void store_record_status(ChannelRuntime& runtime, RecordStatus status) {
-  const bool held = is_reading_suppressed(runtime.reading_control, ReadingKind::Record);
+  const bool held = is_reading_held(runtime, ReadingKind::Record);
   bool stopped = false;
   runtime.state.recordSeconds = status.seconds;
   if (!held) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace tavrin::transport {
@@ -115,6 +116,10 @@ struct ChannelRuntime {
   // Runs a Tail 2's recording requests one at a time, in the order the
   // switches came, each to its answer or time-out, beside the command sends.
   SerialQueue record_requests;
+  // The cameras (trimmed hosts) of the recording switches whose request has
+  // not started yet: the recording reading of each stays held meanwhile.
+  // Kept apart from `reading_control`, which a disconnect resets.
+  std::multiset<std::string, std::less<>> waiting_record_switches;
   // The poll skips its passes until then.
   std::chrono::steady_clock::time_point poll_hold_until;
   std::uint32_t aw_shutter_step = 0;

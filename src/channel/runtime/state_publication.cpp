@@ -2,6 +2,7 @@
 
 #include "channel/readings/camera_reading.hpp"
 #include "channel/runtime/on_strand.hpp"
+#include "core/unicode.hpp"
 #include "transport/visca/visca_link.hpp"
 
 #include <algorithm>
@@ -51,9 +52,21 @@ bool is_reading_suppressed(const ReadingControl& control, ReadingKind kind, std:
   return hold != control.holds.end() && now < hold->second;
 }
 
+bool speaks_to_tail2(const ChannelRuntime& runtime, std::string_view host) {
+  return runtime.config.protocolKind == desk::ProtocolKind::ObsbotTail2 &&
+         core::trim_white_space(runtime.config.host) == host;
+}
+
+bool is_reading_held(const ChannelRuntime& runtime, ReadingKind kind) {
+  if (is_reading_suppressed(runtime.reading_control, kind)) return true;
+  if (kind != ReadingKind::Record) return false;
+  const std::string_view host = core::trim_white_space(runtime.config.host);
+  return runtime.waiting_record_switches.contains(host) && speaks_to_tail2(runtime, host);
+}
+
 void describe_camera_reading(ChannelRuntime& runtime, ReadingKind kind, const std::vector<std::uint8_t>& data,
                              bool force) {
-  const bool held = !force && is_reading_suppressed(runtime.reading_control, kind);
+  const bool held = !force && is_reading_held(runtime, kind);
   const bool wb_manual = runtime.wb_manual;
   const ReadingEffects effects =
       apply_camera_reading(runtime.state, kind, data, held, runtime.config.protocolKind, wb_manual);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrin::channel {
@@ -29,6 +30,14 @@ void mark_reading_unsupported(ChannelRuntime& runtime, ReadingKind kind);
 // hold-off deadline lies after `now`.
 bool is_reading_suppressed(const ReadingControl& control, ReadingKind kind,
                            std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+
+// Whether the channel speaks to the Tail 2 at `host` (a trimmed host).
+bool speaks_to_tail2(const ChannelRuntime& runtime, std::string_view host);
+
+// Whether camera answers leave the reading alone now: it is suppressed or
+// held (above), or, for the recording reading, a recording switch made for the
+// channel's camera still waits for its request to start.
+bool is_reading_held(const ChannelRuntime& runtime, ReadingKind kind);
 
 // Applies one VISCA reading reply (its value bytes) to the state; `force`
 // stores the value even while the reading is held. Calls the recording-stopped

@@ -138,6 +138,34 @@ asio::awaitable<void> start_telemetry(std::shared_ptr<HcropSession> session) {
   tasks->push_back(std::move(task));
 }
 
+// Ends what an open started unless it is let go: the reader, the tasks and
+// the connection, so that the camera's one client slot is free for the next
+// attempt, however the open ends (also when its caller's cancellation
+// unwinds it past its own clean-up). The shutdown ends the reader, which
+// shares the socket.
+class UnfinishedOpen {
+ public:
+  UnfinishedOpen(std::shared_ptr<HcropSession> session, std::shared_ptr<asio::ip::tcp::socket> socket)
+      : session_(std::move(session)), socket_(std::move(socket)) {}
+  UnfinishedOpen(const UnfinishedOpen&) = delete;
+  UnfinishedOpen& operator=(const UnfinishedOpen&) = delete;
+  ~UnfinishedOpen() {
+    if (!session_) return;
+    boost::system::error_code ignored;
+    socket_->shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    if (auto tasks = session_->tasks.try_lock()) {
+      for (auto& task : **tasks) task.abort();
+      (*tasks)->clear();
+    }
+    if (auto connection = session_->connection.try_lock()) (*connection)->reset();
+  }
+  void let_go() { session_.reset(); }
+
+ private:
+  std::shared_ptr<HcropSession> session_;
+  std::shared_ptr<asio::ip::tcp::socket> socket_;
+};
+
 }  // namespace
 
 asio::awaitable<core::Result<void>> open_hcrop_session(std::shared_ptr<HcropSession> session) {
@@ -154,6 +182,7 @@ asio::awaitable<core::Result<void>> open_hcrop_session(std::shared_ptr<HcropSess
 
   boost::system::error_code ignored;
   socket->set_option(asio::ip::tcp::no_delay(true), ignored);
+  UnfinishedOpen unfinished(session, socket);
   auto reader = core::TaskHandle::spawn(executor, hcrop_reader_task(socket, session->replies));
   {
     auto connection = co_await session->connection.lock();
@@ -164,11 +193,11 @@ asio::awaitable<core::Result<void>> open_hcrop_session(std::shared_ptr<HcropSess
     tasks->push_back(std::move(reader));
   }
 
-  // Whatever failed, the connection and the reader go, so that the camera's
-  // one client slot is free for the next attempt.
+  // A failed log-in logs out first.
   auto logged_in = co_await log_in(session);
   if (!logged_in) {
     co_await hcrop_close(session);
+    unfinished.let_go();
     co_return logged_in;
   }
 
@@ -182,6 +211,7 @@ asio::awaitable<core::Result<void>> open_hcrop_session(std::shared_ptr<HcropSess
   auto keepalive = core::TaskHandle::spawn(executor, hcrop_keepalive_task(session));
   auto tasks = co_await session->tasks.lock();
   tasks->push_back(std::move(keepalive));
+  unfinished.let_go();
   co_return core::Result<void>();
 }
 

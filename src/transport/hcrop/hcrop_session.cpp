@@ -21,19 +21,45 @@ HcropSession::HcropSession(std::string host, std::uint16_t port, std::string use
       timing(timing),
       telemetry(std::make_shared<core::Locked<HcropTelemetry>>()) {}
 
+namespace {
+
+// Drops the connection when the write it guards does not end whole, however
+// it ends (a failure, the time limit, the caller's cancellation): part of the
+// message may be on the wire, and nothing may follow it. The shutdown also
+// ends the reader, which shares the socket. Made under the connection lock,
+// and gone before it is let go.
+class DropUnlessWhole {
+ public:
+  explicit DropUnlessWhole(std::optional<HcropConnection>& connection) : connection_(connection) {}
+  DropUnlessWhole(const DropUnlessWhole&) = delete;
+  DropUnlessWhole& operator=(const DropUnlessWhole&) = delete;
+  ~DropUnlessWhole() {
+    if (whole_ || !connection_) return;
+    boost::system::error_code ignored;
+    connection_->writer->shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    connection_.reset();
+  }
+  void written_whole() { whole_ = true; }
+
+ private:
+  std::optional<HcropConnection>& connection_;
+  bool whole_ = false;
+};
+
+}  // namespace
+
 asio::awaitable<core::Result<void>> hcrop_write_message(std::shared_ptr<HcropSession> session,
                                                         std::string message) {
   auto connection = co_await session->connection.lock();
   if (!connection->has_value()) co_return core::fail("Not connected");
+  DropUnlessWhole drop(*connection);
   auto& writer = *(*connection)->writer;
   const auto written =
       co_await net::write_by(writer, asio::buffer(message), net::deadline_in(session->timing.write));
-  if (written && *written) co_return core::Result<void>();
-  // Part of the message may be on the wire, and nothing may follow it. The
-  // shutdown also ends the reader, which shares the socket.
-  boost::system::error_code ignored;
-  writer.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-  connection->reset();
+  if (written && *written) {
+    drop.written_whole();
+    co_return core::Result<void>();
+  }
   co_return core::fail("Lost the camera: " + (written ? written->error() : std::string("timed out")));
 }
 

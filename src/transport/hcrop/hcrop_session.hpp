@@ -70,9 +70,9 @@ boost::asio::awaitable<core::Result<void>> hcrop_send_camctl(std::shared_ptr<Hcr
                                                              std::string command);
 
 // Writes one whole message under the connection lock, within the session's
-// write limit. A write that fails or runs out of time may have left part of
-// the message on the wire: the connection is dropped then, and the session is
-// no longer connected.
+// write limit. A write that fails, runs out of time or is cancelled may have
+// left part of the message on the wire: the connection is dropped then, and
+// the session is no longer connected.
 boost::asio::awaitable<core::Result<void>> hcrop_write_message(
     std::shared_ptr<HcropSession> session, std::string message);
 

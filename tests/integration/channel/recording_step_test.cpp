@@ -1,12 +1,23 @@
 // Switching a Tail 2's card recording through its HTTP interface, against a
 // stand-in camera.
+#include "channel/readings/record_status_task.hpp"
+#include "core/task_handle.hpp"
 #include "integration/channel/executor_channel.hpp"
 #include "peers/http_peer.hpp"
+#include "peers/tail2_camera.hpp"
+#include "support/eventually.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 // A namespace of its own: the enumerators brought in below stay in this file.
 namespace tavrin::channel::recording_step_test {
@@ -139,6 +150,124 @@ TEST(Tail2Recording, AStopWhileTheStartIsUnansweredGoesOutAfterItsAnswer) {
   EXPECT_GE(requests[1].arrived, *requests[0].answered) << "the stop overtook the start";
   EXPECT_FALSE(channel.state().isRecording);
   EXPECT_FALSE(channel.published().back().isRecording);
+}
+
+// An action handed to the channel and left running, as a press whose answer
+// the operator does not wait for.
+std::future<void> press(ChannelFixture& channel, Action action) {
+  auto entry = enter_channel(channel.runtime(), execute_action(channel.runtime(), std::move(action)));
+  return boost::asio::co_spawn(channel.executor(), std::move(entry), boost::asio::use_future);
+}
+
+std::vector<std::string> bodies(const std::vector<HttpPeerRequest>& requests) {
+  std::vector<std::string> out;
+  for (const auto& request : requests) out.push_back(request.body);
+  return out;
+}
+
+// Camera A holds its answer to the start, which refuses; the operator
+// switches stop meanwhile and then moves the channel to camera B. The stop
+// still reaches A, after the start's answer; B hears nothing; and nothing of
+// A's answers reaches the channel that now speaks to B: they are logged.
+TEST(Tail2Recording, AQueuedStopGoesToTheCameraOfItsSwitchAfterTheChannelMovedOn) {
+  using namespace std::chrono_literals;
+  HttpPeer camera_a([](const HttpPeerRequest& request) {
+    const bool start = request.body.find("\"on\"") != std::string::npos;
+    if (start) return tavrin::test::play({.body = R"({"detail": "card is full"})", .status = 409, .delay = 600ms}, {});
+    return tavrin::test::play({.body = "{}"}, {});
+  });
+  HttpPeer camera_b([](const HttpPeerRequest&) { return tavrin::test::play({.body = "{}"}, {}); });
+  ChannelFixture channel(Tail2Channel::config(camera_a));
+
+  testing::internal::CaptureStderr();
+  auto start = press(channel, act(SetRecording, true));
+  ASSERT_TRUE(tavrin::test::eventually([&] { return camera_a.requests().size() == 1; }));
+  auto stop = press(channel, act(SetRecording, false));
+  ASSERT_TRUE(tavrin::test::eventually([&] { return !channel.state().isRecording; }));
+  channel.run(post_config_edit(channel.runtime(), [&camera_b](desk::ChannelConfig& config) {
+    config.host = Tail2Channel::config(camera_b).host;
+  }));
+  ASSERT_EQ(start.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(stop.wait_for(10s), std::future_status::ready);
+  const std::string logged = testing::internal::GetCapturedStderr();
+
+  const auto requests = camera_a.requests();
+  EXPECT_EQ(bodies(requests), (std::vector<std::string>{R"({"recording": "on"})", R"({"recording": "off"})"}));
+  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_TRUE(requests[0].answered.has_value());
+  EXPECT_GE(requests[1].arrived, *requests[0].answered) << "the stop overtook the start";
+  EXPECT_TRUE(camera_b.requests().empty());
+  const ChannelState state = channel.state();
+  EXPECT_FALSE(state.isRecording);
+  EXPECT_FALSE(state.lastError.has_value()) << *state.lastError;
+  const std::string a = "127.0.0.1:" + std::to_string(camera_a.port());
+  EXPECT_NE(logged.find("Channel 3 moved on from " + a +
+                        ": its recording start failed (The camera would not start recording (card is full).)"),
+            std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find("Channel 3 moved on from " + a + ": its recording stop went through"), std::string::npos)
+      << logged;
+}
+
+// A recording camera holds its answer to a stop for longer than the hold; the
+// operator switches start meanwhile. The camera's report that it stopped,
+// taken while the start waits its turn, neither overrides the switch nor
+// counts as a recording that stopped unexpectedly.
+TEST(Tail2Recording, AStartQueuedBehindASlowStopKeepsItsSwitchAndRaisesNoAlarm) {
+  using namespace std::chrono_literals;
+  constexpr auto kHold = 300ms;
+  const std::string path = "/camera/sdk/record/control";
+  tavrin::test::Tail2Camera camera;
+  desk::ChannelConfig config;
+  config.protocolKind = ProtocolKind::ObsbotTail2;
+  config.host = camera.host();
+  ChannelFixture channel(config, 2, {.recording = {.request = 10s, .hold = kHold}});
+  // The camera's status reports, ended before the channel's runtime stops.
+  struct StatusTask {
+    ChannelFixture& channel;
+    core::TaskHandle task;
+    ~StatusTask() {
+      task.abort();
+      channel.run(task.ended());
+    }
+  } status{channel, core::TaskHandle::spawn(channel.executor(), run_record_status_task(camera.host(), channel.runtime()))};
+  const auto published_seconds = [&](std::uint32_t seconds) {
+    return tavrin::test::eventually([&] {
+      const auto published = channel.published();
+      return !published.empty() && published.back().recordSeconds == seconds;
+    });
+  };
+  ASSERT_TRUE(camera.wait_for([&] { return camera.sockets_opened() >= 1; }));
+  camera.send(R"({"rec": true, "rec_time": 4})");
+  ASSERT_TRUE(published_seconds(4));
+  ASSERT_TRUE(channel.state().isRecording);
+
+  camera.answer("PUT", path, {.body = R"({"code":0})", .delay = 2s});
+  auto stop = press(channel, act(SetRecording, false));
+  ASSERT_TRUE(camera.wait_for([&] { return camera.count("PUT", path) == 1; }));
+  const auto stop_arrived = camera.requests().back().arrived;
+  camera.answer("PUT", path, {.body = R"({"code":0})"});
+  const std::size_t before_start = channel.published().size();
+  auto start = press(channel, act(SetRecording, true));
+  ASSERT_TRUE(tavrin::test::eventually([&] { return channel.state().isRecording; }));
+
+  // Past the hold since the stop's request started, while the start waits.
+  std::this_thread::sleep_until(stop_arrived + kHold + 100ms);
+  camera.send(R"({"rec": false, "rec_time": 5})");
+  ASSERT_TRUE(published_seconds(5));
+  ASSERT_EQ(stop.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(start.wait_for(10s), std::future_status::ready);
+
+  EXPECT_TRUE(channel.stopped_recording().empty());
+  const auto published = channel.published();
+  for (std::size_t i = before_start; i < published.size(); ++i)
+    EXPECT_TRUE(published[i].isRecording) << "publication " << i;
+  EXPECT_TRUE(channel.state().isRecording);
+  const auto requests = camera.requests();
+  std::vector<std::string> switches;
+  for (const auto& request : requests)
+    if (request.target == path) switches.push_back(request.body);
+  EXPECT_EQ(switches, (std::vector<std::string>{R"({"recording": "off"})", R"({"recording": "on"})"}));
 }
 
 }  // namespace

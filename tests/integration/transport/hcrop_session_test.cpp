@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "core/runtime.hpp"
+#include "core/task_handle.hpp"
 #include "peers/hcrop_camera.hpp"
+#include "support/eventually.hpp"
 #include "support/run_async.hpp"
 #include "support/test_support.hpp"
 
@@ -228,6 +230,26 @@ TEST_F(HcropSessionTest, SilentCameraGetsThreeLoginsThenALogout) {
   EXPECT_FALSE(connected(session));
 }
 
+// An open cancelled while it waits for the camera (a disconnect while the
+// channel connects) leaves nothing connected: the camera's one client slot is
+// free again.
+TEST_F(HcropSessionTest, ACancelledOpenClosesItsConnection) {
+  HcropCameraOptions options;
+  options.answer_login = false;
+  HcropCamera camera(options);
+  auto timing = quick_timing();
+  timing.challenge = 60s;  // only the cancellation ends the wait
+  auto session = session_for(camera, "op", "secret", timing);
+  auto opening = core::TaskHandle::spawn(runtime.executor(), [session]() -> asio::awaitable<void> {
+    co_await open_hcrop_session(session);
+  });
+  ASSERT_TRUE(camera.wait_for([&] { return camera.login_times().size() == 1; }, 5s));
+  opening.abort();
+  run(opening.ended(), 10s);
+  EXPECT_TRUE(camera.wait_for([&] { return camera.closed_connections() == 1; }, 5s));
+  EXPECT_FALSE(connected(session));
+}
+
 TEST_F(HcropSessionTest, FailedOpensLogOutAndCloseTheConnection) {
   using Reply = HcropCameraOptions::SessionReply;
   struct Case {
@@ -370,6 +392,32 @@ TEST_F(HcropSessionTest, AWriteThatTimesOutDropsTheConnection) {
   EXPECT_FALSE(connected(session));
   EXPECT_EQ(outcome(run(hcrop_send_camctl(session, "$Irs:?"))), "Not connected");
   disconnect(session);
+}
+
+// A disconnect cancels a write that a camera which stopped reading holds up:
+// part of the message is on the wire, so the connection goes with the write,
+// and the disconnect writes no log-out after it (nor waits the write limit).
+TEST_F(HcropSessionTest, AWriteCutOffByItsCallersCancellationDropsTheConnection) {
+  HcropCameraOptions options;
+  options.stop_reading_after_session = true;
+  HcropCamera camera(options);
+  auto timing = quick_timing();
+  timing.write = 60s;  // only the cancellation ends the write
+  auto session = session_for(camera, "op", "secret", timing);
+  ASSERT_EQ(outcome(open(session)), "ok");
+
+  // More than the socket buffers hold: the write cannot finish.
+  const std::string huge(16 << 20, 'x');
+  auto writer = core::TaskHandle::spawn(runtime.executor(), [session, huge]() -> asio::awaitable<void> {
+    co_await hcrop_write_message(session, huge);
+  });
+  // The writer holds the connection from the write's start to its end.
+  ASSERT_TRUE(test::eventually([&] { return !session->connection.try_lock().has_value(); }));
+  writer.abort();
+  run(writer.ended(), 10s);
+  EXPECT_FALSE(connected(session));
+  run(hcrop_disconnect(session), 10s);
+  EXPECT_EQ(outcome(run(hcrop_send_camctl(session, "$Irs:?"))), "Not connected");
 }
 
 TEST_F(HcropSessionTest, KeepAliveEveryIntervalEndsWhenTheCameraIsGone) {

@@ -8,16 +8,19 @@
 #include "support/eventually.hpp"
 #include "support/run_async.hpp"
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -128,6 +131,51 @@ TEST(TaskHandle, DroppedHandleLeavesTheTaskRunning) {
     ran.set_value();
   });
   EXPECT_EQ(ran.get_future().wait_for(5s), std::future_status::ready);
+}
+
+// What the log hears of a task's end: nothing of an aborted task, whether its
+// waits were alone or awaited together (nested too); a group that failed on
+// its own and a lone failure are reported.
+TEST(TaskHandle, OnlyAFailureThatNoAbortCausedIsLogged) {
+  using namespace boost::asio::experimental::awaitable_operators;
+  const auto forever = [] { return sleep_for(1h); };
+  const auto fail_soon = []() -> asio::awaitable<void> {
+    co_await sleep_for(1ms);
+    throw std::runtime_error("boom");
+  };
+  struct Case {
+    std::string name;
+    std::function<asio::awaitable<void>()> body;
+    bool abort;
+    std::string logged;
+  };
+  const std::vector<Case> cases{
+      {"a lone wait, aborted", forever, true, ""},
+      {"two waits together, aborted", [&]() -> asio::awaitable<void> { co_await (forever() && forever()); }, true,
+       ""},
+      {"nested groups, aborted",
+       [&]() -> asio::awaitable<void> { co_await ((forever() && forever()) && forever()); }, true, ""},
+      {"a group that failed", [&]() -> asio::awaitable<void> { co_await (fail_soon() && forever()); }, false,
+       "task failed: multiple exceptions"},
+      {"a lone failure", fail_soon, false, "task failed: boom"},
+  };
+  Runtime runtime(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    auto task = TaskHandle::spawn(runtime.executor(), c.body);
+    if (c.abort) {
+      run_async(runtime.executor(), sleep_for(5ms));
+      task.abort();
+    }
+    EXPECT_TRUE(run_async(runtime.executor(), with_timeout(5s, task.ended())));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    if (c.logged.empty()) {
+      EXPECT_EQ(logged, "");
+    } else {
+      EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+    }
+  }
 }
 
 TEST(TaskSet, ResultsComeInCompletionOrder) {
