@@ -86,7 +86,11 @@ TaskHandle TaskHandle::spawn_on_strand(asio::any_io_executor strand, asio::await
   auto state = std::make_shared<State>(std::move(strand));
   asio::co_spawn(state->strand, std::move(task),
                  asio::bind_cancellation_slot(state->signal.slot(), [state](std::exception_ptr failure) {
-                   report_failure(failure, state->aborted);
+                   // Nothing the log does may keep the task from counting as ended.
+                   try {
+                     report_failure(failure, state->aborted);
+                   } catch (...) {
+                   }
                    state->ended = true;
                    state->end_waiters->update([&state] { state->finished = true; });
                  }));

@@ -171,13 +171,25 @@ std::vector<std::string> bodies(const std::vector<HttpPeerRequest>& requests) {
 // A's answers reaches the channel that now speaks to B: they are logged.
 TEST(Tail2Recording, AQueuedStopGoesToTheCameraOfItsSwitchAfterTheChannelMovedOn) {
   using namespace std::chrono_literals;
-  HttpPeer camera_a([](const HttpPeerRequest& request) {
-    const bool start = request.body.find("\"on\"") != std::string::npos;
-    if (start) return tavrin::test::play({.body = R"({"detail": "card is full"})", .status = 409, .delay = 600ms}, {});
-    return tavrin::test::play({.body = "{}"}, {});
+  // A answers the start once the test lets it (on the peer's one thread, which
+  // nothing else needs meanwhile), and always before it goes.
+  std::promise<void> answer_start;
+  std::shared_future<void> start_answered = answer_start.get_future().share();
+  HttpPeer camera_a([start_answered](const HttpPeerRequest& request) {
+    if (request.body.find("\"on\"") == std::string::npos) return tavrin::test::play({.body = "{}"}, {});
+    start_answered.wait();
+    return tavrin::test::play({.body = R"({"detail": "card is full"})", .status = 409}, {});
   });
+  struct Release {
+    std::promise<void>& answer;
+    bool done = false;
+    void now() {
+      if (!std::exchange(done, true)) answer.set_value();
+    }
+    ~Release() { now(); }
+  } release{answer_start};
   HttpPeer camera_b([](const HttpPeerRequest&) { return tavrin::test::play({.body = "{}"}, {}); });
-  ChannelFixture channel(Tail2Channel::config(camera_a));
+  ChannelFixture channel(Tail2Channel::config(camera_a), 2, {.recording = {.request = 20s}});
 
   testing::internal::CaptureStderr();
   auto start = press(channel, act(SetRecording, true));
@@ -187,6 +199,7 @@ TEST(Tail2Recording, AQueuedStopGoesToTheCameraOfItsSwitchAfterTheChannelMovedOn
   channel.run(post_config_edit(channel.runtime(), [&camera_b](desk::ChannelConfig& config) {
     config.host = Tail2Channel::config(camera_b).host;
   }));
+  release.now();
   ASSERT_EQ(start.wait_for(10s), std::future_status::ready);
   ASSERT_EQ(stop.wait_for(10s), std::future_status::ready);
   const std::string logged = testing::internal::GetCapturedStderr();
@@ -242,7 +255,7 @@ TEST(Tail2Recording, AStartQueuedBehindASlowStopKeepsItsSwitchAndRaisesNoAlarm) 
   ASSERT_TRUE(published_seconds(4));
   ASSERT_TRUE(channel.state().isRecording);
 
-  camera.answer("PUT", path, {.body = R"({"code":0})", .delay = 2s});
+  camera.answer("PUT", path, {.body = R"({"code":0})", .delay = 4s});
   auto stop = press(channel, act(SetRecording, false));
   ASSERT_TRUE(camera.wait_for([&] { return camera.count("PUT", path) == 1; }));
   const auto stop_arrived = camera.requests().back().arrived;

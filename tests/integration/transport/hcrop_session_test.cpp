@@ -402,7 +402,8 @@ TEST_F(HcropSessionTest, AWriteCutOffByItsCallersCancellationDropsTheConnection)
   options.stop_reading_after_session = true;
   HcropCamera camera(options);
   auto timing = quick_timing();
-  timing.write = 60s;  // only the cancellation ends the write
+  timing.write = 60s;     // only the cancellation ends the write
+  timing.keepalive = 1h;  // and only the writer takes the connection
   auto session = session_for(camera, "op", "secret", timing);
   ASSERT_EQ(outcome(open(session)), "ok");
 
