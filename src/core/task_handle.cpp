@@ -63,12 +63,9 @@ std::exception_ptr first_of_group(std::exception_ptr failure) {
 // whatever its first member was: the member that failed for real may be
 // another, which asio does not keep.
 void report_failure(const std::exception_ptr& failure, bool aborted) {
-  if (!failure || is_cancellation(failure)) return;
+  if (!failure || is_cancellation(aborted ? first_of_group(failure) : failure)) return;
   try {
     std::rethrow_exception(failure);
-  } catch (const asio::multiple_exceptions& e) {
-    if (aborted && is_cancellation(first_of_group(failure))) return;
-    log_error(std::string("task failed: ") + e.what());
   } catch (const std::exception& e) {
     log_error(std::string("task failed: ") + e.what());
   } catch (...) {

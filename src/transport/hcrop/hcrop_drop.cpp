@@ -1,22 +1,29 @@
-#include <boost/asio.hpp>
+#include "transport/hcrop/hcrop_drop.hpp"
 
-#include "transport/hcrop/hcrop_session.hpp"
+#include <boost/asio.hpp>
 
 namespace tavrin::transport {
 namespace asio = boost::asio;
 
+void abort_session_tasks(std::vector<core::TaskHandle>& tasks) {
+  for (auto& task : tasks) task.abort();
+  tasks.clear();
+}
+
+void shut_connection(std::optional<HcropConnection>& connection) {
+  if (!connection) return;
+  boost::system::error_code ignored;
+  connection->writer->shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  connection.reset();
+}
+
 asio::awaitable<void> hcrop_drop(std::shared_ptr<HcropSession> session) {
   {
     auto tasks = co_await session->tasks.lock();
-    for (auto& task : *tasks) task.abort();
-    tasks->clear();
+    abort_session_tasks(*tasks);
   }
   auto connection = co_await session->connection.lock();
-  if (!connection->has_value()) co_return;
-  // The shutdown also ends the reader, which shares the socket.
-  boost::system::error_code ignored;
-  (*connection)->writer->shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-  connection->reset();
+  shut_connection(*connection);
 }
 
 }  // namespace tavrin::transport

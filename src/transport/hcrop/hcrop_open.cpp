@@ -6,6 +6,7 @@
 #include "net/tcp_connect.hpp"
 #include "transport/hcrop/hcrop_auth.hpp"
 #include "transport/hcrop/hcrop_close.hpp"
+#include "transport/hcrop/hcrop_drop.hpp"
 #include "transport/hcrop/hcrop_message.hpp"
 #include "transport/hcrop/hcrop_session.hpp"
 #include "transport/hcrop/hcrop_telemetry_task.hpp"
@@ -141,8 +142,8 @@ asio::awaitable<void> start_telemetry(std::shared_ptr<HcropSession> session) {
 // Ends what an open started unless it is let go: the reader, the tasks and
 // the connection, so that the camera's one client slot is free for the next
 // attempt, however the open ends (also when its caller's cancellation
-// unwinds it past its own clean-up). The shutdown ends the reader, which
-// shares the socket.
+// unwinds it past its own clean-up). The socket is shut first, as it may not
+// be the connection's yet; that also ends the reader, which shares it.
 class UnfinishedOpen {
  public:
   UnfinishedOpen(std::shared_ptr<HcropSession> session, std::shared_ptr<asio::ip::tcp::socket> socket)
@@ -153,11 +154,8 @@ class UnfinishedOpen {
     if (!session_) return;
     boost::system::error_code ignored;
     socket_->shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    if (auto tasks = session_->tasks.try_lock()) {
-      for (auto& task : **tasks) task.abort();
-      (*tasks)->clear();
-    }
-    if (auto connection = session_->connection.try_lock()) (*connection)->reset();
+    if (auto tasks = session_->tasks.try_lock()) abort_session_tasks(**tasks);
+    if (auto connection = session_->connection.try_lock()) shut_connection(**connection);
   }
   void let_go() { session_.reset(); }
 

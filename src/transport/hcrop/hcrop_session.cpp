@@ -6,6 +6,7 @@
 
 #include "net/deadline_io.hpp"
 #include "transport/hcrop/hcrop_close.hpp"
+#include "transport/hcrop/hcrop_drop.hpp"
 #include "transport/hcrop/hcrop_message.hpp"
 #include "transport/hcrop/hcrop_wait.hpp"
 
@@ -25,19 +26,15 @@ namespace {
 
 // Drops the connection when the write it guards does not end whole, however
 // it ends (a failure, the time limit, the caller's cancellation): part of the
-// message may be on the wire, and nothing may follow it. The shutdown also
-// ends the reader, which shares the socket. Made under the connection lock,
-// and gone before it is let go.
+// message may be on the wire, and nothing may follow it. Made under the
+// connection lock, and gone before it is let go.
 class DropUnlessWhole {
  public:
   explicit DropUnlessWhole(std::optional<HcropConnection>& connection) : connection_(connection) {}
   DropUnlessWhole(const DropUnlessWhole&) = delete;
   DropUnlessWhole& operator=(const DropUnlessWhole&) = delete;
   ~DropUnlessWhole() {
-    if (whole_ || !connection_) return;
-    boost::system::error_code ignored;
-    connection_->writer->shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    connection_.reset();
+    if (!whole_) shut_connection(connection_);
   }
   void written_whole() { whole_ = true; }
 
@@ -116,8 +113,7 @@ asio::awaitable<void> hcrop_close(std::shared_ptr<HcropSession> session) {
   }
   {
     auto tasks = co_await session->tasks.lock();
-    for (auto& task : *tasks) task.abort();
-    tasks->clear();
+    abort_session_tasks(*tasks);
   }
   auto connection = co_await session->connection.lock();
   connection->reset();

@@ -90,6 +90,21 @@ class HcropSessionTest : public ::testing::Test {
                                           std::move(password), timing);
   }
 
+  // Starts `task` on its own, as a channel's session task runs it, and
+  // cancels it as a disconnect does, waiting for its end.
+  template <typename T>
+  core::TaskHandle start(asio::awaitable<T> task) {
+    return core::TaskHandle::spawn(runtime.executor(), ignore_result(std::move(task)));
+  }
+  void cancel(core::TaskHandle& task) {
+    task.abort();
+    run(task.ended(), 10s);
+  }
+  template <typename T>
+  static asio::awaitable<void> ignore_result(asio::awaitable<T> task) {
+    co_await std::move(task);
+  }
+
   core::Result<void> open(const std::shared_ptr<HcropSession>& session) {
     return run(open_hcrop_session(session));
   }
@@ -240,12 +255,9 @@ TEST_F(HcropSessionTest, ACancelledOpenClosesItsConnection) {
   auto timing = quick_timing();
   timing.challenge = 60s;  // only the cancellation ends the wait
   auto session = session_for(camera, "op", "secret", timing);
-  auto opening = core::TaskHandle::spawn(runtime.executor(), [session]() -> asio::awaitable<void> {
-    co_await open_hcrop_session(session);
-  });
+  auto opening = start(open_hcrop_session(session));
   ASSERT_TRUE(camera.wait_for([&] { return camera.login_times().size() == 1; }, 5s));
-  opening.abort();
-  run(opening.ended(), 10s);
+  cancel(opening);
   EXPECT_TRUE(camera.wait_for([&] { return camera.closed_connections() == 1; }, 5s));
   EXPECT_FALSE(connected(session));
 }
@@ -409,13 +421,10 @@ TEST_F(HcropSessionTest, AWriteCutOffByItsCallersCancellationDropsTheConnection)
 
   // More than the socket buffers hold: the write cannot finish.
   const std::string huge(16 << 20, 'x');
-  auto writer = core::TaskHandle::spawn(runtime.executor(), [session, huge]() -> asio::awaitable<void> {
-    co_await hcrop_write_message(session, huge);
-  });
+  auto writer = start(hcrop_write_message(session, huge));
   // The writer holds the connection from the write's start to its end.
   ASSERT_TRUE(test::eventually([&] { return !session->connection.try_lock().has_value(); }));
-  writer.abort();
-  run(writer.ended(), 10s);
+  cancel(writer);
   EXPECT_FALSE(connected(session));
   run(hcrop_disconnect(session), 10s);
   EXPECT_EQ(outcome(run(hcrop_send_camctl(session, "$Irs:?"))), "Not connected");
