@@ -59,9 +59,8 @@ bool speaks_to_tail2(const ChannelRuntime& runtime, std::string_view host) {
 
 bool is_reading_held(const ChannelRuntime& runtime, ReadingKind kind) {
   if (is_reading_suppressed(runtime.reading_control, kind)) return true;
-  if (kind != ReadingKind::Record) return false;
-  const std::string_view host = core::trim_white_space(runtime.config.host);
-  return runtime.waiting_record_switches.contains(host) && speaks_to_tail2(runtime, host);
+  return kind == ReadingKind::Record && runtime.config.protocolKind == desk::ProtocolKind::ObsbotTail2 &&
+         runtime.waiting_record_switches.contains(core::trim_white_space(runtime.config.host));
 }
 
 void describe_camera_reading(ChannelRuntime& runtime, ReadingKind kind, const std::vector<std::uint8_t>& data,

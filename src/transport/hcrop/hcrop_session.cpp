@@ -111,12 +111,7 @@ asio::awaitable<void> hcrop_close(std::shared_ptr<HcropSession> session) {
     std::string logout = "$Connect:=Off";
     co_await hcrop_send_camctl(session, std::move(logout));
   }
-  {
-    auto tasks = co_await session->tasks.lock();
-    abort_session_tasks(*tasks);
-  }
-  auto connection = co_await session->connection.lock();
-  connection->reset();
+  co_await hcrop_drop(std::move(session));
 }
 
 }  // namespace tavrin::transport
